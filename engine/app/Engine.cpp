@@ -1,0 +1,113 @@
+#include "engine/app/Engine.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Worker.h"
+#include "engine/resources/Resources.h"
+
+namespace zv {
+
+namespace {
+Engine* currentEngine = nullptr;
+// Floating error allowed when comparing accumulated time with a fixed step.
+constexpr double STEP_EPSILON = 1e-9;
+}  // namespace
+
+Engine::Engine(const EngineOptions& options) : options_(options) {
+    Time::Reset();
+    Input::Reset();
+    Screen::Reset();
+    MainThread::Clear();
+    Paths::Init({}, options.dataDir);
+    if (!options.assetsDir.empty()) Paths::SetAssetsFolder(options.assetsDir);
+    Resources::ClearCache();
+    Layers::ResetDefaults();
+    Layers::Load(Paths::SettingsFolder() + "/Layers.json");
+    LoadTimeSettings();
+    scene_ = std::make_unique<Scene>();
+    Scene::SetActive(scene_.get());
+    currentEngine = this;
+}
+
+Engine::~Engine() {
+    // Finish outstanding file reads before the scene and its requests go.
+    Worker::Drain();
+    MainThread::Clear();
+    scene_.reset();
+    Scene::SetActive(nullptr);
+    if (currentEngine == this) currentEngine = nullptr;
+}
+
+Engine* Engine::Current() { return currentEngine; }
+
+void Engine::LoadTimeSettings() {
+    std::string file = Paths::SettingsFolder() + "/Time.json";
+    std::ifstream in(file);
+    if (!in) return;
+    auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Error("Engine: ", file, " is not valid JSON; using default time settings");
+        return;
+    }
+    if (doc.contains("fixedDeltaTime") && doc["fixedDeltaTime"].is_number() && doc["fixedDeltaTime"] > 0) {
+        Time::fixedDeltaTime = doc["fixedDeltaTime"].get<float>();
+    }
+    if (doc.contains("maximumDeltaTime") && doc["maximumDeltaTime"].is_number() && doc["maximumDeltaTime"] > 0) {
+        Time::maximumDeltaTime = doc["maximumDeltaTime"].get<float>();
+    }
+    if (doc.contains("targetFrameRate") && doc["targetFrameRate"].is_number_integer() &&
+        doc["targetFrameRate"] > 0) {
+        Time::targetFrameRate = doc["targetFrameRate"].get<int>();
+    }
+}
+
+void Engine::Frame() { Frame(1.0 / std::max(Time::targetFrameRate, 1)); }
+
+void Engine::Frame(double realSeconds) {
+    Scene::SetActive(scene_.get());
+    ++Time::frameCount;
+    Time::unscaledDeltaTime = static_cast<float>(realSeconds);
+    Time::realtimeSinceStartup += realSeconds;
+    double clamped = std::min(realSeconds, static_cast<double>(Time::maximumDeltaTime));
+    float scaled = static_cast<float>(clamped * std::max(Time::timeScale, 0.0f));
+    Time::deltaTime = scaled;
+    Time::time += scaled;
+
+    Input::BeginFrame();
+    MainThread::RunPosted();
+
+    accumulator_ += scaled;
+    double step = Time::fixedDeltaTime;
+    while (step > 0.0 && accumulator_ + STEP_EPSILON >= step) {
+        accumulator_ -= step;
+        Time::fixedTime += step;
+        Time::inFixedTimeStep = true;
+        Time::deltaTime = Time::fixedDeltaTime;
+        scene_->RunFixedUpdate();
+        scene_->RunFixedSystems();
+        ++Time::fixedStepCount;
+        scene_->RunFixedRoutines();
+        Time::inFixedTimeStep = false;
+        Time::deltaTime = scaled;
+    }
+    if (accumulator_ < 0.0) accumulator_ = 0.0;
+
+    scene_->RunStartAndUpdate();
+    scene_->RunAfterUpdateSystems();
+    scene_->RunDraw();
+    scene_->RunEndOfFrame();
+}
+
+void Engine::SendApplicationPause(bool paused) { scene_->SendApplicationPause(paused); }
+
+}  // namespace zv

@@ -1,0 +1,26 @@
+// What drives the engine's frames: the headless loop or the SDL2 window.
+#pragma once
+
+#include <string>
+
+namespace zv {
+
+class Engine;
+
+struct FrontEndOptions {
+    // Stop after this many frames; 0 runs until the game or the player quits.
+    int frames = 0;
+    // Write the last drawn frame here as PNG (window front end only).
+    std::string screenshot;
+    int width = 540;
+    int height = 960;
+};
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+    // Returns the process exit code.
+    virtual int Run(Engine& engine, const FrontEndOptions& options) = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,18 @@
+#include "engine/app/HeadlessFrontEnd.h"
+
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+
+namespace zv {
+
+int HeadlessFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
+    if (!options.screenshot.empty()) {
+        Log::Error("Headless runs draw nothing: --screenshot needs the window front end");
+        return 2;
+    }
+    int frames = options.frames > 0 ? options.frames : DEFAULT_FRAMES;
+    for (int i = 0; i < frames && !engine.quitRequested(); ++i) engine.Frame();
+    return 0;
+}
+
+}  // namespace zv

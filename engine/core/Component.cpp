@@ -1,0 +1,44 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Scene.h"
+
+namespace zv {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !IsDestroying();
+}
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    if (!gameObject_ || !gameObject_->activeInHierarchy() || gameObject_->scene().building()) return;
+    if (value && !enabledNotified_ && awoken_) {
+        enabledNotified_ = true;
+        OnEnable();
+    } else if (!value && enabledNotified_) {
+        enabledNotified_ = false;
+        OnDisable();
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!gameObject_ || !gameObject_->activeInHierarchy() || IsDestroying()) {
+        // Dropping the routine destroys its unstarted frame.
+        return {};
+    }
+    return gameObject_->scene().routines().Start(std::move(routine), this);
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) {
+    if (gameObject_ && handle) gameObject_->scene().routines().Stop(handle.id);
+}
+
+void Component::StopAllRoutines() {
+    if (gameObject_) gameObject_->scene().routines().StopAllFor(this);
+}
+
+}  // namespace zv

@@ -1,0 +1,298 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace zv {
+
+namespace {
+Scene* activeScene = nullptr;
+}
+
+Scene::Scene() {
+    if (!activeScene) activeScene = this;
+}
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    routines_.StopEverything();
+    // Components see OnDisable/OnDestroy, objects go deepest first.
+    std::vector<Transform*> roots = roots_;
+    for (Transform* root : roots) {
+        DestroyNow(&root->gameObject());
+    }
+    orderedSystems_.clear();
+    systems_.clear();
+    if (activeScene == this) activeScene = nullptr;
+}
+
+Scene* Scene::Active() { return activeScene; }
+void Scene::SetActive(Scene* scene) { activeScene = scene; }
+
+GameObject* Scene::CreateGameObject(const std::string& name, Transform* parent) {
+    auto object = std::make_unique<GameObject>(*this, name);
+    GameObject* raw = object.get();
+    objects_.emplace(raw, std::move(object));
+    if (parent) {
+        raw->transform_.parent_ = parent;
+        parent->children_.push_back(&raw->transform_);
+    } else {
+        roots_.push_back(&raw->transform_);
+    }
+    raw->activeInHierarchy_ = raw->ComputeActive();
+    NoteHierarchyChanged();
+    return raw;
+}
+
+void Scene::AddRoot(GameObject* object) { roots_.push_back(&object->transform_); }
+
+void Scene::RemoveRoot(GameObject* object) {
+    auto it = std::find(roots_.begin(), roots_.end(), &object->transform_);
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+void Scene::MoveRoot(GameObject* object, int index) {
+    RemoveRoot(object);
+    index = std::clamp(index, 0, static_cast<int>(roots_.size()));
+    roots_.insert(roots_.begin() + index, &object->transform_);
+}
+
+void Scene::RegisterComponent(Component* component) {
+    component->creationIndex_ = nextCreationIndex_++;
+    component->sceneIndex_ = components_.size();
+    components_.push_back(component);
+}
+
+void Scene::ForgetComponent(Component* component) {
+    if (component->sceneIndex_ < components_.size() && components_[component->sceneIndex_] == component) {
+        components_[component->sceneIndex_] = nullptr;
+        componentsRemoved_ = true;
+    }
+}
+
+void Scene::AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system) {
+    SceneSystem* raw = system.get();
+    systems_.emplace(type, std::move(system));
+    orderedSystems_.push_back(raw);
+    std::stable_sort(orderedSystems_.begin(), orderedSystems_.end(),
+                     [](SceneSystem* a, SceneSystem* b) { return a->Order() < b->Order(); });
+}
+
+void Scene::Destroy(GameObject* object, float delay) {
+    if (!object || object->IsDestroying()) return;
+    if (delay > 0.0f) {
+        timedDestroys_.push_back({Ref<GameObject>(object), Time::time + delay});
+        return;
+    }
+    object->destroying_ = true;
+    pendingObjects_.emplace_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+    if (!component || component->IsDestroying()) return;
+    component->destroying_ = true;
+    pendingComponents_.emplace_back(component);
+}
+
+void Scene::Clear() {
+    for (Transform* root : roots_) {
+        if (!root->gameObject().dontDestroyOnLoad) Destroy(&root->gameObject());
+    }
+}
+
+GameObject* Scene::Find(const std::string& nameOrPath) const {
+    size_t slash = nameOrPath.find('/');
+    if (slash != std::string::npos) {
+        std::string rootName = nameOrPath.substr(0, slash);
+        for (Transform* root : roots_) {
+            if (root->gameObject().name != rootName || !root->gameObject().activeInHierarchy()) continue;
+            Transform* t = root->Find(nameOrPath.substr(slash + 1));
+            if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+        }
+        return nullptr;
+    }
+    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        GameObject& o = t->gameObject();
+        if (!o.activeInHierarchy()) continue;
+        if (o.name == nameOrPath && !o.IsDestroying()) return &o;
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        GameObject& o = t->gameObject();
+        if (!o.activeInHierarchy()) continue;
+        if (o.tag == tag && !o.IsDestroying()) out.push_back(&o);
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+    }
+    return out;
+}
+
+void Scene::EndBuild(GameObject* root) {
+    if (building_ > 0) --building_;
+    if (building_ == 0 && root) root->RefreshActivation(root->ComputeActive());
+}
+
+void Scene::StartIfNeeded(Component* c) {
+    if (!c->started_) {
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Scene::RunFixedUpdate() {
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->isActiveAndEnabled()) continue;
+        StartIfNeeded(c);
+        if (c->isActiveAndEnabled()) c->FixedUpdate();
+    }
+}
+
+void Scene::RunFixedSystems() {
+    for (size_t i = 0; i < orderedSystems_.size(); ++i) orderedSystems_[i]->FixedStep();
+}
+
+void Scene::RunStartAndUpdate() {
+    // Starts first, including those of components created by other Starts.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->isActiveAndEnabled()) StartIfNeeded(c);
+    }
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+    routines_.RunFrameWaits();
+}
+
+void Scene::RunAfterUpdateSystems() {
+    for (size_t i = 0; i < orderedSystems_.size(); ++i) orderedSystems_[i]->AfterUpdate();
+}
+
+void Scene::RunDraw() {
+    for (size_t i = 0; i < orderedSystems_.size(); ++i) orderedSystems_[i]->Draw();
+}
+
+void Scene::SendApplicationPause(bool paused) {
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+    }
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+    GameObject* owner = c->gameObject_;
+    if (c->enabledNotified_) {
+        c->enabledNotified_ = false;
+        c->OnDisable();
+    }
+    routines_.StopAllFor(c);
+    if (c->awoken_) c->OnDestroy();
+    ForgetComponent(c);
+    auto& list = owner->components_;
+    auto own = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    if (own != list.end()) list.erase(own);
+    NoteHierarchyChanged();
+}
+
+void Scene::DestroyNow(GameObject* object) {
+    // Children first see their callbacks after the parent, as on deactivation.
+    object->destroying_ = true;
+    std::vector<GameObject*> order;
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        auto& kids = o->transform_.children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    for (GameObject* o : order) {
+        o->destroying_ = true;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            c->destroying_ = true;
+            if (c->enabledNotified_) {
+                c->enabledNotified_ = false;
+                c->OnDisable();
+            }
+            routines_.StopAllFor(c);
+        }
+        o->activeInHierarchy_ = false;
+    }
+    for (GameObject* o : order) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->awoken_) c->OnDestroy();
+        }
+    }
+    object->transform_.Detach();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* o = *it;
+        for (auto& c : o->components_) ForgetComponent(c.get());
+        o->components_.clear();
+        o->transform_.children_.clear();
+        objects_.erase(o);
+    }
+    NoteHierarchyChanged();
+}
+
+void Scene::RunEndOfFrame() {
+    for (auto& timed : timedDestroys_) {
+        if (timed.object && Time::time + 1e-6 >= timed.at) Destroy(timed.object.Get());
+    }
+    std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return !t.object || t.object->IsDestroying(); });
+    // OnDestroy may destroy more; bounded so a cycle cannot hang the frame.
+    for (int round = 0; round < 16 && (!pendingObjects_.empty() || !pendingComponents_.empty()); ++round) {
+        auto components = std::move(pendingComponents_);
+        pendingComponents_.clear();
+        for (auto& ref : components) {
+            if (Component* c = ref.Get()) {
+                if (!c->gameObject_->IsDestroying()) DestroyComponentNow(c);
+            }
+        }
+        auto objects = std::move(pendingObjects_);
+        pendingObjects_.clear();
+        for (auto& ref : objects) {
+            GameObject* o = ref.Get();
+            if (!o) continue;
+            // Skip objects whose ancestor is also going: it takes them along.
+            bool ancestorGoing = false;
+            for (Transform* p = o->transform_.parent(); p; p = p->parent()) {
+                if (p->gameObject().IsDestroying()) ancestorGoing = true;
+            }
+            if (!ancestorGoing) DestroyNow(o);
+        }
+    }
+    if (componentsRemoved_) {
+        std::erase(components_, nullptr);
+        for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
+        componentsRemoved_ = false;
+    }
+    for (size_t i = 0; i < orderedSystems_.size(); ++i) orderedSystems_[i]->EndOfFrame();
+}
+
+void Destroy(GameObject* object, float delay) {
+    if (object) object->scene().Destroy(object, delay);
+}
+
+void Destroy(Component* component) {
+    if (component) component->gameObject().scene().Destroy(component);
+}
+
+}  // namespace zv

@@ -1,0 +1,141 @@
+// The scene: every GameObject, in root order and child order, the
+// components in the order they were created, the routines, and the systems
+// (physics, tweens, renderer) the frame loop drives. One scene is active at
+// a time; Scene::Active() reaches it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneSystem.h"
+
+namespace zv {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    static Scene* Active();
+    static void SetActive(Scene* scene);
+
+    GameObject* CreateGameObject(const std::string& name, Transform* parent = nullptr);
+    // Takes effect at the end of the frame (or after `delay` game seconds):
+    // the object with all its descendants, or the one component.
+    void Destroy(GameObject* object, float delay = 0.0f);
+    void Destroy(Component* component);
+    // Destroys every root not marked dontDestroyOnLoad (end of frame).
+    void Clear();
+
+    // Roots in order, then depth first in child order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Transform* root : roots_) {
+            for (T* c : root->gameObject().GetComponentsInChildren<T>(includeInactive)) {
+                if (!c->IsDestroying()) out.push_back(c);
+            }
+        }
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Transform* root : roots_) {
+            if (T* c = root->gameObject().GetComponentInChildren<T>(includeInactive)) return c;
+        }
+        return nullptr;
+    }
+    // First active object with this name (or path "Root/Child"), hierarchy order.
+    GameObject* Find(const std::string& nameOrPath) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+
+    const std::vector<Transform*>& RootTransforms() const { return roots_; }
+    size_t objectCount() const { return objects_.size(); }
+
+    template <class T>
+    T& GetSystem() {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        auto system = std::make_unique<T>();
+        T& ref = *system;
+        AddSystem(std::type_index(typeid(T)), std::move(system));
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        auto it = systems_.find(std::type_index(typeid(T)));
+        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    const std::vector<SceneSystem*>& systems() const { return orderedSystems_; }
+
+    RoutineScheduler& routines() { return routines_; }
+
+    // Frame phases, in the order the frame loop calls them.
+    void RunFixedUpdate();
+    void RunFixedSystems();
+    void RunFixedRoutines() { routines_.RunFixedWaits(); }
+    void RunStartAndUpdate();
+    void RunAfterUpdateSystems();
+    void RunDraw();
+    void RunEndOfFrame();
+    void SendApplicationPause(bool paused);
+
+    // Bumped on any change of parents, activation, components or
+    // destruction; systems that cache the tree compare it.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void NoteHierarchyChanged() { ++hierarchyVersion_; }
+
+    // While a template copy is being built, components get no lifecycle
+    // calls; EndBuild delivers Awake/OnEnable over the finished tree.
+    void BeginBuild() { ++building_; }
+    void EndBuild(GameObject* root);
+    bool building() const { return building_ > 0; }
+
+    // Internal bookkeeping used by GameObject and Transform.
+    void AddRoot(GameObject* object);
+    void RemoveRoot(GameObject* object);
+    void MoveRoot(GameObject* object, int index);
+    void RegisterComponent(Component* component);
+
+private:
+    void AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* component);
+    void StartIfNeeded(Component* component);
+    void ForgetComponent(Component* component);
+
+    std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
+    std::vector<Transform*> roots_;
+    std::vector<Component*> components_;
+    std::vector<Ref<GameObject>> pendingObjects_;
+    std::vector<Ref<Component>> pendingComponents_;
+    struct TimedDestroy {
+        Ref<GameObject> object;
+        double at;
+    };
+    std::vector<TimedDestroy> timedDestroys_;
+    std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
+    std::vector<SceneSystem*> orderedSystems_;
+    RoutineScheduler routines_;
+    uint64_t nextCreationIndex_ = 1;
+    uint64_t hierarchyVersion_ = 0;
+    int building_ = 0;
+    bool componentsRemoved_ = false;
+    bool tearingDown_ = false;
+};
+
+// Shorthands for the active scene.
+void Destroy(GameObject* object, float delay = 0.0f);
+void Destroy(Component* component);
+
+}  // namespace zv

@@ -1,0 +1,101 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+
+namespace zv {
+
+bool Input::GetKeyDown(Key key) { return keysDown_[static_cast<int>(key)]; }
+bool Input::GetKey(Key key) { return keysHeld_[static_cast<int>(key)]; }
+
+void Input::PressTouch(int fingerId, glm::vec2 position) { events_.push_back({Event::PRESS, fingerId, position}); }
+void Input::MoveTouch(int fingerId, glm::vec2 position) { events_.push_back({Event::MOVE, fingerId, position}); }
+void Input::ReleaseTouch(int fingerId, glm::vec2 position) {
+    events_.push_back({Event::RELEASE, fingerId, position});
+}
+void Input::CancelTouch(int fingerId) { events_.push_back({Event::CANCEL, fingerId, {}}); }
+void Input::KeyDown(Key key) { keyEvents_.push_back(key); }
+void Input::KeyUp(Key key) { keyUpEvents_.push_back(key); }
+
+void Input::Tap(glm::vec2 position, int fingerId) {
+    PressTouch(fingerId, position);
+    pendingTaps_.push_back(fingerId);
+}
+
+void Input::BeginFrame() {
+    // Touches that ended last frame are gone; the rest stand still unless moved.
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::ENDED || t.phase == TouchPhase::CANCELED;
+    });
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::STATIONARY;
+        t.deltaPosition = glm::vec2(0.0f);
+    }
+    // A tap pressed last frame is released in this one.
+    std::vector<int> taps;
+    for (const Event& e : events_) {
+        if (e.kind == Event::PRESS) {
+            auto tap = std::find(pendingTaps_.begin(), pendingTaps_.end(), e.fingerId);
+            if (tap != pendingTaps_.end()) {
+                pendingTaps_.erase(tap);
+                taps.push_back(e.fingerId);
+            }
+        }
+    }
+    for (const Event& e : events_) {
+        auto it = std::find_if(touches_.begin(), touches_.end(),
+                               [&](const Touch& t) { return t.fingerId == e.fingerId; });
+        switch (e.kind) {
+            case Event::PRESS:
+                if (it == touches_.end()) {
+                    if (!multiTouchEnabled && !touches_.empty()) break;
+                    touches_.push_back({e.fingerId, TouchPhase::BEGAN, e.position, {}});
+                }
+                break;
+            case Event::MOVE:
+                if (it != touches_.end()) {
+                    it->deltaPosition += e.position - it->position;
+                    it->position = e.position;
+                    if (it->phase != TouchPhase::BEGAN) it->phase = TouchPhase::MOVED;
+                }
+                break;
+            case Event::RELEASE:
+                if (it != touches_.end()) {
+                    it->position = e.position;
+                    // A press and release in one frame still shows as began.
+                    if (it->phase != TouchPhase::BEGAN) it->phase = TouchPhase::ENDED;
+                    else taps.push_back(e.fingerId);
+                }
+                break;
+            case Event::CANCEL:
+                if (it != touches_.end()) it->phase = TouchPhase::CANCELED;
+                break;
+        }
+    }
+    events_.clear();
+    for (int finger : taps) {
+        auto it = std::find_if(touches_.begin(), touches_.end(),
+                               [&](const Touch& t) { return t.fingerId == finger; });
+        if (it != touches_.end()) events_.push_back({Event::RELEASE, finger, it->position});
+    }
+    std::fill(std::begin(keysDown_), std::end(keysDown_), false);
+    for (Key k : keyEvents_) {
+        keysDown_[static_cast<int>(k)] = true;
+        keysHeld_[static_cast<int>(k)] = true;
+    }
+    for (Key k : keyUpEvents_) keysHeld_[static_cast<int>(k)] = false;
+    keyEvents_.clear();
+    keyUpEvents_.clear();
+}
+
+void Input::Reset() {
+    touches_.clear();
+    events_.clear();
+    pendingTaps_.clear();
+    keyEvents_.clear();
+    keyUpEvents_.clear();
+    std::fill(std::begin(keysDown_), std::end(keysDown_), false);
+    std::fill(std::begin(keysHeld_), std::end(keysHeld_), false);
+    multiTouchEnabled = true;
+}
+
+}  // namespace zv

@@ -1,0 +1,196 @@
+#include "engine/resources/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Paths.h"
+#include "engine/resources/JsonText.h"
+#include "engine/resources/TypeRegistry.h"
+
+namespace zv {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::recursive_mutex cacheMutex;
+std::map<std::string, std::shared_ptr<Asset>>& Cache() {
+    static std::map<std::string, std::shared_ptr<Asset>> cache;
+    return cache;
+}
+std::map<std::string, Resources::Loader>& Loaders() {
+    static std::map<std::string, Resources::Loader> loaders;
+    return loaders;
+}
+
+bool ReadFile(const fs::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    text = out.str();
+    return true;
+}
+
+std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const Json& doc) {
+    std::string file = path + ".json";
+    if (!doc["asset"].is_string()) {
+        Log::Error("Resources: ", file, ": at /asset: expected a type name");
+        return nullptr;
+    }
+    const TypeInfo* type = TypeRegistry::Get().Find(doc["asset"].get<std::string>());
+    if (!type || type->kind != TypeKind::ASSET || !type->makeAsset) {
+        Log::Error("Resources: ", file, ": at /asset: unknown data asset type ", doc["asset"].dump());
+        return nullptr;
+    }
+    for (auto& [key, value] : doc.items()) {
+        if (key == "asset") continue;
+        const FieldInfo* field = TypeRegistry::Get().FindField(*type, key);
+        std::string err;
+        if (!field) {
+            Log::Error("Resources: ", file, ": at /", key, ": ", type->name, " has no field \"", key, "\"");
+            return nullptr;
+        }
+        if (!field->check(value, err)) {
+            Log::Error("Resources: ", file, ": at /", key, ": ", err);
+            return nullptr;
+        }
+    }
+    std::shared_ptr<Asset> asset = type->makeAsset();
+    void* object = type->fromAsset(asset.get());
+    FieldContext none;
+    for (auto& [key, value] : doc.items()) {
+        if (key != "asset") TypeRegistry::Get().FindField(*type, key)->apply(object, value, none);
+    }
+    asset->path = path;
+    return asset;
+}
+
+std::shared_ptr<Asset> LoadUncached(const std::string& path) {
+    fs::path base = fs::path(Paths::ResourceRoot()) / path;
+    std::error_code ec;
+    fs::path json = base;
+    json += ".json";
+    if (fs::is_regular_file(json, ec)) {
+        std::string text;
+        if (!ReadFile(json, text)) {
+            Log::Error("Resources: cannot read ", json.string());
+            return nullptr;
+        }
+        std::string err;
+        auto doc = ParseJsonText(text, err);
+        if (!doc) {
+            Log::Error("Resources: ", path, ".json: ", err);
+            return nullptr;
+        }
+        if (doc->is_object() && doc->contains("asset")) return LoadDataAsset(path, *doc);
+        return Template::Parse(path, text);
+    }
+    std::map<std::string, Resources::Loader> loaders;
+    {
+        std::lock_guard lock(cacheMutex);
+        loaders = Loaders();
+    }
+    for (auto& [extension, loader] : loaders) {
+        fs::path file = base;
+        file += extension;
+        if (fs::is_regular_file(file, ec)) {
+            auto asset = loader(file.string(), path);
+            if (asset) asset->path = path;
+            return asset;
+        }
+    }
+    Log::Warning("Resources: nothing at \"", path, "\"");
+    return nullptr;
+}
+}  // namespace
+
+bool Resources::IsValidPath(const std::string& path) { return Paths::IsSafeRelative(path); }
+
+std::shared_ptr<Asset> Resources::Load(const std::string& path) {
+    if (!IsValidPath(path)) {
+        Log::Error("Resources: refused path \"", path,
+                   "\" (a resource path is relative, without \"..\" or backslashes)");
+        return nullptr;
+    }
+    std::lock_guard lock(cacheMutex);
+    auto it = Cache().find(path);
+    if (it != Cache().end()) return it->second;
+    auto asset = LoadUncached(path);
+    if (asset) Cache()[path] = asset;
+    return asset;
+}
+
+std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& path) {
+    auto request = std::make_shared<ResourceRequest>();
+    MainThread::Post([request, path] {
+        request->asset = Load(path);
+        request->done = true;
+    });
+    return request;
+}
+
+std::vector<std::shared_ptr<Asset>> Resources::LoadAllIn(const std::string& folder) {
+    std::vector<std::shared_ptr<Asset>> out;
+    if (!IsValidPath(folder)) {
+        Log::Error("Resources: refused folder \"", folder, "\"");
+        return out;
+    }
+    fs::path root = fs::path(Paths::ResourceRoot()) / folder;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        Log::Warning("Resources: no folder \"", folder, "\"");
+        return out;
+    }
+    std::vector<std::pair<std::string, std::string>> found;  // (file name, resource path)
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (ec) break;
+        if (!it->is_regular_file(ec)) continue;
+        fs::path rel = fs::relative(it->path(), fs::path(Paths::ResourceRoot()), ec);
+        fs::path noExt = rel;
+        noExt.replace_extension();
+        found.emplace_back(it->path().filename().string(), noExt.generic_string());
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](auto& a, auto& b) { return a.second == b.second; }),
+                found.end());
+    for (auto& [name, path] : found) {
+        if (auto asset = Load(path)) out.push_back(asset);
+    }
+    return out;
+}
+
+void Resources::RegisterLoader(const std::string& extension, Loader loader) {
+    std::lock_guard lock(cacheMutex);
+    Loaders()[extension] = std::move(loader);
+}
+
+bool Resources::Exists(const std::string& path) {
+    if (!IsValidPath(path)) return false;
+    fs::path base = fs::path(Paths::ResourceRoot()) / path;
+    std::error_code ec;
+    fs::path json = base;
+    json += ".json";
+    if (fs::is_regular_file(json, ec)) return true;
+    std::lock_guard lock(cacheMutex);
+    for (auto& [extension, loader] : Loaders()) {
+        fs::path file = base;
+        file += extension;
+        if (fs::is_regular_file(file, ec)) return true;
+    }
+    return false;
+}
+
+void Resources::ClearCache() {
+    std::lock_guard lock(cacheMutex);
+    Cache().clear();
+}
+
+}  // namespace zv

@@ -1,0 +1,56 @@
+// Loading by resource path from assets/Resources. A path is relative, has no
+// extension and no ".." part ("Prefabs/UI/UIWin"); anything else is refused
+// with a log line. JSON files are templates, or data assets when they carry
+// an "asset" type name; other kinds (clips, textures, meshes) come from
+// loaders registered by extension. Loaded assets are cached by path.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/AsyncRequest.h"
+#include "engine/resources/Asset.h"
+#include "engine/resources/Template.h"
+
+namespace zv {
+
+class ResourceRequest : public AsyncRequest {
+public:
+    bool IsDone() const override { return done; }
+    bool done = false;
+    std::shared_ptr<Asset> asset;
+};
+
+class Resources {
+public:
+    using Loader = std::function<std::shared_ptr<Asset>(const std::string& file, const std::string& resourcePath)>;
+
+    static std::shared_ptr<Asset> Load(const std::string& path);
+    template <class T>
+    static std::shared_ptr<T> Load(const std::string& path) {
+        return std::dynamic_pointer_cast<T>(Load(path));
+    }
+    static std::shared_ptr<Template> LoadTemplate(const std::string& path) { return Load<Template>(path); }
+    // Completes on a later frame; poll IsDone() or co_await WaitUntilDone{request}.
+    static std::shared_ptr<ResourceRequest> LoadAsync(const std::string& path);
+    // Every asset of type T in a folder (and its subfolders), ordered by file name.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder) {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto& asset : LoadAllIn(folder)) {
+            if (auto typed = std::dynamic_pointer_cast<T>(asset)) out.push_back(typed);
+        }
+        return out;
+    }
+    static std::vector<std::shared_ptr<Asset>> LoadAllIn(const std::string& folder);
+
+    // Registers a loader for files ending in `extension` (".wav").
+    static void RegisterLoader(const std::string& extension, Loader loader);
+    static bool IsValidPath(const std::string& path);
+    static bool Exists(const std::string& path);
+    static void ClearCache();
+};
+
+}  // namespace zv

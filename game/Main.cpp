@@ -1,0 +1,37 @@
+// The zorvane program: parses the command line, builds the game's scene and
+// hands it to the window or the headless front end.
+#include <CLI/CLI.hpp>
+
+#include "engine/app/Engine.h"
+#include "engine/app/HeadlessFrontEnd.h"
+#include "game/GameSetup.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Zorvane - a magnet puzzle game"};
+    bool headless = false;
+    zv::FrontEndOptions frontEnd;
+    std::string dataDir;
+    game::GameOptions gameOptions;
+    app.add_flag("--headless", headless, "Run without a window or sound");
+    app.add_option("--frames", frontEnd.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.add_option("--screenshot", frontEnd.screenshot, "Write the last frame to FILE as PNG");
+    app.add_option("--data-dir", dataDir, "Folder for saves (default $XDG_DATA_HOME/zorvane)");
+    app.add_option("--level", gameOptions.level, "Play level N directly")->check(CLI::PositiveNumber);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+
+    zv::EngineOptions engineOptions;
+    engineOptions.dataDir = dataDir;
+    engineOptions.headless = headless;
+    zv::Engine engine(engineOptions);
+    if (!game::BuildScene(engine, gameOptions)) return 1;
+    zv::HeadlessFrontEnd headlessFrontEnd;
+    zv::FrontEnd* runner = &headlessFrontEnd;
+    return runner->Run(engine, frontEnd);
+}
