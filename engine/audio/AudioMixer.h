@@ -1,0 +1,71 @@
+// Our mixer: the state of every playing voice (clip, position, volume, loop,
+// mute) and the sum of them as stereo float frames. The main thread starts,
+// stops and changes voices; an audio device (the SDL callback thread, or the
+// null device on the main thread) pulls mixed frames with Mix(). Every call
+// is thread-safe.
+//
+// A muted voice keeps advancing silently; while the mixer is paused no voice
+// advances and the output is silence. A non-looping voice ends (and stops
+// reporting IsPlaying) once its last frame has been mixed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zv {
+
+class AudioClip;
+
+using VoiceId = uint32_t;
+
+class AudioMixer {
+public:
+    static constexpr int SAMPLE_RATE = 48000;
+    static constexpr int CHANNELS = 2;
+
+    static AudioMixer& Get();
+
+    // Returns 0 (and starts nothing) without a clip or with an empty one.
+    VoiceId Start(std::shared_ptr<const AudioClip> clip, float volume, bool loop, bool mute);
+    void Stop(VoiceId id);
+    void SetVolume(VoiceId id, float volume);
+    void SetLoop(VoiceId id, bool loop);
+    void SetMute(VoiceId id, bool mute);
+    bool IsPlaying(VoiceId id) const;
+    // Frames of the clip played so far (wrapping with each loop); -1 if not playing.
+    int64_t Position(VoiceId id) const;
+
+    void SetPaused(bool paused);
+    bool paused() const;
+    void SetMasterVolume(float volume);
+
+    // Adds nothing: writes `frames` stereo frames (2 floats each) of the sum
+    // of every voice, clamped to -1..1, and advances the voices.
+    void Mix(float* out, int frames);
+
+    size_t voiceCount() const;
+    // Stops every voice and clears the pause (a new run starts clean).
+    void Reset();
+
+private:
+    struct Voice {
+        VoiceId id = 0;
+        std::shared_ptr<const AudioClip> clip;
+        int64_t frame = 0;
+        float volume = 1.0f;
+        bool loop = false;
+        bool mute = false;
+    };
+    Voice* FindLocked(VoiceId id);
+    const Voice* FindLocked(VoiceId id) const;
+
+    mutable std::mutex mutex_;
+    std::vector<Voice> voices_;
+    VoiceId nextId_ = 1;
+    bool paused_ = false;
+    float masterVolume_ = 1.0f;
+};
+
+}  // namespace zv
