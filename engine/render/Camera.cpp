@@ -21,12 +21,16 @@ ZV_REGISTER_TYPE(Camera) {
 
 Camera* Camera::main() {
     Scene* scene = Scene::Active();
-    if (!scene) return nullptr;
+    if (!scene)
+        return nullptr;
     Camera* first = nullptr;
     for (Camera* c : scene->FindObjectsOfType<Camera>()) {
-        if (!c->isActiveAndEnabled()) continue;
-        if (c->gameObject().CompareTag("MainCamera")) return c;
-        if (!first) first = c;
+        if (!c->isActiveAndEnabled())
+            continue;
+        if (c->gameObject().CompareTag("MainCamera"))
+            return c;
+        if (!first)
+            first = c;
     }
     return first;
 }
@@ -61,7 +65,8 @@ Ray Camera::ScreenPointToRay(const glm::vec2& screenPoint) const {
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
     glm::vec3 p = glm::inverse(transform().rotation()) * (world - transform().position());
     float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-    if (std::abs(p.z) < 1e-6f) return {0.5f, 0.5f, p.z};
+    if (std::abs(p.z) < 1e-6f)
+        return {0.5f, 0.5f, p.z};
     float x = p.x / (p.z * tanHalf * aspect());
     float y = p.y / (p.z * tanHalf);
     return {x * 0.5f + 0.5f, y * 0.5f + 0.5f, p.z};

@@ -1,0 +1,25 @@
+// Which GL context is current, so GPU copies made in one context are never
+// used or deleted in another (or after it is gone). Headless runs never
+// open one, and every release below is then a no-op.
+#pragma once
+
+#include <cstdint>
+
+namespace zv {
+
+class GpuContext {
+public:
+    // 0: no context. Each context made gets a new id.
+    static uint64_t Current() { return current_; }
+    static uint64_t Begin();
+    static void End();
+
+    static void ReleaseTexture(unsigned name, uint64_t context);
+    static void ReleaseBuffers(unsigned vao, unsigned vbo, unsigned ibo, uint64_t context);
+
+private:
+    static inline uint64_t current_ = 0;
+    static inline uint64_t next_ = 1;
+};
+
+}  // namespace zv

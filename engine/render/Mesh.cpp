@@ -1,0 +1,393 @@
+#include "engine/render/Mesh.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include <glm/gtc/constants.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/GpuContext.h"
+#include "engine/resources/Resources.h"
+
+namespace zv {
+
+namespace {
+
+constexpr float PI = glm::pi<float>();
+constexpr int SEGMENTS = 32;
+// Refuse OBJ files past this many vertices: far beyond any model this game
+// draws, so most likely corrupt.
+constexpr size_t MAX_OBJ_VERTICES = 2'000'000;
+
+// Adds a triangle whose front faces the way its vertices' normals point.
+void AddOriented(Mesh& m, uint32_t a, uint32_t b, uint32_t c) {
+    const glm::vec3& pa = m.vertices[a].position;
+    glm::vec3 n = glm::cross(m.vertices[b].position - pa, m.vertices[c].position - pa);
+    if (glm::dot(n, n) < 1e-14f)
+        return;
+    glm::vec3 avg = m.vertices[a].normal + m.vertices[b].normal + m.vertices[c].normal;
+    if (glm::dot(n, avg) < 0.0f)
+        std::swap(b, c);
+    m.indices.insert(m.indices.end(), {a, b, c});
+}
+
+void AddQuad(Mesh& m, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    AddOriented(m, a, b, c);
+    AddOriented(m, a, c, d);
+}
+
+struct ProfilePoint {
+    float radius;
+    float y;
+    glm::vec2 normal;  // (outward, up)
+    float v;
+};
+
+// Sweeps a profile (from top to bottom) once around the y axis.
+void Lathe(Mesh& m, const std::vector<ProfilePoint>& profile) {
+    auto base = static_cast<uint32_t>(m.vertices.size());
+    for (const ProfilePoint& p : profile) {
+        for (int s = 0; s <= SEGMENTS; ++s) {
+            float u = static_cast<float>(s) / SEGMENTS;
+            float a = u * 2.0f * PI;
+            glm::vec3 dir(std::sin(a), 0.0f, std::cos(a));
+            MeshVertex v;
+            v.position = dir * p.radius + glm::vec3(0.0f, p.y, 0.0f);
+            v.normal = glm::normalize(dir * p.normal.x + glm::vec3(0.0f, p.normal.y, 0.0f));
+            v.uv = {u, p.v};
+            m.vertices.push_back(v);
+        }
+    }
+    const uint32_t row = SEGMENTS + 1;
+    for (uint32_t i = 0; i + 1 < profile.size(); ++i) {
+        for (uint32_t s = 0; s < SEGMENTS; ++s) {
+            uint32_t a = base + i * row + s;
+            AddQuad(m, a, a + 1, a + row + 1, a + row);
+        }
+    }
+}
+
+std::vector<ProfilePoint> Arc(float radius, float centerY, float fromAngle, float toAngle, int steps,
+                              float v0, float v1) {
+    std::vector<ProfilePoint> out;
+    for (int i = 0; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        float a = fromAngle + (toAngle - fromAngle) * t;
+        glm::vec2 n(std::cos(a), std::sin(a));
+        out.push_back({radius * n.x, centerY + radius * n.y, n, v0 + (v1 - v0) * t});
+    }
+    return out;
+}
+
+void Disc(Mesh& m, float radius, float y, bool up) {
+    float ny = up ? 1.0f : -1.0f;
+    Lathe(m, {{0.0f, y, {0.0f, ny}, 0.5f}, {radius, y, {0.0f, ny}, 0.0f}});
+}
+
+std::shared_ptr<Mesh> MakeCube() {
+    auto m = std::make_shared<Mesh>();
+    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const glm::vec3& n : normals) {
+        glm::vec3 up = std::abs(n.y) > 0.5f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        glm::vec3 right = glm::cross(up, n);
+        auto base = static_cast<uint32_t>(m->vertices.size());
+        const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const glm::vec2& c : corners) {
+            MeshVertex v;
+            v.position = 0.5f * (n + right * c.x + up * c.y);
+            v.normal = n;
+            v.uv = c * 0.5f + 0.5f;
+            m->vertices.push_back(v);
+        }
+        AddQuad(*m, base, base + 1, base + 2, base + 3);
+    }
+    return m;
+}
+
+std::shared_ptr<Mesh> MakePlane() {
+    auto m = std::make_shared<Mesh>();
+    constexpr int CELLS = 10;
+    for (int z = 0; z <= CELLS; ++z) {
+        for (int x = 0; x <= CELLS; ++x) {
+            MeshVertex v;
+            v.uv = {static_cast<float>(x) / CELLS, static_cast<float>(z) / CELLS};
+            v.position = {(v.uv.x - 0.5f) * 10.0f, 0.0f, (v.uv.y - 0.5f) * 10.0f};
+            v.normal = {0, 1, 0};
+            m->vertices.push_back(v);
+        }
+    }
+    for (uint32_t z = 0; z < CELLS; ++z) {
+        for (uint32_t x = 0; x < CELLS; ++x) {
+            uint32_t a = z * (CELLS + 1) + x;
+            AddQuad(*m, a, a + 1, a + CELLS + 2, a + CELLS + 1);
+        }
+    }
+    return m;
+}
+
+std::shared_ptr<Mesh> MakeSphere() {
+    auto m = std::make_shared<Mesh>();
+    Lathe(*m, Arc(0.5f, 0.0f, PI / 2, -PI / 2, SEGMENTS / 2, 1.0f, 0.0f));
+    return m;
+}
+
+std::shared_ptr<Mesh> MakeCapsule() {
+    auto m = std::make_shared<Mesh>();
+    auto profile = Arc(0.5f, 0.5f, PI / 2, 0.0f, SEGMENTS / 4, 1.0f, 0.75f);
+    auto lower = Arc(0.5f, -0.5f, 0.0f, -PI / 2, SEGMENTS / 4, 0.25f, 0.0f);
+    profile.insert(profile.end(), lower.begin(), lower.end());
+    Lathe(*m, profile);
+    return m;
+}
+
+std::shared_ptr<Mesh> MakeCylinder() {
+    auto m = std::make_shared<Mesh>();
+    Lathe(*m, {{0.5f, 1.0f, {1, 0}, 1.0f}, {0.5f, -1.0f, {1, 0}, 0.0f}});
+    Disc(*m, 0.5f, 1.0f, true);
+    Disc(*m, 0.5f, -1.0f, false);
+    return m;
+}
+
+std::shared_ptr<Mesh> MakeCone() {
+    auto m = std::make_shared<Mesh>();
+    glm::vec2 n = glm::normalize(glm::vec2(1.0f, 0.5f));
+    // The tip is a ring of zero radius so each side column has its own normal.
+    Lathe(*m, {{0.0f, 0.5f, n, 1.0f}, {0.5f, -0.5f, n, 0.0f}});
+    Disc(*m, 0.5f, -0.5f, false);
+    return m;
+}
+
+std::shared_ptr<Mesh> MakeTorus() {
+    auto m = std::make_shared<Mesh>();
+    std::vector<ProfilePoint> profile;
+    constexpr int TUBE = 16;
+    for (int i = 0; i <= TUBE; ++i) {
+        float t = static_cast<float>(i) / TUBE;
+        float a = PI / 2 + t * 2.0f * PI;
+        glm::vec2 n(std::cos(a), std::sin(a));
+        profile.push_back({0.5f + 0.15f * n.x, 0.15f * n.y, n, 1.0f - t});
+    }
+    Lathe(*m, profile);
+    return m;
+}
+
+std::shared_ptr<Asset> LoadObjFile(const std::string& file, const std::string& resourcePath) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Error("Mesh: cannot read ", file);
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Mesh::ParseObj(resourcePath, text.str());
+}
+
+const bool objLoaderRegistered = (Resources::RegisterLoader(".obj", LoadObjFile), true);
+
+bool ParseFloats(std::istringstream& line, float* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!(line >> out[i]) || !std::isfinite(out[i]))
+            return false;
+    }
+    return true;
+}
+
+// One "v/vt/vn" corner; indices are 1-based, negative counts from the end.
+bool ParseCorner(const std::string& token, const std::array<size_t, 3>& counts, std::array<long, 3>& out) {
+    out = {-1, -1, -1};
+    size_t start = 0;
+    for (int part = 0; part < 3 && start <= token.size(); ++part) {
+        size_t slash = token.find('/', start);
+        std::string piece =
+            token.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!piece.empty()) {
+            long value = 0;
+            auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+            if (ec != std::errc() || ptr != piece.data() + piece.size() || value == 0)
+                return false;
+            long n = static_cast<long>(counts[static_cast<size_t>(part)]);
+            long index = value > 0 ? value - 1 : n + value;
+            if (index < 0 || index >= n)
+                return false;
+            out[static_cast<size_t>(part)] = index;
+        } else if (part == 0) {
+            return false;
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+Mesh::~Mesh() {
+    GpuContext::ReleaseBuffers(gpuVao, gpuVbo, gpuIbo, gpuContext);
+}
+
+void Mesh::Finish() {
+    if (subMeshes.empty())
+        subMeshes.push_back({0, static_cast<uint32_t>(indices.size())});
+    if (vertices.empty())
+        return;
+    boundsMin = boundsMax = vertices[0].position;
+    for (const MeshVertex& v : vertices) {
+        boundsMin = glm::min(boundsMin, v.position);
+        boundsMax = glm::max(boundsMax, v.position);
+    }
+}
+
+bool Mesh::IsPrimitiveName(const std::string& name) {
+    return name == "cube" || name == "sphere" || name == "capsule" || name == "cylinder" || name == "plane" ||
+           name == "cone" || name == "torus";
+}
+
+std::shared_ptr<Mesh> Mesh::Primitive(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<Mesh>> made;
+    std::lock_guard lock(mutex);
+    auto it = made.find(name);
+    if (it != made.end())
+        return it->second;
+    std::shared_ptr<Mesh> m;
+    if (name == "cube")
+        m = MakeCube();
+    if (name == "sphere")
+        m = MakeSphere();
+    if (name == "capsule")
+        m = MakeCapsule();
+    if (name == "cylinder")
+        m = MakeCylinder();
+    if (name == "plane")
+        m = MakePlane();
+    if (name == "cone")
+        m = MakeCone();
+    if (name == "torus")
+        m = MakeTorus();
+    if (!m)
+        return nullptr;
+    m->path = name;
+    m->Finish();
+    made[name] = m;
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::ParseObj(const std::string& name, const std::string& text) {
+    (void)objLoaderRegistered;
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec2> uvs;
+    std::vector<glm::vec3> normals;
+    auto mesh = std::make_shared<Mesh>();
+    mesh->path = name;
+    std::map<std::array<long, 3>, uint32_t> corners;
+    bool anyMissingNormal = false;
+    std::istringstream lines(text);
+    std::string raw;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& why) {
+        Log::Error("Mesh ", name, ".obj:", lineNumber, ": ", why);
+        return nullptr;
+    };
+    while (std::getline(lines, raw)) {
+        ++lineNumber;
+        std::istringstream line(raw);
+        std::string kind;
+        if (!(line >> kind) || kind[0] == '#')
+            continue;
+        if (kind == "v") {
+            float p[3];
+            if (!ParseFloats(line, p, 3))
+                return fail("bad vertex position");
+            positions.emplace_back(p[0], p[1], p[2]);
+            if (positions.size() > MAX_OBJ_VERTICES)
+                return fail("too many vertices");
+        } else if (kind == "vt") {
+            float t[2];
+            if (!ParseFloats(line, t, 2))
+                return fail("bad texture coordinate");
+            uvs.emplace_back(t[0], t[1]);
+        } else if (kind == "vn") {
+            float n[3];
+            if (!ParseFloats(line, n, 3))
+                return fail("bad normal");
+            normals.emplace_back(n[0], n[1], n[2]);
+        } else if (kind == "usemtl") {
+            auto first = static_cast<uint32_t>(mesh->indices.size());
+            if (!mesh->subMeshes.empty() && mesh->subMeshes.back().firstIndex == first)
+                continue;
+            if (!mesh->subMeshes.empty())
+                mesh->subMeshes.back().indexCount = first - mesh->subMeshes.back().firstIndex;
+            if (mesh->subMeshes.empty() && first > 0)
+                mesh->subMeshes.push_back({0, first});
+            mesh->subMeshes.push_back({first, 0});
+        } else if (kind == "f") {
+            std::vector<uint32_t> face;
+            std::string token;
+            while (line >> token) {
+                std::array<long, 3> c;
+                if (!ParseCorner(token, {positions.size(), uvs.size(), normals.size()}, c)) {
+                    return fail("bad face corner \"" + token + "\"");
+                }
+                auto it = corners.find(c);
+                if (it == corners.end()) {
+                    MeshVertex v;
+                    v.position = positions[static_cast<size_t>(c[0])];
+                    if (c[1] >= 0)
+                        v.uv = uvs[static_cast<size_t>(c[1])];
+                    if (c[2] >= 0) {
+                        v.normal = normals[static_cast<size_t>(c[2])];
+                    } else {
+                        v.normal = glm::vec3(0.0f);
+                        anyMissingNormal = true;
+                    }
+                    it = corners.emplace(c, static_cast<uint32_t>(mesh->vertices.size())).first;
+                    mesh->vertices.push_back(v);
+                }
+                face.push_back(it->second);
+            }
+            if (face.size() < 3)
+                return fail("a face needs at least three corners");
+            for (size_t i = 1; i + 1 < face.size(); ++i)
+                mesh->indices.insert(mesh->indices.end(), {face[0], face[i], face[i + 1]});
+        }
+    }
+    if (mesh->indices.empty()) {
+        Log::Error("Mesh ", name, ".obj: no faces");
+        return nullptr;
+    }
+    if (!mesh->subMeshes.empty()) {
+        mesh->subMeshes.back().indexCount =
+            static_cast<uint32_t>(mesh->indices.size()) - mesh->subMeshes.back().firstIndex;
+    }
+    if (anyMissingNormal) {
+        // Corners without a normal get the area-weighted average of their faces'.
+        std::vector<bool> computed(mesh->vertices.size(), false);
+        for (size_t i = 0; i < mesh->vertices.size(); ++i)
+            computed[i] = mesh->vertices[i].normal == glm::vec3(0.0f);
+        for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+            uint32_t t[3] = {mesh->indices[i], mesh->indices[i + 1], mesh->indices[i + 2]};
+            glm::vec3 n = glm::cross(mesh->vertices[t[1]].position - mesh->vertices[t[0]].position,
+                                     mesh->vertices[t[2]].position - mesh->vertices[t[0]].position);
+            for (uint32_t k : t) {
+                if (computed[k])
+                    mesh->vertices[k].normal += n;
+            }
+        }
+        for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+            if (!computed[i])
+                continue;
+            float len = glm::length(mesh->vertices[i].normal);
+            mesh->vertices[i].normal = len > 1e-12f ? mesh->vertices[i].normal / len : glm::vec3(0, 1, 0);
+        }
+    }
+    mesh->Finish();
+    return mesh;
+}
+
+}  // namespace zv

@@ -1,0 +1,293 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/resources/TypeRegistry.h"
+
+namespace zv {
+
+ZV_REGISTER_TYPE(ParticleBurst) {
+    type.Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count);
+}
+
+ZV_REGISTER_TYPE(ColorKey) {
+    type.Field("time", &ColorKey::time).Field("color", &ColorKey::color);
+}
+
+ZV_REGISTER_TYPE(ParticleSystem) {
+    TypeRegistry::Get().RegisterEnum<ParticleSpace>(
+        {{"LOCAL", ParticleSpace::LOCAL}, {"WORLD", ParticleSpace::WORLD}});
+    TypeRegistry::Get().RegisterEnum<ParticleShape>({{"POINT", ParticleShape::POINT},
+                                                     {"SPHERE", ParticleShape::SPHERE},
+                                                     {"HEMISPHERE", ParticleShape::HEMISPHERE},
+                                                     {"CONE", ParticleShape::CONE},
+                                                     {"BOX", ParticleShape::BOX}});
+    TypeRegistry::Get().RegisterEnum<ParticleBlend>(
+        {{"ALPHA", ParticleBlend::ALPHA}, {"ADDITIVE", ParticleBlend::ADDITIVE}});
+    type.Field("duration", &ParticleSystem::duration)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startRotation", &ParticleSystem::startRotation)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("startColor2", &ParticleSystem::startColor2)
+        .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+        .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
+        .Field("gravityModifier", &ParticleSystem::gravityModifier)
+        .Field("damping", &ParticleSystem::damping)
+        .Field("simulationSpace", &ParticleSystem::simulationSpace)
+        .Field("rateOverTime", &ParticleSystem::rateOverTime)
+        .Field("bursts", &ParticleSystem::bursts)
+        .Field("shape", &ParticleSystem::shape)
+        .Field("shapeRadius", &ParticleSystem::shapeRadius)
+        .Field("shapeAngle", &ParticleSystem::shapeAngle)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("blend", &ParticleSystem::blend)
+        .Field("texture", &ParticleSystem::texture)
+        .Field("sortingOrder", &ParticleSystem::sortingOrder)
+        .Operation("Play", &ParticleSystem::PlayAll)
+        .Operation("Stop", &ParticleSystem::StopAll);
+}
+
+namespace {
+constexpr float EARTH_GRAVITY = 9.81f;
+// Longest step simulated at once, so a long hitch cannot fling particles.
+constexpr float MAX_STEP = 0.1f;
+}  // namespace
+
+float ParticleSystem::Draw(const glm::vec2& range) {
+    float t = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_);
+    return range.x + (range.y - range.x) * t;
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    if (!seeded_) {
+        // Each effect draws from its own sequence so effects never disturb
+        // the game's random numbers (replays stay identical).
+        rng_.seed(static_cast<unsigned>(creationIndex() * 2654435761u + 1u));
+        seeded_ = true;
+    }
+    if (!emitting_) {
+        emitting_ = true;
+        cycleTime_ = 0.0f;
+        emitDebt_ = 0.0f;
+        nextBurst_ = 0;
+    }
+    if (withChildren && gameObject().activeInHierarchy()) {
+        for (ParticleSystem* child : gameObject().GetComponentsInChildren<ParticleSystem>()) {
+            if (child != this)
+                child->Play(false);
+        }
+    }
+}
+
+void ParticleSystem::Stop(bool withChildren) {
+    emitting_ = false;
+    if (withChildren) {
+        for (ParticleSystem* child : gameObject().GetComponentsInChildren<ParticleSystem>(true)) {
+            if (child != this)
+                child->Stop(false);
+        }
+    }
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    Stop(withChildren);
+    particles_.clear();
+    if (withChildren) {
+        for (ParticleSystem* child : gameObject().GetComponentsInChildren<ParticleSystem>(true)) {
+            child->particles_.clear();
+        }
+    }
+}
+
+void ParticleSystem::OnEnable() {
+    gameObject().scene().GetSystem<ParticleSimulation>().Add(this);
+    if (playOnAwake)
+        Play(false);
+}
+
+void ParticleSystem::OnDisable() {
+    emitting_ = false;
+    particles_.clear();
+    gameObject().scene().GetSystem<ParticleSimulation>().Remove(this);
+}
+
+void ParticleSystem::Emit(int count) {
+    if (!seeded_) {
+        rng_.seed(static_cast<unsigned>(creationIndex() * 2654435761u + 1u));
+        seeded_ = true;
+    }
+    for (int i = 0; i < count; ++i)
+        EmitOne();
+}
+
+void ParticleSystem::EmitOne() {
+    if (static_cast<int>(particles_.size()) >= std::max(maxParticles, 0))
+        return;
+    constexpr float PI = glm::pi<float>();
+    glm::vec3 pos(0.0f);
+    glm::vec3 dir(0.0f, 1.0f, 0.0f);
+    auto randomUnit = [&] {
+        float z = Draw({-1.0f, 1.0f});
+        float a = Draw({0.0f, 2.0f * PI});
+        float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+        return glm::vec3(r * std::cos(a), z, r * std::sin(a));
+    };
+    switch (shape) {
+        case ParticleShape::POINT:
+            dir = randomUnit();
+            break;
+        case ParticleShape::SPHERE:
+            dir = randomUnit();
+            pos = dir * shapeRadius * std::cbrt(Draw({0.0f, 1.0f}));
+            break;
+        case ParticleShape::HEMISPHERE:
+            dir = randomUnit();
+            dir.y = std::abs(dir.y);
+            pos = dir * shapeRadius * std::cbrt(Draw({0.0f, 1.0f}));
+            break;
+        case ParticleShape::CONE: {
+            float a = Draw({0.0f, 2.0f * PI});
+            float r = std::sqrt(Draw({0.0f, 1.0f}));
+            glm::vec2 disc(r * std::cos(a), r * std::sin(a));
+            pos = glm::vec3(disc.x, 0.0f, disc.y) * shapeRadius;
+            float spread = std::tan(glm::radians(std::clamp(shapeAngle, 0.0f, 89.0f)));
+            dir = glm::normalize(glm::vec3(disc.x * spread, 1.0f, disc.y * spread));
+            break;
+        }
+        case ParticleShape::BOX:
+            pos = glm::vec3(Draw({-1, 1}), Draw({-1, 1}), Draw({-1, 1})) * shapeRadius;
+            break;
+    }
+    Particle p;
+    p.lifetime = std::max(Draw(startLifetime), 0.001f);
+    p.size = Draw(startSize);
+    p.rotation = glm::radians(Draw(startRotation));
+    float c = Draw({0.0f, 1.0f});
+    p.color = glm::mix(startColor, startColor2, c);
+    glm::vec3 velocity = dir * Draw(startSpeed);
+    if (simulationSpace == ParticleSpace::WORLD) {
+        const Transform& t = transform();
+        p.position = t.TransformPoint(pos);
+        p.velocity = t.rotation() * velocity;
+    } else {
+        p.position = pos;
+        p.velocity = velocity;
+    }
+    particles_.push_back(p);
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (dt <= 0.0f)
+        return;
+    dt = std::min(dt, MAX_STEP);
+    glm::vec3 gravity(0.0f, -EARTH_GRAVITY * gravityModifier, 0.0f);
+    if (simulationSpace == ParticleSpace::LOCAL)
+        gravity = glm::inverse(transform().rotation()) * gravity;
+    float keep = std::max(0.0f, 1.0f - damping * dt);
+    for (Particle& p : particles_) {
+        p.age += dt;
+        p.velocity = (p.velocity + gravity * dt) * keep;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+
+    if (!emitting_)
+        return;
+    float before = cycleTime_;
+    cycleTime_ += dt;
+    float cycle = std::max(duration, 0.001f);
+    // Emission and bursts of the cycle up to its end, then wrap or finish.
+    while (true) {
+        float end = std::min(cycleTime_, cycle);
+        emitDebt_ += rateOverTime * (end - before);
+        int whole = static_cast<int>(emitDebt_);
+        emitDebt_ -= static_cast<float>(whole);
+        for (int i = 0; i < whole; ++i)
+            EmitOne();
+        while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= end) {
+            for (int i = 0; i < bursts[nextBurst_].count; ++i)
+                EmitOne();
+            ++nextBurst_;
+        }
+        if (cycleTime_ < cycle)
+            break;
+        if (!looping) {
+            emitting_ = false;
+            break;
+        }
+        cycleTime_ -= cycle;
+        before = 0.0f;
+        nextBurst_ = 0;
+    }
+}
+
+glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {
+    return simulationSpace == ParticleSpace::WORLD ? p.position : transform().TransformPoint(p.position);
+}
+
+glm::vec4 ParticleSystem::ColorOf(const Particle& p) const {
+    float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    glm::vec4 tint(1.0f);
+    if (!colorOverLifetime.empty()) {
+        const auto& keys = colorOverLifetime;
+        if (t <= keys.front().time) {
+            tint = keys.front().color;
+        } else if (t >= keys.back().time) {
+            tint = keys.back().color;
+        } else {
+            for (size_t i = 1; i < keys.size(); ++i) {
+                if (t <= keys[i].time) {
+                    float span = std::max(keys[i].time - keys[i - 1].time, 1e-6f);
+                    tint = glm::mix(keys[i - 1].color, keys[i].color, (t - keys[i - 1].time) / span);
+                    break;
+                }
+            }
+        }
+    }
+    return p.color * tint;
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const {
+    float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    return p.size * glm::mix(sizeOverLifetime.x, sizeOverLifetime.y, t);
+}
+
+void ParticleSimulation::Add(ParticleSystem* system) {
+    for (auto& s : systems_) {
+        if (s.Get() == system)
+            return;
+    }
+    systems_.emplace_back(system);
+}
+
+void ParticleSimulation::Remove(ParticleSystem* system) {
+    std::erase_if(systems_, [system](const Ref<ParticleSystem>& s) { return !s || s.Get() == system; });
+}
+
+std::vector<ParticleSystem*> ParticleSimulation::systems() const {
+    std::vector<ParticleSystem*> out;
+    for (auto& s : systems_) {
+        if (ParticleSystem* p = s.Get())
+            out.push_back(p);
+    }
+    return out;
+}
+
+void ParticleSimulation::AfterUpdate() {
+    float dt = Time::deltaTime;
+    for (ParticleSystem* p : systems()) {
+        if (p->isActiveAndEnabled())
+            p->Simulate(dt);
+    }
+}
+
+}  // namespace zv

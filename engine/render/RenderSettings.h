@@ -1,0 +1,28 @@
+// Scene-wide lighting: hemisphere ambient (sky colour from above, ground
+// colour from below) and the sky material drawn behind everything. Put one
+// on a scene object (usually in the scene's template); Current() finds the
+// active one, and the renderer falls back to Defaults() without any.
+#pragma once
+
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+
+namespace zv {
+
+class Material;
+
+class RenderSettings : public Component {
+public:
+    glm::vec4 ambientColor{0.62f, 0.68f, 0.80f, 1.0f};
+    glm::vec4 ambientGroundColor{0.42f, 0.38f, 0.36f, 1.0f};
+    // A material with the "sky" shader; nullptr: the camera's background colour.
+    std::shared_ptr<Material> skybox;
+
+    static RenderSettings* Current();
+    static const RenderSettings& Defaults();
+};
+
+}  // namespace zv
