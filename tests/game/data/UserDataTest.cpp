@@ -1,0 +1,194 @@
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/PlayerPrefs.h"
+#include "game/data/UserData.h"
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+using game::UserData;
+using zv::PlayerPrefs;
+
+constexpr const char* FRESH_TEXT =
+    R"({"level":1,"coin":50,"giftCounter":0,"sound":true,"vibrate":true,"collectedSkin":["SK001"],)"
+    R"("equippedSkin":"SK001","skinCounter":4,"skintheme":1,"skyCounter":0,"skyTheme":0})";
+
+// The store is the memory form, so each test can see exactly what was
+// written and when.
+class UserDataTest : public zvtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto memory = std::make_unique<zv::MemoryPlayerPrefsStorage>();
+        storage = memory.get();
+        PlayerPrefs::SetStorage(std::move(memory));
+    }
+    void TearDown() override {
+        PlayerPrefs::SetStorage(nullptr);
+        EngineTest::TearDown();
+    }
+    // The store holds this text, as if an earlier run had saved it.
+    void Store(const std::string& text) { PlayerPrefs::SetString(UserData::PREFS_KEY, text); }
+    zv::MemoryPlayerPrefsStorage* storage = nullptr;
+};
+
+TEST_F(UserDataTest, FreshRecordHasTheExactStoredForm) {
+    EXPECT_EQ(UserData{}.ToJson(), FRESH_TEXT);
+}
+
+TEST_F(UserDataTest, FirstStartGivesAFreshRecordAndWritesNothing) {
+    UserData data = UserData::Load();
+    EXPECT_EQ(data, UserData{});
+    EXPECT_EQ(data.level, 1);
+    EXPECT_EQ(data.coin, 50);
+    ASSERT_EQ(data.collectedSkin.size(), 1u);
+    EXPECT_EQ(data.collectedSkin[0], "SK001");
+    EXPECT_EQ(data.equippedSkin, "SK001");
+    EXPECT_FALSE(PlayerPrefs::HasKey(UserData::PREFS_KEY));
+    EXPECT_EQ(storage->writeCount, 0);
+}
+
+TEST_F(UserDataTest, SaveStoresTheTextUnderDataAndFlushes) {
+    UserData data;
+    data.level = 12;
+    data.coin = 340;
+    data.collectedSkin = {"SK001", "SK017", "SK005"};
+    data.equippedSkin = "SK017";
+    data.sound = false;
+    data.Save();
+    EXPECT_EQ(storage->writeCount, 1);
+    EXPECT_EQ(storage->stored[UserData::PREFS_KEY],
+              R"({"level":12,"coin":340,"giftCounter":0,"sound":false,"vibrate":true,)"
+              R"("collectedSkin":["SK001","SK017","SK005"],"equippedSkin":"SK017","skinCounter":4,)"
+              R"("skintheme":1,"skyCounter":0,"skyTheme":0})");
+}
+
+TEST_F(UserDataTest, SavedRecordLoadsBackEqualWithSkinsInOrder) {
+    UserData data;
+    data.level = 31;
+    data.coin = 0;
+    data.giftCounter = 3;
+    data.vibrate = false;
+    data.collectedSkin = {"SK001", "SK061", "SK002"};
+    data.skinCounter = 5;
+    data.skintheme = 3;
+    data.skyCounter = 2;
+    data.skyTheme = 2;
+    data.Save();
+    Store(storage->stored[UserData::PREFS_KEY]);
+    EXPECT_EQ(UserData::Load(), data);
+}
+
+TEST_F(UserDataTest, SkinThemeKeyIsAllLowerCaseAndSkyThemeIsNot) {
+    std::string text = UserData{}.ToJson();
+    EXPECT_NE(text.find("\"skintheme\":"), std::string::npos);
+    EXPECT_EQ(text.find("\"skinTheme\""), std::string::npos);
+    EXPECT_NE(text.find("\"skyTheme\":"), std::string::npos);
+    // A key spelt the other way is not this record's field.
+    Store(R"({"skinTheme":3,"skytheme":2})");
+    UserData data = UserData::Load();
+    EXPECT_EQ(data.skintheme, 1);
+    EXPECT_EQ(data.skyTheme, 0);
+}
+
+TEST_F(UserDataTest, MissingKeysTakeFreshValues) {
+    Store(R"({"level":7,"coin":120})");
+    UserData data = UserData::Load();
+    UserData expected;
+    expected.level = 7;
+    expected.coin = 120;
+    EXPECT_EQ(data, expected);
+    EXPECT_FALSE(PlayerPrefs::HasKey(UserData::CORRUPT_KEY));
+    Store("{}");
+    EXPECT_EQ(UserData::Load(), UserData{});
+}
+
+struct DamagedCase {
+    const char* name;
+    const char* text;
+    int level;  // what survives of the record
+};
+
+class UserDataDamagedTest : public UserDataTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+// The damaged text is kept under "data.corrupt" before anything can
+// overwrite "data", and the next save keeps it.
+TEST_P(UserDataDamagedTest, DamagedTextIsKeptAndTheRecordIsUsable) {
+    const DamagedCase& c = GetParam();
+    Store(c.text);
+    UserData data = UserData::Load();
+    EXPECT_EQ(data.level, c.level);
+    EXPECT_EQ(data.coin, 50);
+    EXPECT_EQ(PlayerPrefs::GetString(UserData::CORRUPT_KEY), c.text);
+    EXPECT_EQ(storage->writeCount, 0);
+    data.Save();
+    EXPECT_EQ(storage->stored[UserData::CORRUPT_KEY], c.text);
+    EXPECT_EQ(storage->stored[UserData::PREFS_KEY], data.ToJson());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UserDataDamagedTest,
+    ::testing::Values(DamagedCase{"CutShort", R"({"level":5,"coin":)", 1},
+                      DamagedCase{"NotJson", "level=5", 1}, DamagedCase{"AList", "[5, 50]", 1},
+                      DamagedCase{"WrongKind", R"({"level":5,"coin":"lots"})", 5},
+                      DamagedCase{"BadSkinEntry", R"({"level":9,"collectedSkin":["SK001",3]})", 9},
+                      DamagedCase{"Fraction", R"({"level":2.5})", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RangeCase {
+    const char* text;
+    int UserData::*field;
+    int expected;
+};
+
+class UserDataRangeTest : public UserDataTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(UserDataRangeTest, StoredValuesAreBroughtIntoRange) {
+    Store(GetParam().text);
+    UserData data = UserData::Load();
+    EXPECT_EQ(data.*(GetParam().field), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, UserDataRangeTest,
+                         ::testing::Values(RangeCase{R"({"giftCounter":4})", &UserData::giftCounter, 3},
+                                           RangeCase{R"({"giftCounter":-1})", &UserData::giftCounter, 0},
+                                           RangeCase{R"({"giftCounter":3})", &UserData::giftCounter, 3},
+                                           RangeCase{R"({"skinCounter":6})", &UserData::skinCounter, 5},
+                                           RangeCase{R"({"skinCounter":0})", &UserData::skinCounter, 0},
+                                           RangeCase{R"({"skintheme":0})", &UserData::skintheme, 1},
+                                           RangeCase{R"({"skintheme":4})", &UserData::skintheme, 3},
+                                           RangeCase{R"({"skyCounter":99})", &UserData::skyCounter, 3},
+                                           RangeCase{R"({"skyTheme":-5})", &UserData::skyTheme, 0},
+                                           RangeCase{R"({"skyTheme":3})", &UserData::skyTheme, 2},
+                                           RangeCase{R"({"level":0})", &UserData::level, 1},
+                                           RangeCase{R"({"level":-3})", &UserData::level, 1},
+                                           RangeCase{R"({"level":99999999999})", &UserData::level,
+                                                     2147483647},
+                                           RangeCase{R"({"coin":-10})", &UserData::coin, 0},
+                                           RangeCase{R"({"coin":1000000})", &UserData::coin, 1000000}));
+
+// The real file store, end to end: what one run saves the next one loads.
+class UserDataFileTest : public zvtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        PlayerPrefs::SetStorage(nullptr);
+    }
+    void TearDown() override {
+        PlayerPrefs::SetStorage(nullptr);
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(UserDataFileTest, RecordSurvivesARestart) {
+    UserData data;
+    data.coin = 77;
+    data.Save();
+    PlayerPrefs::SetStorage(nullptr);
+    EXPECT_EQ(UserData::Load(), data);
+}
+
+}  // namespace
