@@ -102,7 +102,9 @@ ZV_REGISTER_TYPE(Magnet) {
         .Field("magnetBar", &Magnet::magnetBar)
         .Field("tempMat", &Magnet::tempMat)
         .Field("isMagnetActive", &Magnet::isMagnetActive)
-        .Field("type", &Magnet::type);
+        // "type" names the component itself in a template, so the field
+        // is authored under another key.
+        .Field("magnetType", &Magnet::type);
 }
 
 }  // namespace game
