@@ -49,7 +49,11 @@ private:
     // False when an event ended processing.
     bool FireEvents(float from, float to, bool includeFrom);
     bool StillRunning(uint64_t playSerial) const;
+    void WarnOnce(const std::string& key, const std::string& message);
 
+    // Holds the controller whose state is playing, even if `controller` is
+    // replaced meanwhile.
+    std::shared_ptr<AnimatorController> playing_;
     const AnimatorState* state_ = nullptr;
     float time_ = 0.0f;
     int loops_ = 0;

@@ -20,7 +20,7 @@ public:
     glm::vec4 tint{1.0f};
 
     glm::vec4 drawColor() const { return color * tint; }
-    void SetAlpha(float alpha) { color.a = alpha; }
+    void SetAlpha(float alpha) { color.w = alpha; }
     // The RectTransform on the same object (nullptr if there is none).
     RectTransform* rectTransform() const;
 };

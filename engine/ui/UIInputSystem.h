@@ -36,7 +36,12 @@ public:
     // Active canvases of the scene in draw order.
     std::vector<Canvas*> SortedCanvases() const;
 
+    // Buttons whose tint is refreshed each frame.
+    void AddButton(Button* button);
+
 private:
+    void RouteTouches();
+    std::vector<Ref<Button>> buttons_;
     std::unordered_map<int, Ref<Button>> pressedByFinger_;
     std::vector<Graphic*> scratch_;
 };
