@@ -1,0 +1,47 @@
+// A stage file in memory: its label, its objects in creation order and the
+// template dictionary `ds` ("key;path|key;path"), which ParseDictionary turns
+// into `dicts`. Stage files look like
+//   {"l": "Stage 3", "ds": "1;Prefabs/Stage/Stage3|2;Prefabs/Kibbo",
+//    "objs": [{"k": 1, "p": {"x": 0, "y": 0, "z": 0}, "s": {"x": 1000, ...}, "r": {...}}]}
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/play/E_Object.h"
+
+namespace game {
+
+class E_Environment {
+public:
+    std::string l;
+    std::vector<E_Object> objs;
+    std::map<int32_t, std::string> dicts;
+    std::string ds;
+
+    const std::string& Level() const { return l; }
+    const std::vector<E_Object>& Objects() const { return objs; }
+
+    // Reads a stage document. nullptr, with the reason in `error`, when the
+    // text is not JSON, `objs` or `ds` is missing, or a member has the wrong kind.
+    static std::shared_ptr<E_Environment> FromJson(const std::string& text, std::string& error);
+
+    // Fills `dicts` from `ds`: entries split on "|" (empty pieces kept),
+    // each "key;path" with a 32-bit key that may carry white space; a later
+    // entry for the same key wins; parts after a second ";" are ignored.
+    // False, with the reason, for an empty entry, an entry without ";" or a
+    // key that is not a 32-bit integer; `dicts` is then left empty.
+    bool ParseDictionary(std::string& error);
+
+    // The trimmed template path of a key, if the dictionary has it.
+    std::optional<std::string> PathFor(int32_t key) const;
+
+    static std::optional<int32_t> ParseKey(const std::string& text);
+    static std::string Trim(const std::string& text);
+};
+
+}  // namespace game

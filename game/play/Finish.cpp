@@ -1,0 +1,52 @@
+#include "game/play/Finish.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/resources/TypeRegistry.h"
+#include "game/play/BodyTag.h"
+#include "game/play/Feedback.h"
+#include "game/screens/UIManager.h"
+
+namespace game {
+
+void Finish::OnTriggerEnter(zv::Collider& other) {
+    zv::GameObject& object = other.gameObject();
+    bool character = object.CompareTag("MagnetableObject");
+    bool bomb = object.CompareTag("Danger");
+    if (!character && !bomb)
+        return;
+    BodyTag* tag = object.GetComponent<BodyTag>();
+    if (!tag || !tag->ro) {
+        zv::Log::Error("Finish: \"", object.name, "\" is tagged ", object.tag,
+                       " but has no BodyTag with a marker");
+        return;
+    }
+    RootObject& ro = *tag->ro;
+    if (ro.isFinish)
+        return;
+    glm::vec3 effectAt = transform().position() + glm::vec3(0.0f, EFFECT_HEIGHT, 0.0f);
+    UIManager* ui = UIManager::Instance();
+    Vibrate(500);
+    if (character) {
+        SpawnEffect("CompleteSection", effectAt);
+        PlaySound(SFX::COMPLETESECTION);
+        if (ui) {
+            ++ui->kibboWinCounter;
+            if (ui->kibboWinCounter == ui->kibboLength)
+                ui->EndGame();
+        }
+        ro.isFinish = true;
+    } else {
+        if (ui) {
+            ui->isLose = true;
+            ui->LoseGame(true);
+        }
+        ro.isFinish = true;
+        PlaySound(SFX::EXPLODE);
+        SpawnEffect("TallExplosionFire", effectAt);
+    }
+}
+
+ZV_REGISTER_TYPE(Finish) {}
+
+}  // namespace game

@@ -1,0 +1,337 @@
+#include "game/play/GameManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/platform/UrlRequest.h"
+#include "engine/render/Camera.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/Template.h"
+#include "engine/resources/TypeRegistry.h"
+#include "game/data/SoundManager.h"
+#include "game/magnets/ElectroMagnet.h"
+#include "game/magnets/Magnet.h"
+#include "game/play/Bomb.h"
+#include "game/play/Kibbo.h"
+#include "game/play/OwnerLayers.h"
+#include "game/play/Portal.h"
+#include "game/play/Stage.h"
+#include "game/play/UIGameplay.h"
+#include "game/screens/UIManager.h"
+#include "game/services/Quarvel.h"
+#include "game/services/VibrateController.h"
+
+namespace game {
+
+namespace {
+
+Magnet* Get(const zv::Ref<Magnet>& m) {
+    return m.Get();
+}
+[[maybe_unused]] Magnet* Get(Magnet* m) {
+    return m;
+}
+
+// Holds a load's place in the queue for as long as its routine frame lives,
+// so a load that is stopped half-way (its owner deactivated) still lets the
+// next one through.
+struct LoadTurn {
+    zv::Ref<GameManager> owner;
+    std::vector<uint64_t>* queue;
+    uint64_t ticket;
+    ~LoadTurn() {
+        if (owner)
+            std::erase(*queue, ticket);
+    }
+};
+
+}  // namespace
+
+void GameManager::Start() {
+    layerNonMagnetableObject = zv::Layers::NameToLayer("NonMagnetableObject");
+    layerExecutableObject = zv::Layers::NameToLayer("ExecutableObject");
+}
+
+void GameManager::Update() {
+    if (updateNow) {
+        updateNow = false;
+        UpdateMagnet();
+    }
+    if (zv::Input::touchCount() > 0) {
+        if (!isGameplay)
+            return;
+        HandleTouches();
+    }
+    UIManager* ui = UIManager::Instance();
+    if (isGameplay && startTimer && ui && ui->Level() != 1 && ui->uiGameplay)
+        ui->uiGameplay->UpdateTimer();
+}
+
+void GameManager::HandleTouches() {
+    for (int i = 0; i < zv::Input::touchCount(); ++i) {
+        const zv::Touch& touch = zv::Input::GetTouch(i);
+        if (touch.phase != zv::TouchPhase::BEGAN)
+            continue;
+        zv::Camera* camera = zv::Camera::main();
+        if (!camera)
+            continue;
+        ray = camera->ScreenPointToRay(touch.position);
+        if (!zv::Physics::Raycast(ray, hit, TOUCH_DISTANCE, MAGNET_MASK))
+            continue;
+        zv::GameObject* target = hit.gameObject();
+        ElectroMagnet* electro = target ? target->GetComponent<ElectroMagnet>() : nullptr;
+        if (!electro)
+            continue;
+        UIManager* ui = UIManager::Instance();
+        // After a win or a loss the countdown must stay stopped, or it could
+        // run out behind the coming win screen.
+        if (!ui || (!ui->isWin && !ui->isLose))
+            startTimer = true;
+        SoundManager* sound = SoundManager::Instance();
+        for (auto& entry : electro->m_magnets) {
+            Magnet* magnet = Get(entry);
+            if (!magnet)
+                continue;
+            if (vibration)
+                vibration->Vib(50);
+            if (sound)
+                sound->PlaySFX(SFX::SWITCHMAGNET);
+            magnet->SetMagnetActive(!magnet->isMagnetActive);
+        }
+        if (ui && ui->UITutorial && ui->UITutorial->activeInHierarchy() && ui->uiTutorial) {
+            zv::TypeRegistry::Get().Invoke(*ui->uiTutorial, "LastTutorial");
+        }
+    }
+}
+
+void GameManager::UpdateMagnet() {
+    magnets.clear();
+    portal = nullptr;
+    if (environment) {
+        for (Magnet* m : environment->GetComponentsInChildren<Magnet>())
+            magnets.emplace_back(m);
+        portal = environment->GetComponentInChildren<Portal>();
+    }
+    magnetLength = static_cast<int>(magnets.size());
+}
+
+void GameManager::UpdateComponents() {
+    Stage* stage = currStage.Get();
+    if (!stage)
+        return;
+    magnets = stage->magnets;
+    magnetLength = static_cast<int>(magnets.size());
+    kibbos = stage->kibbos;
+    bombs = stage->bombs;
+    UIManager* ui = UIManager::Instance();
+    if (ui) {
+        ui->timer = stage->timer;
+        ui->kibboLength = static_cast<int>(kibbos.size());
+    }
+    // A copy: switching a magnet re-enters GetMagnetBool, which reads `magnets`.
+    std::vector<zv::Ref<Magnet>> all = magnets;
+    for (auto& ref : all) {
+        if (Magnet* m = ref.Get(); m && m->MagneticPole == Pole::South)
+            m->SetMagnetActive(false);
+    }
+    GetMagnetBool();
+    if (ui && ui->uiGameplay)
+        ui->uiGameplay->ResetTimer();
+    if (isBomb) {
+        for (auto& b : bombs) {
+            if (b)
+                b->gameObject().SetActive(false);
+        }
+    }
+}
+
+bool GameManager::IsAllmagnetFalse() const {
+    for (auto& ref : magnets) {
+        const Magnet* m = ref.Get();
+        if (m && m->isMagnetActive && m->MagneticPole == Pole::South)
+            return true;
+    }
+    return false;
+}
+
+void GameManager::GetMagnetBool() {
+    bool on = IsAllmagnetFalse();
+    SoundManager* sound = SoundManager::Instance();
+    zv::AudioSource* hum = sound ? sound->audioSourceBGM.Get() : nullptr;
+    if (!on) {
+        if (hum)
+            hum->Stop();
+        if (portal)
+            portal->ActiveInactiveCollider(true);
+        return;
+    }
+    if (hum && hum->isPlaying())
+        return;
+    if (sound)
+        sound->PlayBGM(BGM::MAGNETLOOP);
+    if (portal)
+        portal->ActiveInactiveCollider(false);
+    ArmOwners();
+}
+
+void GameManager::ArmOwners() {
+    auto arm = [this](RootObject* ro) {
+        zv::GameObject* top = ro->rootObject.Get();
+        if (!top)
+            return;
+        MoveOwnerToLayer(*top, layerNonMagnetableObject);
+        if (Magnet* m = FirstMagnetOf(*top))
+            m->SetMagnetActive(true);
+    };
+    for (auto& ref : kibbos) {
+        Kibbo* k = ref.Get();
+        if (!k)
+            return;
+        if (!k->ro) {
+            // An undressed character never had a marker; one whose marker
+            // has gone ends the pass.
+            if (k->dressed())
+                return;
+            continue;
+        }
+        if (k->ro->isFinish)
+            continue;
+        arm(k->ro.Get());
+    }
+    for (auto& ref : bombs) {
+        Bomb* b = ref.Get();
+        if (!b || !b->ro)
+            return;
+        if (b->ro->isFinish)
+            continue;
+        arm(b->ro.Get());
+    }
+}
+
+int GameManager::StageFileNumber(int level) {
+    if (level <= MAX_STAGE)
+        return level;
+    if (level == currLevel)
+        return currLevels;
+    currLevel = level;
+    // Stage 1 (the tutorial) and stage 30 are never drawn.
+    currLevels = zv::Random::Range(2, MAX_STAGE);
+    return currLevels;
+}
+
+void GameManager::LoadStage(int level) {
+    StartRoutine(_LoadStage(level));
+}
+
+zv::Routine GameManager::_LoadStage(int lv) {
+    uint64_t ticket = nextTicket_++;
+    loadQueue_.push_back(ticket);
+    LoadTurn turn{this, &loadQueue_, ticket};
+    if (loadQueue_.front() != ticket) {
+        zv::Ref<GameManager> self = this;
+        co_await zv::WaitUntil{[self, ticket] { return !self || self->loadQueue_.front() == ticket; }};
+        if (!self)
+            co_return;
+    }
+    co_await LoadBody(lv);
+}
+
+zv::Routine GameManager::LoadBody(int lv) {
+    if (UIManager* ui = UIManager::Instance())
+        ui->tempCoins = 0;
+    if (SoundManager* sound = SoundManager::Instance())
+        sound->MuteTimer();
+    int file = StageFileNumber(lv);
+    Quarvel::Log("LoadStage:  " + std::to_string(file));
+
+    if (environment) {
+        zv::Destroy(environment.Get());
+        co_await zv::WaitForFixedUpdate{};
+        co_await zv::WaitForFixedUpdate{};
+    }
+    zv::GameObject* root = gameObject().scene().CreateGameObject("Environment");
+    environment = root;
+    zv::Ref<zv::GameObject> rootRef = root;
+
+    auto request =
+        zv::UrlRequest::Get(zv::UrlRequest::DataUrl("Map/default/" + std::to_string(file) + ".txt"));
+    co_await zv::WaitUntilDone{request};
+    if (!request->error().empty()) {
+        Quarvel::LogError("Error while retrieving stage data (" + request->error() + ")");
+        co_return;
+    }
+    if (!rootRef)
+        co_return;
+
+    std::string error;
+    std::shared_ptr<E_Environment> env = E_Environment::FromJson(request->text(), error);
+    if (!env) {
+        Quarvel::LogError("Stage file " + std::to_string(file) + ": " + error + "; the load stops here");
+        co_return;
+    }
+    e_environment = env;
+    if (!env->ParseDictionary(error)) {
+        Quarvel::LogError("Stage file " + std::to_string(file) + ": template dictionary " + error +
+                          "; the load stops before any object");
+        co_return;
+    }
+    for (size_t i = 0; i < env->objs.size(); ++i) {
+        const E_Object& record = env->objs[i];
+        std::optional<std::string> path = env->PathFor(record.k);
+        std::string where = "Stage file " + std::to_string(file) + ", object " + std::to_string(i + 1) + ": ";
+        if (!path) {
+            Quarvel::LogError(where + "key " + std::to_string(record.k) +
+                              " is not in the template dictionary");
+            co_return;
+        }
+        if (!zv::Resources::IsValidPath(*path)) {
+            Quarvel::LogError(where + "template path \"" + *path + "\" leaves the resource root; refused");
+            co_return;
+        }
+        std::shared_ptr<zv::Template> prefab = zv::Resources::LoadTemplate(*path);
+        if (!prefab) {
+            Quarvel::LogError(where + "no template at \"" + *path + "\"");
+            co_return;
+        }
+        zv::GameObject* made = zv::Instantiate(*prefab, nullptr, false);
+        if (!made)
+            co_return;
+        zv::Transform& t = made->transform();
+        t.SetParent(&root->transform(), true);
+        t.SetLocalPosition(record.p / 1000.0f);
+        t.SetRotation(zv::EulerToQuat(record.r / 1000.0f));
+        t.SetLocalScale(record.s / 1000.0f);
+    }
+
+    co_await zv::WaitForFixedUpdate{};
+    if (!rootRef)
+        co_return;
+    Stage* stage = root->GetComponentInChildren<Stage>();
+    if (!stage) {
+        Quarvel::LogError("Stage file " + std::to_string(file) + ": no Stage component; the load stops here");
+        co_return;
+    }
+    currStage = stage;
+    updateNow = true;
+    stage->updateNow = true;
+
+    co_await zv::WaitForFixedUpdate{};
+    isBomb = false;
+    MAGNET_MASK = zv::Layers::GetMask({"Magnet"});
+    if (UIManager* ui = UIManager::Instance())
+        ui->kibboWinCounter = 0;
+}
+
+ZV_REGISTER_TYPE(GameManager) {
+    type.Field("isGameplay", &GameManager::isGameplay)
+        .Field("vibration", &GameManager::vibration)
+        .Operation("LoadStage", &GameManager::LoadStage)
+        .Operation("UpdateMagnet", &GameManager::UpdateMagnet);
+}
+
+}  // namespace game
