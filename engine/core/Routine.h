@@ -114,13 +114,19 @@ struct WaitForSecondsRealtime {
     void await_suspend(RoutineCoroutine h) const noexcept;
     void await_resume() const noexcept {}
 };
+// The waits holding a payload have constructors: GCC 12 destroys an
+// aggregate-initialised temporary in a co_await expression twice, which
+// double-frees a shared_ptr or std::function member. Awaiters of your own
+// with such members need a constructor for the same reason.
 struct WaitUntilDone {
+    WaitUntilDone(std::shared_ptr<AsyncRequest> r) : request(std::move(r)) {}
     std::shared_ptr<AsyncRequest> request;
     bool await_ready() const noexcept { return !request || request->IsDone(); }
     void await_suspend(RoutineCoroutine h) noexcept;
     void await_resume() const noexcept {}
 };
 struct WaitUntil {
+    WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     bool await_ready() const { return predicate(); }
     void await_suspend(RoutineCoroutine h) noexcept;
