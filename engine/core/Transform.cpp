@@ -22,11 +22,13 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
     // Inverse of R = Ry * Rx * Rz.
     glm::mat3 m = glm::mat3_cast(glm::normalize(q));
     // m[col][row]; element (row 1, col 2) = -sin(x).
+    // atan2 of sin and cos keeps x exact near +-90 degrees, where asin is
+    // ill-conditioned; y and z stay readable until cos(x) is truly tiny.
     float sx = -m[2][1];
-    sx = std::clamp(sx, -1.0f, 1.0f);
-    float x = std::asin(sx);
+    float cx = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+    float x = std::atan2(sx, cx);
     float y, z;
-    if (std::abs(sx) < 0.99999f) {
+    if (cx > 1e-6f) {
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);
     } else {
@@ -35,14 +37,17 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
     }
     glm::vec3 deg = glm::degrees(glm::vec3(x, y, z));
     for (int i = 0; i < 3; ++i) {
-        if (deg[i] < 0.0f) deg[i] += 360.0f;
-        if (deg[i] >= 360.0f) deg[i] -= 360.0f;
+        if (deg[i] < 0.0f)
+            deg[i] += 360.0f;
+        if (deg[i] >= 360.0f)
+            deg[i] -= 360.0f;
     }
     return deg;
 }
 
 Transform* Transform::GetChild(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
+    if (index < 0 || index >= childCount())
+        return nullptr;
     return children_[static_cast<size_t>(index)];
 }
 
@@ -52,7 +57,8 @@ Transform* Transform::Find(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view name = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (name.empty() || name == ".") continue;
+        if (name.empty() || name == ".")
+            continue;
         const Transform* next = nullptr;
         for (Transform* child : current->children_) {
             if (child->owner_.name == name) {
@@ -60,7 +66,8 @@ Transform* Transform::Find(std::string_view path) const {
                 break;
             }
         }
-        if (!next) return nullptr;
+        if (!next)
+            return nullptr;
         current = next;
     }
     return const_cast<Transform*>(current);
@@ -68,18 +75,22 @@ Transform* Transform::Find(std::string_view path) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->parent_) {
-        if (t == &ancestor) return true;
+        if (t == &ancestor)
+            return true;
     }
     return false;
 }
 
-void Transform::Touch() { ++changeCount_; }
+void Transform::Touch() {
+    ++changeCount_;
+}
 
 void Transform::Detach() {
     Scene& scene = owner_.scene();
@@ -93,7 +104,8 @@ void Transform::Detach() {
 }
 
 void Transform::SetParent(Transform* newParent, bool keepWorld) {
-    if (newParent == this || (newParent && newParent->IsChildOf(*this))) return;
+    if (newParent == this || (newParent && newParent->IsChildOf(*this)))
+        return;
     glm::vec3 worldPos = position();
     glm::quat worldRot = rotation();
     glm::vec3 worldScale = lossyScale();
@@ -137,7 +149,9 @@ void Transform::SetSiblingIndex(int index) {
     owner_.scene().NoteHierarchyChanged();
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
@@ -159,7 +173,8 @@ glm::mat4 Transform::localToWorldMatrix() const {
 }
 
 glm::vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
+    if (!parent_)
+        return localPosition_;
     return parent_->TransformPoint(localPosition_);
 }
 
@@ -185,7 +200,8 @@ void Transform::SetPosition(const glm::vec3& worldPosition) {
 }
 
 void Transform::SetRotation(const glm::quat& worldRotation) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
+    localRotation_ =
+        glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
     Touch();
 }
 
