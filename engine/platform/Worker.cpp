@@ -18,11 +18,24 @@ struct WorkerState {
     bool busy = false;
     bool stop = false;
 
+    // The state is a function-local static: at exit the thread must be
+    // joined here, or destroying a joinable std::thread terminates the program.
+    ~WorkerState() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+            wake.notify_all();
+        }
+        if (thread.joinable())
+            thread.join();
+    }
+
     void Loop() {
         std::unique_lock lock(mutex);
         while (true) {
             wake.wait(lock, [&] { return stop || !jobs.empty(); });
-            if (jobs.empty() && stop) break;
+            if (jobs.empty() && stop)
+                break;
             auto job = std::move(jobs.front());
             jobs.pop_front();
             busy = true;
@@ -47,7 +60,8 @@ void Worker::Post(std::function<void()> job) {
     std::lock_guard lock(s.mutex);
     s.jobs.push_back(std::move(job));
     if (!s.running) {
-        if (s.thread.joinable()) s.thread.join();
+        if (s.thread.joinable())
+            s.thread.join();
         s.stop = false;
         s.running = true;
         s.thread = std::thread([&s] { s.Loop(); });
@@ -68,7 +82,8 @@ void Worker::Shutdown() {
         s.stop = true;
         s.wake.notify_all();
     }
-    if (s.thread.joinable()) s.thread.join();
+    if (s.thread.joinable())
+        s.thread.join();
     std::lock_guard lock(s.mutex);
     s.running = false;
 }
