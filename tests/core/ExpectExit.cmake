@@ -1,0 +1,15 @@
+# Runs a program and fails unless it exits with the expected code:
+#   cmake -DEXPECT=<code> -P ExpectExit.cmake -- <program> <args...>
+set(args "")
+set(collect OFF)
+foreach(i RANGE ${CMAKE_ARGC})
+  if(collect)
+    list(APPEND args "${CMAKE_ARGV${i}}")
+  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+    set(collect ON)
+  endif()
+endforeach()
+execute_process(COMMAND ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT "${rc}" STREQUAL "${EXPECT}")
+  message(FATAL_ERROR "${args} exited with ${rc}, expected ${EXPECT}\n${out}\n${err}")
+endif()

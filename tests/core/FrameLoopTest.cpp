@@ -1,0 +1,172 @@
+// The frame loop's order and its clock: fixed steps per frame, the cap on a
+// long frame, time scale, and where systems and routines run in a frame.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/HeadlessFrontEnd.h"
+#include "engine/core/SceneSystem.h"
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+std::vector<std::string> events;
+
+class Recorder : public zv::Component {
+public:
+    void FixedUpdate() override { events.push_back("FixedUpdate"); }
+    void Update() override { events.push_back("Update"); }
+};
+
+class RecordingSystem : public zv::SceneSystem {
+public:
+    void FixedStep() override { events.push_back("FixedStep"); }
+    void AfterUpdate() override { events.push_back("AfterUpdate"); }
+    void Draw() override { events.push_back("Draw"); }
+    void EndOfFrame() override { events.push_back("EndOfFrame"); }
+};
+
+class Doomed : public zv::Component {
+public:
+    void OnDestroy() override { events.push_back("OnDestroy"); }
+};
+
+zv::Routine FixedWaiter() {
+    while (true) {
+        co_await zv::WaitForFixedUpdate{};
+        events.push_back("fixed routine");
+    }
+}
+
+zv::Routine FrameWaiter() {
+    while (true) {
+        co_await zv::NextFrame{};
+        events.push_back("frame routine");
+    }
+}
+
+class FrameLoopTest : public zvtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        events.clear();
+    }
+};
+
+TEST_F(FrameLoopTest, PhasesRunInFrameOrder) {
+    scene().GetSystem<RecordingSystem>();
+    auto* recorder = scene().CreateGameObject("r")->AddComponent<Recorder>();
+    recorder->StartRoutine(FixedWaiter());
+    recorder->StartRoutine(FrameWaiter());
+    scene().CreateGameObject("d")->AddComponent<Doomed>();
+    Step();
+    events.clear();
+    scene().Destroy(scene().Find("d"));
+    engine->Frame(0.02);
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"FixedUpdate", "FixedStep", "fixed routine", "Update",
+                                        "frame routine", "AfterUpdate", "Draw", "OnDestroy", "EndOfFrame"}));
+}
+
+TEST_F(FrameLoopTest, SixtyFramesOfASecondMakeFiftyFixedSteps) {
+    ASSERT_FLOAT_EQ(zv::Time::fixedDeltaTime, 0.02f);
+    ASSERT_EQ(zv::Time::targetFrameRate, 60);
+    std::vector<int64_t> perFrame;
+    for (int i = 0; i < 60; ++i) {
+        int64_t before = zv::Time::fixedStepCount;
+        Step();
+        perFrame.push_back(zv::Time::fixedStepCount - before);
+    }
+    EXPECT_EQ(zv::Time::fixedStepCount, 50);
+    for (int64_t n : perFrame)
+        EXPECT_LE(n, 1);
+    // 0.0167 s frames against 0.02 s steps: the first frame has none, the next five one each.
+    EXPECT_EQ(perFrame[0], 0);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(perFrame[static_cast<size_t>(i)], 1);
+    EXPECT_EQ(zv::Time::frameCount, 60);
+    EXPECT_NEAR(zv::Time::time, 1.0, 1e-5);
+    EXPECT_NEAR(zv::Time::realtimeSinceStartup, 1.0, 1e-9);
+}
+
+TEST_F(FrameLoopTest, LongFrameIsCappedAtAThirdOfASecond) {
+    engine->Frame(1.0);
+    EXPECT_EQ(zv::Time::fixedStepCount, 16);
+    EXPECT_NEAR(zv::Time::deltaTime, 0.3333333f, 1e-6);
+    EXPECT_FLOAT_EQ(zv::Time::unscaledDeltaTime, 1.0f);
+    EXPECT_NEAR(zv::Time::time, 0.3333333, 1e-6);
+    EXPECT_NEAR(zv::Time::realtimeSinceStartup, 1.0, 1e-9);
+    EXPECT_NEAR(engine->fixedAccumulator(), 0.0133333, 1e-5);
+}
+
+TEST_F(FrameLoopTest, TimeScaleScalesGameTimeAndZeroRunsNoFixedStep) {
+    zv::Time::timeScale = 0.5f;
+    Step(60);
+    EXPECT_NEAR(zv::Time::time, 0.5, 1e-5);
+    EXPECT_EQ(zv::Time::fixedStepCount, 25);
+    EXPECT_NEAR(zv::Time::deltaTime, 1.0 / 120, 1e-6);
+    EXPECT_NEAR(zv::Time::unscaledDeltaTime, 1.0 / 60, 1e-6);
+
+    zv::Time::timeScale = 0.0f;
+    scene().CreateGameObject("r")->AddComponent<Recorder>();
+    events.clear();
+    Step(30);
+    EXPECT_EQ(zv::Time::fixedStepCount, 25);
+    EXPECT_NEAR(zv::Time::time, 0.5, 1e-5);
+    EXPECT_EQ(zv::Time::deltaTime, 0.0f);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "FixedUpdate"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Update"), 30);
+    EXPECT_NEAR(zv::Time::realtimeSinceStartup, 1.5, 1e-9);
+}
+
+TEST_F(FrameLoopTest, DeltaTimeInsideAFixedStepIsTheStep) {
+    struct Probe : zv::Component {
+        float seen = -1.0f;
+        bool inStep = false;
+        void FixedUpdate() override {
+            seen = zv::Time::deltaTime;
+            inStep = zv::Time::inFixedTimeStep;
+        }
+    };
+    auto* p = scene().CreateGameObject("p")->AddComponent<Probe>();
+    engine->Frame(0.05);
+    EXPECT_FLOAT_EQ(p->seen, 0.02f);
+    EXPECT_TRUE(p->inStep);
+    EXPECT_FALSE(zv::Time::inFixedTimeStep);
+    EXPECT_FLOAT_EQ(zv::Time::deltaTime, 0.05f);
+}
+
+TEST_F(FrameLoopTest, StepHelpersCountFramesAndFixedSteps) {
+    StepFixed(3);
+    EXPECT_EQ(zv::Time::fixedStepCount, 3);
+    EXPECT_EQ(zv::Time::frameCount, 4);
+    StepSeconds(0.5);
+    EXPECT_EQ(zv::Time::frameCount, 34);
+    EXPECT_TRUE(StepUntil([] { return zv::Time::frameCount == 40; }));
+    EXPECT_FALSE(StepUntil([] { return false; }, 5));
+}
+
+TEST_F(FrameLoopTest, HeadlessFrontEndRunsTheAskedFramesOrStopsOnQuit) {
+    zv::HeadlessFrontEnd frontEnd;
+    zv::FrontEndOptions options;
+    options.frames = 7;
+    EXPECT_EQ(frontEnd.Run(*engine, options), 0);
+    EXPECT_EQ(zv::Time::frameCount, 7);
+
+    struct Quitter : zv::Component {
+        void Update() override {
+            if (zv::Time::frameCount == 10)
+                zv::Engine::Current()->RequestQuit();
+        }
+    };
+    scene().CreateGameObject("q")->AddComponent<Quitter>();
+    options.frames = 100;
+    EXPECT_EQ(frontEnd.Run(*engine, options), 0);
+    EXPECT_EQ(zv::Time::frameCount, 10);
+
+    options.screenshot = "shot.png";
+    EXPECT_EQ(frontEnd.Run(*engine, options), 2);
+}
+
+}  // namespace

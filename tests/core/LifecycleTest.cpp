@@ -1,0 +1,313 @@
+// Lifecycle callbacks as the frame loop delivers them: creation, activation,
+// deactivation and destruction, also when they happen in the middle of a frame.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Ref.h"
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+std::vector<std::string> events;
+// Fixed steps come and go with the frame rate; only tests about them record them.
+bool recordFixed = false;
+
+class Probe : public zv::Component {
+public:
+    explicit Probe(std::string tag = "p") : tag(std::move(tag)) {}
+    std::string tag;
+    std::function<void(Probe&)> onUpdate;
+    std::function<void(Probe&)> onAwake;
+    int updates = 0;
+
+    void Say(const char* what) { events.push_back(tag + ":" + what); }
+    void Awake() override {
+        Say("Awake");
+        if (onAwake)
+            onAwake(*this);
+    }
+    void OnEnable() override { Say("OnEnable"); }
+    void OnDisable() override { Say("OnDisable"); }
+    void Start() override { Say("Start"); }
+    void Update() override {
+        ++updates;
+        Say("Update");
+        if (onUpdate)
+            onUpdate(*this);
+    }
+    void FixedUpdate() override {
+        if (recordFixed)
+            Say("FixedUpdate");
+    }
+    void OnApplicationPause(bool paused) override { Say(paused ? "Pause" : "Resume"); }
+    void OnDestroy() override { Say("OnDestroy"); }
+};
+
+using Events = std::vector<std::string>;
+
+class LifecycleTest : public zvtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        events.clear();
+        recordFixed = false;
+    }
+    Events Take() { return std::exchange(events, {}); }
+};
+
+TEST_F(LifecycleTest, ActiveObjectGetsAwakeAndOnEnableAtOnceThenStartBeforeFirstUpdate) {
+    recordFixed = true;
+    auto* o = scene().CreateGameObject("o");
+    o->AddComponent<Probe>("a");
+    EXPECT_EQ(Take(), (Events{"a:Awake", "a:OnEnable"}));
+    Step(2);
+    // At 60 fps with a 0.02 s step the first frame has no fixed step, the second has one.
+    EXPECT_EQ(Take(), (Events{"a:Start", "a:Update", "a:FixedUpdate", "a:Update"}));
+}
+
+TEST_F(LifecycleTest, StartRunsBeforeAFirstFixedUpdate) {
+    recordFixed = true;
+    auto* o = scene().CreateGameObject("o");
+    o->AddComponent<Probe>("a");
+    Take();
+    engine->Frame(0.05);
+    EXPECT_EQ(Take(), (Events{"a:Start", "a:FixedUpdate", "a:FixedUpdate", "a:Update"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectIsAwokenOnceWhenFirstActivated) {
+    auto* o = scene().CreateGameObject("o");
+    o->SetActive(false);
+    auto* p = o->AddComponent<Probe>("a");
+    Step(2);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(p->updates, 0);
+
+    o->SetActive(true);
+    EXPECT_EQ(Take(), (Events{"a:Awake", "a:OnEnable"}));
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_EQ(Take(), (Events{"a:OnDisable", "a:OnEnable"}));
+    Step();
+    EXPECT_EQ(Take(), (Events{"a:Start", "a:Update"}));
+}
+
+TEST_F(LifecycleTest, ParentActivationReachesChildrenButNotSelfInactiveOnes) {
+    auto* parent = scene().CreateGameObject("parent");
+    auto* child = scene().CreateGameObject("child", &parent->transform());
+    auto* off = scene().CreateGameObject("off", &parent->transform());
+    off->SetActive(false);
+    parent->AddComponent<Probe>("p");
+    child->AddComponent<Probe>("c");
+    off->AddComponent<Probe>("o");
+    Take();
+
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_EQ(Take(), (Events{"p:OnDisable", "c:OnDisable"}));
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Events{"p:OnEnable", "c:OnEnable"}));
+    EXPECT_FALSE(off->activeInHierarchy());
+
+    // Moving an awake child under an inactive parent disables it.
+    child->transform().SetParent(&off->transform());
+    EXPECT_EQ(Take(), (Events{"c:OnDisable"}));
+    off->SetActive(true);
+    EXPECT_EQ(Take(), (Events{"o:Awake", "o:OnEnable", "c:OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoStartOrUpdateUntilEnabled) {
+    auto* o = scene().CreateGameObject("o");
+    auto* p = o->AddComponent<Probe>("a");
+    p->SetEnabled(false);
+    EXPECT_EQ(Take(), (Events{"a:Awake", "a:OnEnable", "a:OnDisable"}));
+    Step(3);
+    EXPECT_TRUE(Take().empty());
+    p->SetEnabled(true);
+    Step();
+    EXPECT_EQ(Take(), (Events{"a:OnEnable", "a:Start", "a:Update"}));
+    // Disabling while the object is inactive sends nothing; no OnEnable comes back for it.
+    o->SetActive(false);
+    p->SetEnabled(false);
+    o->SetActive(true);
+    EXPECT_EQ(Take(), (Events{"a:OnDisable"}));
+}
+
+TEST_F(LifecycleTest, PhasesRunInCreationOrderNotHierarchyOrder) {
+    recordFixed = true;
+    auto* late = scene().CreateGameObject("late");
+    auto* early = scene().CreateGameObject("early");
+    early->transform().SetAsFirstSibling();
+    late->AddComponent<Probe>("first");
+    early->AddComponent<Probe>("second");
+    scene().CreateGameObject("child", &early->transform())->AddComponent<Probe>("third");
+    Take();
+    engine->Frame(0.02);
+    EXPECT_EQ(Take(),
+              (Events{"first:Start", "first:FixedUpdate", "second:Start", "second:FixedUpdate", "third:Start",
+                      "third:FixedUpdate", "first:Update", "second:Update", "third:Update"}));
+}
+
+TEST_F(LifecycleTest, ObjectCreatedInUpdateIsAwokenAtOnceAndStartsNextFrame) {
+    auto* spawner = scene().CreateGameObject("spawner")->AddComponent<Probe>("s");
+    spawner->onUpdate = [this](Probe& self) {
+        if (self.updates == 1)
+            scene().CreateGameObject("spawned")->AddComponent<Probe>("n");
+    };
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (Events{"s:Start", "s:Update", "n:Awake", "n:OnEnable"}));
+    Step();
+    EXPECT_EQ(Take(), (Events{"n:Start", "s:Update", "n:Update"}));
+}
+
+TEST_F(LifecycleTest, ObjectDestroyedInUpdateFinishesTheFrameAndGoesAtItsEnd) {
+    auto* killer = scene().CreateGameObject("killer")->AddComponent<Probe>("k");
+    auto* victim = scene().CreateGameObject("victim");
+    auto* child = scene().CreateGameObject("child", &victim->transform());
+    victim->AddComponent<Probe>("v");
+    child->AddComponent<Probe>("c");
+    zv::Ref<zv::GameObject> victimRef(victim);
+    zv::Ref<Probe> childProbe(child->GetComponent<Probe>());
+    bool refSetAfterDestroy = false;
+    killer->onUpdate = [&](Probe& self) {
+        if (self.updates != 2)
+            return;
+        zv::Destroy(victimRef.Get());
+        refSetAfterDestroy = static_cast<bool>(victimRef);
+    };
+    Step();
+    Take();
+    Step();
+    EXPECT_TRUE(refSetAfterDestroy);
+    // Destruction takes effect at the end of the frame: the victim still updates in it.
+    EXPECT_EQ(Take(), (Events{"k:Update", "v:Update", "c:Update", "v:OnDisable", "c:OnDisable", "v:OnDestroy",
+                              "c:OnDestroy"}));
+    EXPECT_FALSE(victimRef);
+    EXPECT_FALSE(childProbe);
+    EXPECT_EQ(scene().Find("victim"), nullptr);
+    EXPECT_EQ(scene().RootTransforms().size(), 1u);
+    Step();
+    EXPECT_EQ(Take(), (Events{"k:Update"}));
+}
+
+TEST_F(LifecycleTest, RefReadsEmptyOnlyAfterTheEndOfTheFrame) {
+    auto* o = scene().CreateGameObject("o");
+    auto* p = o->AddComponent<Probe>("a");
+    zv::Ref<zv::GameObject> objectRef(o);
+    zv::Ref<Probe> componentRef(p);
+    zv::Ref<zv::Component> baseRef(componentRef);
+    scene().Destroy(o);
+    EXPECT_TRUE(objectRef);
+    EXPECT_TRUE(componentRef);
+    EXPECT_TRUE(o->IsDestroying());
+    Step();
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(componentRef);
+    EXPECT_FALSE(baseRef);
+    EXPECT_EQ(objectRef.Get(), nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyedComponentLeavesItsObjectAtTheEndOfTheFrame) {
+    auto* o = scene().CreateGameObject("o");
+    auto* p = o->AddComponent<Probe>("a");
+    zv::Ref<Probe> ref(p);
+    Step();
+    Take();
+    scene().Destroy(p);
+    EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+    EXPECT_TRUE(ref);
+    Step();
+    EXPECT_EQ(Take(), (Events{"a:OnDisable", "a:OnDestroy"}));
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(o->components().empty());
+}
+
+TEST_F(LifecycleTest, NeverAwokenComponentsGetNoOnDestroy) {
+    auto* o = scene().CreateGameObject("o");
+    o->SetActive(false);
+    o->AddComponent<Probe>("a");
+    scene().Destroy(o);
+    Step();
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
+    auto* o = scene().CreateGameObject("o");
+    zv::Ref<zv::GameObject> ref(o);
+    scene().Destroy(o, 0.5f);
+    Step(29);
+    EXPECT_TRUE(ref);
+    Step(1);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, ObjectDeactivatedInUpdateGetsNoFurtherUpdateThatFrame) {
+    auto* first = scene().CreateGameObject("first")->AddComponent<Probe>("f");
+    auto* second = scene().CreateGameObject("second")->AddComponent<Probe>("s");
+    first->onUpdate = [&](Probe& self) {
+        if (self.updates == 2)
+            second->gameObject().SetActive(false);
+    };
+    Step();
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (Events{"f:Update", "s:OnDisable"}));
+}
+
+TEST_F(LifecycleTest, AwakeThatDeactivatesItsObjectSkipsOnEnable) {
+    auto* o = scene().CreateGameObject("o");
+    o->SetActive(false);
+    auto* p = o->AddComponent<Probe>("a");
+    p->onAwake = [](Probe& self) { self.gameObject().SetActive(false); };
+    o->SetActive(true);
+    EXPECT_EQ(Take(), (Events{"a:Awake"}));
+    EXPECT_FALSE(o->activeSelf());
+}
+
+TEST_F(LifecycleTest, ClearKeepsDontDestroyOnLoadRoots) {
+    auto* keep = scene().CreateGameObject("keep");
+    keep->dontDestroyOnLoad = true;
+    zv::Ref<zv::GameObject> gone(scene().CreateGameObject("gone"));
+    scene().Clear();
+    Step();
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(scene().Find("keep"), keep);
+}
+
+TEST_F(LifecycleTest, ApplicationPauseReachesEveryActiveEnabledComponent) {
+    scene().CreateGameObject("a")->AddComponent<Probe>("a");
+    auto* off = scene().CreateGameObject("b");
+    off->AddComponent<Probe>("b");
+    off->SetActive(false);
+    Take();
+    engine->SendApplicationPause(true);
+    engine->SendApplicationPause(false);
+    EXPECT_EQ(Take(), (Events{"a:Pause", "a:Resume"}));
+}
+
+TEST_F(LifecycleTest, HierarchyVersionMovesOnTreeAndActivationChanges) {
+    auto* a = scene().CreateGameObject("a");
+    auto* b = scene().CreateGameObject("b");
+    std::vector<std::function<void()>> changes = {
+        [&] { b->transform().SetParent(&a->transform()); },
+        [&] { a->SetActive(false); },
+        [&] { a->AddComponent<Probe>("x"); },
+        [&] { a->SetLayer(5); },
+        [&] { b->transform().SetSiblingIndex(0); },
+        [&] {
+            scene().Destroy(b);
+            Step();
+        },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        uint64_t before = scene().hierarchyVersion();
+        changes[i]();
+        EXPECT_GT(scene().hierarchyVersion(), before) << "change " << i;
+    }
+}
+
+}  // namespace
