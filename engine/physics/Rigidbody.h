@@ -131,6 +131,10 @@ private:
     Pending pending_;
     PhysicsWorld* world_ = nullptr;
     btRigidBody* body_ = nullptr;
+    // Bullet's body frame sits at the centre of mass on the principal axes;
+    // this is that frame in the object's frame (the world keeps it current).
+    glm::vec3 comLocal_{0.0f};
+    glm::quat comRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace zv

@@ -1,0 +1,20 @@
+#include "engine/physics/RaycastHit.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace zv {
+
+GameObject* RaycastHit::gameObject() const {
+    return collider ? &collider->gameObject() : nullptr;
+}
+
+Transform* RaycastHit::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
+
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
+
+}  // namespace zv
