@@ -4,17 +4,31 @@
 
 namespace zv {
 
-bool Input::GetKeyDown(Key key) { return keysDown_[static_cast<int>(key)]; }
-bool Input::GetKey(Key key) { return keysHeld_[static_cast<int>(key)]; }
+bool Input::GetKeyDown(Key key) {
+    return keysDown_[static_cast<int>(key)];
+}
+bool Input::GetKey(Key key) {
+    return keysHeld_[static_cast<int>(key)];
+}
 
-void Input::PressTouch(int fingerId, glm::vec2 position) { events_.push_back({Event::PRESS, fingerId, position}); }
-void Input::MoveTouch(int fingerId, glm::vec2 position) { events_.push_back({Event::MOVE, fingerId, position}); }
+void Input::PressTouch(int fingerId, glm::vec2 position) {
+    events_.push_back({Event::PRESS, fingerId, position});
+}
+void Input::MoveTouch(int fingerId, glm::vec2 position) {
+    events_.push_back({Event::MOVE, fingerId, position});
+}
 void Input::ReleaseTouch(int fingerId, glm::vec2 position) {
     events_.push_back({Event::RELEASE, fingerId, position});
 }
-void Input::CancelTouch(int fingerId) { events_.push_back({Event::CANCEL, fingerId, {}}); }
-void Input::KeyDown(Key key) { keyEvents_.push_back(key); }
-void Input::KeyUp(Key key) { keyUpEvents_.push_back(key); }
+void Input::CancelTouch(int fingerId) {
+    events_.push_back({Event::CANCEL, fingerId, {}});
+}
+void Input::KeyDown(Key key) {
+    keyEvents_.push_back(key);
+}
+void Input::KeyUp(Key key) {
+    keyUpEvents_.push_back(key);
+}
 
 void Input::Tap(glm::vec2 position, int fingerId) {
     PressTouch(fingerId, position);
@@ -30,44 +44,79 @@ void Input::BeginFrame() {
         t.phase = TouchPhase::STATIONARY;
         t.deltaPosition = glm::vec2(0.0f);
     }
-    // A tap pressed last frame is released in this one.
+    auto live = [](const Touch& t) {
+        return t.phase != TouchPhase::ENDED && t.phase != TouchPhase::CANCELED;
+    };
+    // A finger reports one phase per frame: once it ends (or a press and
+    // release of it share this frame) its later events wait for the next
+    // frame, so a tap right after a tap is not lost.
+    std::vector<int> closing;
+    std::vector<Event> carried;
+    // Fingers whose press and release fell in this frame, released in the next.
     std::vector<int> taps;
+    auto takePendingTap = [](int finger) {
+        auto tap = std::find(pendingTaps_.begin(), pendingTaps_.end(), finger);
+        if (tap == pendingTaps_.end())
+            return false;
+        pendingTaps_.erase(tap);
+        return true;
+    };
     for (const Event& e : events_) {
-        if (e.kind == Event::PRESS) {
-            auto tap = std::find(pendingTaps_.begin(), pendingTaps_.end(), e.fingerId);
-            if (tap != pendingTaps_.end()) {
-                pendingTaps_.erase(tap);
-                taps.push_back(e.fingerId);
-            }
+        if (std::find(closing.begin(), closing.end(), e.fingerId) != closing.end()) {
+            carried.push_back(e);
+            continue;
         }
-    }
-    for (const Event& e : events_) {
         auto it = std::find_if(touches_.begin(), touches_.end(),
                                [&](const Touch& t) { return t.fingerId == e.fingerId; });
         switch (e.kind) {
             case Event::PRESS:
                 if (it == touches_.end()) {
-                    if (!multiTouchEnabled && !touches_.empty()) break;
+                    if (!multiTouchEnabled && !touches_.empty()) {
+                        // Without multi-touch a second finger is ignored
+                        // while the first is down; once the first is only
+                        // ending, the press waits a frame for it to clear.
+                        if (std::none_of(touches_.begin(), touches_.end(), live)) {
+                            carried.push_back(e);
+                        } else {
+                            takePendingTap(e.fingerId);
+                        }
+                        break;
+                    }
                     touches_.push_back({e.fingerId, TouchPhase::BEGAN, e.position, {}});
+                    if (takePendingTap(e.fingerId)) {
+                        taps.push_back(e.fingerId);
+                        closing.push_back(e.fingerId);
+                    }
+                } else {
+                    // Already down: nothing begins, and no tap release may end it.
+                    takePendingTap(e.fingerId);
                 }
                 break;
             case Event::MOVE:
                 if (it != touches_.end()) {
                     it->deltaPosition += e.position - it->position;
                     it->position = e.position;
-                    if (it->phase != TouchPhase::BEGAN) it->phase = TouchPhase::MOVED;
+                    if (it->phase != TouchPhase::BEGAN)
+                        it->phase = TouchPhase::MOVED;
                 }
                 break;
             case Event::RELEASE:
                 if (it != touches_.end()) {
                     it->position = e.position;
                     // A press and release in one frame still shows as began.
-                    if (it->phase != TouchPhase::BEGAN) it->phase = TouchPhase::ENDED;
-                    else taps.push_back(e.fingerId);
+                    if (it->phase != TouchPhase::BEGAN) {
+                        it->phase = TouchPhase::ENDED;
+                    } else {
+                        taps.push_back(e.fingerId);
+                    }
+                    closing.push_back(e.fingerId);
                 }
                 break;
             case Event::CANCEL:
-                if (it != touches_.end()) it->phase = TouchPhase::CANCELED;
+                if (it != touches_.end()) {
+                    it->phase = TouchPhase::CANCELED;
+                    closing.push_back(e.fingerId);
+                }
                 break;
         }
     }
@@ -75,14 +124,17 @@ void Input::BeginFrame() {
     for (int finger : taps) {
         auto it = std::find_if(touches_.begin(), touches_.end(),
                                [&](const Touch& t) { return t.fingerId == finger; });
-        if (it != touches_.end()) events_.push_back({Event::RELEASE, finger, it->position});
+        if (it != touches_.end())
+            events_.push_back({Event::RELEASE, finger, it->position});
     }
+    events_.insert(events_.end(), carried.begin(), carried.end());
     std::fill(std::begin(keysDown_), std::end(keysDown_), false);
     for (Key k : keyEvents_) {
         keysDown_[static_cast<int>(k)] = true;
         keysHeld_[static_cast<int>(k)] = true;
     }
-    for (Key k : keyUpEvents_) keysHeld_[static_cast<int>(k)] = false;
+    for (Key k : keyUpEvents_)
+        keysHeld_[static_cast<int>(k)] = false;
     keyEvents_.clear();
     keyUpEvents_.clear();
 }
