@@ -4,6 +4,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/app/HeadlessFrontEnd.h"
+#include "engine/app/WindowFrontEnd.h"
 #include "game/GameSetup.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "Run without a window or sound");
     app.add_option("--frames", frontEnd.frames, "Stop after N frames")->check(CLI::PositiveNumber);
     app.add_option("--screenshot", frontEnd.screenshot, "Write the last frame to FILE as PNG");
+    app.add_option("--width", frontEnd.width, "Window width in points (default 540)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--height", frontEnd.height, "Window height in points (default 960)")
+        ->check(CLI::PositiveNumber);
     app.add_option("--data-dir", dataDir, "Folder for saves (default $XDG_DATA_HOME/zorvane)");
     app.add_option("--level", gameOptions.level, "Play level N directly")->check(CLI::PositiveNumber);
     try {
@@ -30,8 +35,10 @@ int main(int argc, char** argv) {
     engineOptions.dataDir = dataDir;
     engineOptions.headless = headless;
     zv::Engine engine(engineOptions);
-    if (!game::BuildScene(engine, gameOptions)) return 1;
+    if (!game::BuildScene(engine, gameOptions))
+        return 1;
     zv::HeadlessFrontEnd headlessFrontEnd;
-    zv::FrontEnd* runner = &headlessFrontEnd;
+    zv::WindowFrontEnd windowFrontEnd;
+    zv::FrontEnd* runner = headless ? static_cast<zv::FrontEnd*>(&headlessFrontEnd) : &windowFrontEnd;
     return runner->Run(engine, frontEnd);
 }

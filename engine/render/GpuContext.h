@@ -7,12 +7,21 @@
 
 namespace zv {
 
+class Texture;
+class Mesh;
+
 class GpuContext {
 public:
     // 0: no context. Each context made gets a new id.
     static uint64_t Current() { return current_; }
     static uint64_t Begin();
     static void End();
+
+    // The GL texture for an image, uploaded (or refreshed after SetPixels)
+    // on first use in the current context; 0 without a context.
+    static unsigned TextureName(const Texture& texture);
+    // Uploads a mesh's buffers on first use; returns its vertex array.
+    static unsigned MeshArray(const Mesh& mesh);
 
     static void ReleaseTexture(unsigned name, uint64_t context);
     static void ReleaseBuffers(unsigned vao, unsigned vbo, unsigned ibo, uint64_t context);

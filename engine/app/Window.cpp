@@ -1,0 +1,270 @@
+#include "engine/app/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/render/GpuContext.h"
+
+namespace zv {
+
+namespace {
+bool MapKey(SDL_Keycode code, Key& out) {
+    if (code >= SDLK_a && code <= SDLK_z) {
+        out = static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+        return true;
+    }
+    switch (code) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            out = Key::ESCAPE;
+            return true;
+        case SDLK_SPACE:
+            out = Key::SPACE;
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            out = Key::RETURN;
+            return true;
+        case SDLK_LEFT:
+            out = Key::LEFT;
+            return true;
+        case SDLK_RIGHT:
+            out = Key::RIGHT;
+            return true;
+        case SDLK_UP:
+            out = Key::UP;
+            return true;
+        case SDLK_DOWN:
+            out = Key::DOWN;
+            return true;
+        case SDLK_F11:
+            out = Key::F11;
+            return true;
+        default:
+            return false;
+    }
+}
+
+SDL_Window* MakeWindow(const WindowOptions& options, int samples, SDL_GLContext& context) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 1), std::max(options.height, 1), flags);
+    if (!window)
+        return nullptr;
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    return window;
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error("Window: SDL cannot open a display (", SDL_GetError(), ")");
+        return nullptr;
+    }
+    SDL_GLContext context = nullptr;
+    SDL_Window* window = MakeWindow(options, options.samples, context);
+    if (!window && options.samples > 0)
+        window = MakeWindow(options, 0, context);
+    if (!window) {
+        Log::Error("Window: no OpenGL 3.3 core window (", SDL_GetError(), ")");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    w->window_ = window;
+    w->context_ = context;
+    SDL_GL_MakeCurrent(window, context);
+    if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
+    if (!options.vsync)
+        SDL_GL_SetSwapInterval(0);
+    GpuContext::Begin();
+    float ddpi = 0.0f;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0.0f) {
+        Screen::dpi = ddpi;
+    }
+    w->UpdateScreenSize();
+    Log::Info("Window: OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ", ", Screen::width, "x",
+              Screen::height, " pixels");
+    return w;
+}
+
+Window::~Window() {
+    GpuContext::End();
+    if (context_)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_)
+        SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+glm::ivec2 Window::drawableSize() const {
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {w, h};
+}
+
+void Window::UpdateScreenSize() {
+    glm::ivec2 size = drawableSize();
+    Screen::width = size.x;
+    Screen::height = size.y;
+}
+
+glm::vec2 Window::ToPixels(float x, float y) const {
+    int ww = 1;
+    int wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    glm::ivec2 d = drawableSize();
+    float sx = static_cast<float>(d.x) / static_cast<float>(std::max(ww, 1));
+    float sy = static_cast<float>(d.y) / static_cast<float>(std::max(wh, 1));
+    // SDL counts from the top-left; the engine from the bottom-left.
+    return {x * sx, static_cast<float>(d.y) - y * sy};
+}
+
+void Window::SetPaused(Engine* engine, bool paused) {
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    if (engine)
+        engine->SendApplicationPause(paused);
+}
+
+void Window::ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    UpdateScreenSize();
+}
+
+bool Window::PollEvents(Engine* engine) {
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        focused_ = false;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        focused_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        minimized_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        minimized_ = false;
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        open = false;
+                        break;
+                    default:
+                        break;
+                }
+                SetPaused(engine, !focused_ || minimized_);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseDown_ = true;
+                    Input::PressTouch(
+                        0, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID) {
+                    Input::MoveTouch(
+                        0, ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown_ && e.button.which != SDL_TOUCH_MOUSEID) {
+                    mouseDown_ = false;
+                    Input::ReleaseTouch(
+                        0, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                glm::ivec2 d = drawableSize();
+                // Touch coordinates are fractions of the window, from the top-left.
+                glm::vec2 p(e.tfinger.x * static_cast<float>(d.x),
+                            (1.0f - e.tfinger.y) * static_cast<float>(d.y));
+                auto id = static_cast<long long>(e.tfinger.fingerId);
+                if (e.type == SDL_FINGERDOWN) {
+                    int next = 1;
+                    while (true) {
+                        bool used = false;
+                        for (auto& [sdlId, ours] : fingers_)
+                            used = used || ours == next;
+                        if (!used)
+                            break;
+                        ++next;
+                    }
+                    fingers_[id] = next;
+                    Input::PressTouch(next, p);
+                } else {
+                    auto it = fingers_.find(id);
+                    if (it == fingers_.end())
+                        break;
+                    if (e.type == SDL_FINGERMOTION) {
+                        Input::MoveTouch(it->second, p);
+                    } else {
+                        Input::ReleaseTouch(it->second, p);
+                        fingers_.erase(it);
+                    }
+                }
+                break;
+            }
+            case SDL_KEYDOWN: {
+                if (e.key.repeat)
+                    break;
+                if (e.key.keysym.sym == SDLK_F11)
+                    ToggleFullscreen();
+                Key key;
+                if (MapKey(e.key.keysym.sym, key))
+                    Input::KeyDown(key);
+                break;
+            }
+            case SDL_KEYUP: {
+                Key key;
+                if (MapKey(e.key.keysym.sym, key))
+                    Input::KeyUp(key);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return open;
+}
+
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace zv

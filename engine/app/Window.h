@@ -1,0 +1,65 @@
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context
+// (through libepoxy), high-DPI aware, resizable, F11 for fullscreen. It turns
+// SDL events into the engine's input (mouse as touch 0, real touches as
+// further fingers, keys, Escape as the back key) and into pause and resume
+// when the window loses or regains focus or is minimised and restored.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+struct SDL_Window;
+
+namespace zv {
+
+class Engine;
+
+struct WindowOptions {
+    std::string title = "Zorvane";
+    int width = 540;
+    int height = 960;
+    // Tests and benchmarks draw into a window nobody sees.
+    bool hidden = false;
+    bool vsync = true;
+    // Multisampling for smooth edges; 0 turns it off.
+    int samples = 4;
+};
+
+class Window {
+public:
+    // nullptr (logged) when SDL cannot open a display or a GL 3.3 core context.
+    static std::unique_ptr<Window> Open(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Feeds the pending events to Input (and pause changes to the engine, if
+    // given); false once the window has been asked to close.
+    bool PollEvents(Engine* engine);
+    // Sets Screen::width/height to the drawable size in pixels.
+    void UpdateScreenSize();
+    void Swap();
+    void ToggleFullscreen();
+    glm::ivec2 drawableSize() const;
+    bool paused() const { return paused_; }
+
+private:
+    Window() = default;
+    glm::vec2 ToPixels(float x, float y) const;
+    void SetPaused(Engine* engine, bool paused);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool mouseDown_ = false;
+    bool focused_ = true;
+    bool minimized_ = false;
+    bool paused_ = false;
+    bool fullscreen_ = false;
+    // SDL finger ids to ours (1 and up; 0 is the mouse).
+    std::map<long long, int> fingers_;
+};
+
+}  // namespace zv

@@ -1,0 +1,71 @@
+#include "engine/app/WindowFrontEnd.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/app/Engine.h"
+#include "engine/app/Window.h"
+#include "engine/audio/SdlAudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
+
+namespace zv {
+
+int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
+    WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    std::unique_ptr<Window> window = Window::Open(windowOptions);
+    if (!window) {
+        Log::Error("No window could be opened; run with --headless to play without one");
+        return 1;
+    }
+    bool sound = SdlAudioDevice::Open();
+    if (!sound)
+        Log::Warning("Playing without sound");
+    Renderer& renderer = engine.scene().GetSystem<Renderer>();
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double frameSeconds = 1.0 / std::max(Time::targetFrameRate, 1);
+    int frames = 0;
+    bool drawnSinceSwap = false;
+    while (true) {
+        if (!window->PollEvents(&engine))
+            break;
+        window->UpdateScreenSize();
+        auto now = Clock::now();
+        double elapsed = frames == 0 ? frameSeconds : std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine.Frame(elapsed);
+        ++frames;
+        drawnSinceSwap = true;
+        bool finished = engine.quitRequested() || (options.frames > 0 && frames >= options.frames);
+        if (finished)
+            break;
+        window->Swap();
+        drawnSinceSwap = false;
+        // Vsync paces most displays; the cap holds the rate where it does not
+        // (virtual displays, fast monitors).
+        frameSeconds = 1.0 / std::max(Time::targetFrameRate, 1);
+        auto due =
+            now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameSeconds));
+        if (Clock::now() < due)
+            std::this_thread::sleep_until(due);
+    }
+    int code = 0;
+    if (!options.screenshot.empty()) {
+        // Closing the window leaves the back buffer undefined: draw once more.
+        if (!drawnSinceSwap)
+            engine.scene().RunDraw();
+        if (!renderer.WriteScreenshot(options.screenshot))
+            code = 1;
+    }
+    if (sound)
+        SdlAudioDevice::Close();
+    return code;
+}
+
+}  // namespace zv

@@ -1,0 +1,113 @@
+#include "engine/render/GlShader.h"
+
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/GpuContext.h"
+
+namespace zv {
+
+namespace {
+GLuint Compile(const std::string& name, GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
+        glGetShaderInfoLog(shader, length, nullptr, text.data());
+        Log::Error("Shader ", name, (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)"),
+                   " does not compile: ", text.data());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+}  // namespace
+
+GlShader::~GlShader() {
+    Release();
+}
+
+void GlShader::Release() {
+    if (program_ && context_ == GpuContext::Current())
+        glDeleteProgram(program_);
+    program_ = 0;
+    locations_.clear();
+}
+
+bool GlShader::Build(const std::string& name, const char* vertexSource, const char* fragmentSource) {
+    Release();
+    GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vs || !fs) {
+        if (vs)
+            glDeleteShader(vs);
+        if (fs)
+            glDeleteShader(fs);
+        return false;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
+        glGetProgramInfoLog(program, length, nullptr, text.data());
+        Log::Error("Shader ", name, " does not link: ", text.data());
+        glDeleteProgram(program);
+        return false;
+    }
+    program_ = program;
+    context_ = GpuContext::Current();
+    return true;
+}
+
+void GlShader::Use() const {
+    glUseProgram(program_);
+}
+
+int GlShader::Location(const char* name) {
+    auto it = locations_.find(name);
+    if (it != locations_.end())
+        return it->second;
+    int loc = glGetUniformLocation(program_, name);
+    locations_.emplace(name, loc);
+    return loc;
+}
+
+void GlShader::Set(const char* name, int value) {
+    glUniform1i(Location(name), value);
+}
+void GlShader::Set(const char* name, float value) {
+    glUniform1f(Location(name), value);
+}
+void GlShader::Set(const char* name, const glm::vec2& v) {
+    glUniform2fv(Location(name), 1, glm::value_ptr(v));
+}
+void GlShader::Set(const char* name, const glm::vec3& v) {
+    glUniform3fv(Location(name), 1, glm::value_ptr(v));
+}
+void GlShader::Set(const char* name, const glm::vec4& v) {
+    glUniform4fv(Location(name), 1, glm::value_ptr(v));
+}
+void GlShader::Set(const char* name, const glm::mat3& m) {
+    glUniformMatrix3fv(Location(name), 1, GL_FALSE, glm::value_ptr(m));
+}
+void GlShader::Set(const char* name, const glm::mat4& m) {
+    glUniformMatrix4fv(Location(name), 1, GL_FALSE, glm::value_ptr(m));
+}
+
+}  // namespace zv

@@ -1,0 +1,653 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlShader.h"
+#include "engine/render/GpuContext.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/resources/Resources.h"
+
+namespace zv {
+
+namespace {
+
+const char* LIT_VERTEX = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uST;
+uniform float uNormalOffset;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLight;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = normalize(uNormalMatrix * aNormal);
+    vUv = aUv * uST.xy + uST.zw;
+    vLight = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* LIT_FRAGMENT = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLight;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform sampler2DShadow uShadowMap;
+uniform int uLit;
+uniform int uShadowed;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform float uShadowStrength;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform float uGloss;
+uniform float uShadowTexel;
+out vec4 fragColor;
+
+float Shadow() {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Four filtered taps on a rotated grid: a soft edge a few texels wide.
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-0.6, -1.4) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(1.4, -0.6) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.6, 1.4) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-1.4, 0.6) * uShadowTexel, p.z));
+    return s * 0.25;
+}
+
+void main() {
+    vec4 albedo = texture(uMainTex, vUv) * uColor;
+    if (uLit == 0) {
+        fragColor = albedo;
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    vec3 l = -uLightDir;
+    vec3 v = normalize(uCameraPos - vWorld);
+    float ndl = dot(n, l);
+    float diffuse = clamp(ndl * 0.85 + 0.15, 0.0, 1.0);
+    float lit = uShadowed == 1 ? mix(1.0, Shadow(), uShadowStrength * smoothstep(-0.1, 0.2, ndl)) : 1.0;
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 h = normalize(l + v);
+    float spec = pow(max(dot(n, h), 0.0), mix(12.0, 90.0, uGloss)) * uGloss * step(0.0, ndl);
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
+    vec3 color = albedo.rgb * (ambient + uLightColor * diffuse * lit) + uLightColor * spec * 0.5 * lit
+                 + uAmbientSky * rim * albedo.rgb;
+    fragColor = vec4(color, albedo.a);
+}
+)";
+
+const char* DEPTH_VERTEX = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* DEPTH_FRAGMENT = R"(#version 330 core
+void main() {}
+)";
+
+const char* SKY_VERTEX = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// A vertical gradient across the screen, _Color3 at the bottom to _Color2
+// at the top, so both colours show whatever way the camera looks.
+const char* SKY_FRAGMENT = R"(#version 330 core
+in vec2 vNdc;
+uniform vec4 uTop;
+uniform vec4 uBottom;
+uniform vec4 uTint;
+out vec4 fragColor;
+void main() {
+    float t = smoothstep(0.0, 1.0, vNdc.y * 0.5 + 0.5);
+    fragColor = mix(uBottom, uTop, t) * uTint;
+}
+)";
+
+const char* PARTICLE_VERTEX = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* PARTICLE_FRAGMENT = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uTex, vUv) * vColor; }
+)";
+
+struct ParticleVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
+std::shared_ptr<Texture> MakeSoftDot() {
+    constexpr int SIZE = 64;
+    std::vector<uint8_t> rgba(SIZE * SIZE * 4, 255);
+    for (int y = 0; y < SIZE; ++y) {
+        for (int x = 0; x < SIZE; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f) / SIZE * 2.0f - 1.0f;
+            float dy = (static_cast<float>(y) + 0.5f) / SIZE * 2.0f - 1.0f;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+            rgba[static_cast<size_t>(y * SIZE + x) * 4 + 3] =
+                static_cast<uint8_t>(a * a * (3.0f - 2.0f * a) * 255.0f);
+        }
+    }
+    auto t = std::make_shared<Texture>(SIZE, SIZE, std::move(rgba));
+    t->repeat = false;
+    t->path = "soft dot";
+    return t;
+}
+
+glm::vec3 ToVec3(const glm::vec4& c) {
+    return glm::vec3(c);
+}
+
+}  // namespace
+
+struct Renderer::Gpu {
+    uint64_t context = 0;
+    GlShader lit;
+    GlShader depth;
+    GlShader sky;
+    GlShader particle;
+    GLuint emptyVao = 0;
+    GLuint shadowFbo = 0;
+    GLuint shadowDepth = 0;
+    int shadowSize = 0;
+    GLuint particleVao = 0;
+    GLuint particleVbo = 0;
+    size_t particleBytes = 0;
+    std::shared_ptr<Texture> white;
+    std::shared_ptr<Texture> softDot;
+    std::shared_ptr<Material> defaultMaterial;
+    UiRenderer ui;
+    std::vector<ParticleVertex> particleVertices;
+
+    ~Gpu() {
+        if (context == 0 || context != GpuContext::Current())
+            return;
+        glDeleteVertexArrays(1, &emptyVao);
+        glDeleteVertexArrays(1, &particleVao);
+        glDeleteBuffers(1, &particleVbo);
+        if (shadowFbo)
+            glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowDepth)
+            glDeleteTextures(1, &shadowDepth);
+    }
+};
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+bool Renderer::EnsureGpu() {
+    uint64_t current = GpuContext::Current();
+    if (current == 0)
+        return false;
+    if (gpu_ && gpu_->context == current)
+        return gpu_->lit.valid();
+    gpu_ = std::make_unique<Gpu>();
+    gpu_->context = current;
+    bool ok = gpu_->lit.Build("lit", LIT_VERTEX, LIT_FRAGMENT);
+    ok = gpu_->depth.Build("shadow", DEPTH_VERTEX, DEPTH_FRAGMENT) && ok;
+    ok = gpu_->sky.Build("sky", SKY_VERTEX, SKY_FRAGMENT) && ok;
+    ok = gpu_->particle.Build("particle", PARTICLE_VERTEX, PARTICLE_FRAGMENT) && ok;
+    glGenVertexArrays(1, &gpu_->emptyVao);
+    glGenVertexArrays(1, &gpu_->particleVao);
+    glGenBuffers(1, &gpu_->particleVbo);
+    glBindVertexArray(gpu_->particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu_->particleVbo);
+    auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+    glBindVertexArray(0);
+    gpu_->white = std::make_shared<Texture>(1, 1, std::vector<uint8_t>{255, 255, 255, 255});
+    gpu_->softDot = MakeSoftDot();
+    gpu_->defaultMaterial = std::make_shared<Material>();
+    if (!ok)
+        Log::Error("Renderer: shaders failed to build; nothing will be drawn");
+    return ok;
+}
+
+std::vector<DrawItem> Renderer::BuildDrawList(const Scene& scene, const glm::vec3& cameraPosition) {
+    static const Material fallback;
+    std::vector<DrawItem> items;
+    for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->isActiveAndEnabled())
+            continue;
+        MeshFilter* filter = r->GetComponent<MeshFilter>();
+        if (!filter)
+            continue;
+        std::shared_ptr<Mesh> mesh = filter->sharedMesh();
+        if (!mesh || mesh->indices.empty())
+            continue;
+        glm::vec3 center = r->transform().TransformPoint((mesh->boundsMin + mesh->boundsMax) * 0.5f);
+        glm::vec3 d = center - cameraPosition;
+        for (uint32_t i = 0; i < mesh->subMeshes.size(); ++i) {
+            const Material* m = &fallback;
+            if (!r->sharedMaterials.empty()) {
+                const auto& slot = r->sharedMaterials[std::min<size_t>(i, r->sharedMaterials.size() - 1)];
+                if (slot)
+                    m = slot.get();
+            }
+            items.push_back({r, mesh.get(), i, m, m->renderQueue, glm::dot(d, d)});
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue)
+            return a.queue < b.queue;
+        bool at = a.material->IsTransparent();
+        bool bt = b.material->IsTransparent();
+        if (at && bt)
+            return a.distance2 > b.distance2;
+        return false;
+    });
+    return items;
+}
+
+void Renderer::DrawMesh(const Mesh& mesh, uint32_t subMesh) {
+    GLuint vao = GpuContext::MeshArray(mesh);
+    const SubMesh& s = mesh.subMeshes[subMesh];
+    glBindVertexArray(vao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(s.firstIndex) * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+}
+
+void Renderer::BindTexture(const Texture* texture, int unit) {
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, GpuContext::TextureName(texture ? *texture : *gpu_->white));
+}
+
+void Renderer::Draw() {
+    if (!EnsureGpu())
+        return;
+    stats_ = {};
+    frameWidth_ = std::max(Screen::width, 1);
+    frameHeight_ = std::max(Screen::height, 1);
+    DrawScene();
+    Scene* scene = Scene::Active();
+    if (scene) {
+        glViewport(0, 0, frameWidth_, frameHeight_);
+        stats_.drawCalls += gpu_->ui.Draw(*scene, frameWidth_, frameHeight_);
+        stats_.uiQuads = gpu_->ui.quadCount();
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3& lightDir,
+                             glm::mat4& lightViewProj) {
+    glm::vec3 lo(1e30f);
+    glm::vec3 hi(-1e30f);
+    for (const DrawItem& item : items) {
+        if (!item.renderer->castShadows || item.material->shader == "unlit" || item.material->shader == "sky")
+            continue;
+        glm::mat4 model = item.renderer->transform().localToWorldMatrix();
+        for (int c = 0; c < 8; ++c) {
+            glm::vec3 corner((c & 1) ? item.mesh->boundsMax.x : item.mesh->boundsMin.x,
+                             (c & 2) ? item.mesh->boundsMax.y : item.mesh->boundsMin.y,
+                             (c & 4) ? item.mesh->boundsMax.z : item.mesh->boundsMin.z);
+            glm::vec3 w = glm::vec3(model * glm::vec4(corner, 1.0f));
+            lo = glm::min(lo, w);
+            hi = glm::max(hi, w);
+        }
+    }
+    if (lo.x > hi.x) {
+        lightViewProj = glm::mat4(0.0f);
+        return;
+    }
+    // Big scenes keep a sharp map near the middle rather than a blurry one everywhere.
+    constexpr float MAX_RADIUS = 40.0f;
+    glm::vec3 center = (lo + hi) * 0.5f;
+    float radius = std::min(glm::length(hi - lo) * 0.5f + 0.5f, MAX_RADIUS);
+    glm::vec3 up = std::abs(lightDir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 view = glm::lookAt(center - lightDir * radius * 2.0f, center, up);
+    glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.01f, radius * 4.0f);
+    lightViewProj = proj * view;
+
+    int size = std::clamp(shadowMapSize, 256, 4096);
+    if (gpu_->shadowSize != size) {
+        if (!gpu_->shadowFbo)
+            glGenFramebuffers(1, &gpu_->shadowFbo);
+        if (!gpu_->shadowDepth)
+            glGenTextures(1, &gpu_->shadowDepth);
+        glBindTexture(GL_TEXTURE_2D, gpu_->shadowDepth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, gpu_->shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, gpu_->shadowDepth, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Warning("Renderer: no shadow map framebuffer; drawing without shadows");
+            shadows = false;
+        }
+        gpu_->shadowSize = size;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu_->shadowFbo);
+    glViewport(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    gpu_->depth.Use();
+    gpu_->depth.Set("uLightViewProj", lightViewProj);
+    for (const DrawItem& item : items) {
+        if (!item.renderer->castShadows || item.material->IsTransparent() ||
+            item.material->shader == "unlit" || item.material->shader == "sky") {
+            continue;
+        }
+        gpu_->depth.Set("uModel", item.renderer->transform().localToWorldMatrix());
+        DrawMesh(*item.mesh, item.subMesh);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::DrawSky(const glm::mat4&, const glm::vec3&, const Material& sky) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    gpu_->sky.Use();
+    gpu_->sky.Set("uTop", sky.color2);
+    gpu_->sky.Set("uBottom", sky.color3);
+    gpu_->sky.Set("uTint", sky.color);
+    glBindVertexArray(gpu_->emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::DrawScene() {
+    Scene* scene = Scene::Active();
+    Camera* camera = Camera::main();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frameWidth_, frameHeight_);
+    glDepthMask(GL_TRUE);
+    if (!scene || !camera) {
+        glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const RenderSettings* settings = RenderSettings::Current();
+    if (!settings)
+        settings = &RenderSettings::Defaults();
+    glm::vec4 bg = camera->backgroundColor;
+    glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glm::vec3 camPos = camera->transform().position();
+    glm::mat4 view = camera->ViewMatrix();
+    glm::mat4 viewProj = camera->ProjectionMatrix() * view;
+    std::vector<DrawItem> items = BuildDrawList(*scene, camPos);
+    stats_.meshes = static_cast<int>(items.size());
+
+    Light* light = Light::main();
+    glm::vec3 lightDir =
+        light ? glm::normalize(light->transform().forward()) : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.45f));
+    glm::vec3 lightColor = light ? ToVec3(light->color) * light->intensity : glm::vec3(0.8f, 0.78f, 0.74f);
+    float shadowStrength = light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.4f;
+    glm::mat4 lightViewProj(0.0f);
+    bool useShadows = shadows && shadowStrength > 0.0f;
+    if (useShadows) {
+        DrawShadowMap(items, lightDir, lightViewProj);
+        useShadows = shadows && lightViewProj != glm::mat4(0.0f);
+        glViewport(0, 0, frameWidth_, frameHeight_);
+    }
+
+    if (!camera->clearToColor && settings->skybox)
+        DrawSky(viewProj, camPos, *settings->skybox);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The camera's view mirrors z, so outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    GlShader& lit = gpu_->lit;
+    lit.Use();
+    lit.Set("uViewProj", viewProj);
+    lit.Set("uLightViewProj", lightViewProj);
+    lit.Set("uLightDir", lightDir);
+    lit.Set("uLightColor", lightColor);
+    lit.Set("uShadowStrength", shadowStrength);
+    lit.Set("uAmbientSky", ToVec3(settings->ambientColor));
+    lit.Set("uAmbientGround", ToVec3(settings->ambientGroundColor));
+    lit.Set("uCameraPos", camPos);
+    lit.Set("uMainTex", 0);
+    lit.Set("uShadowMap", 1);
+    float texel = 1.0f / static_cast<float>(std::max(gpu_->shadowSize, 1));
+    lit.Set("uShadowTexel", texel);
+    float worldTexel = useShadows ? 2.0f / std::max(std::abs(lightViewProj[0][0]), 1e-6f) * texel : 0.0f;
+    lit.Set("uNormalOffset", worldTexel * 1.5f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, useShadows ? gpu_->shadowDepth : 0);
+
+    const Texture* boundTexture = nullptr;
+    bool first = true;
+    bool blending = false;
+    for (const DrawItem& item : items) {
+        const Material& m = *item.material;
+        if (m.shader == "sky")
+            continue;
+        bool transparent = m.IsTransparent();
+        if (first || transparent != blending) {
+            blending = transparent;
+            if (blending) {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+            first = false;
+        }
+        glm::mat4 model = item.renderer->transform().localToWorldMatrix();
+        glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        // A mirrored (negative) scale turns the winding round.
+        bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+        glEnable(GL_CULL_FACE);
+        glFrontFace(mirrored ? GL_CCW : GL_CW);
+        lit.Set("uModel", model);
+        lit.Set("uNormalMatrix", normalMatrix);
+        lit.Set("uColor", m.color);
+        lit.Set("uST", glm::vec4(m.textureScale, m.textureOffset));
+        lit.Set("uLit", m.shader == "unlit" ? 0 : 1);
+        lit.Set("uGloss", std::clamp(m.glossiness, 0.0f, 1.0f));
+        lit.Set("uShadowed", useShadows && item.renderer->receiveShadows ? 1 : 0);
+        std::shared_ptr<Texture> tex = m.mainTexture();
+        const Texture* wanted = tex ? tex.get() : gpu_->white.get();
+        if (wanted != boundTexture) {
+            BindTexture(wanted, 0);
+            boundTexture = wanted;
+        }
+        DrawMesh(*item.mesh, item.subMesh);
+    }
+    glFrontFace(GL_CW);
+    glDisable(GL_CULL_FACE);
+    DrawParticles(view, viewProj, camPos);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::DrawParticles(const glm::mat4& view, const glm::mat4& viewProj,
+                             const glm::vec3& cameraPosition) {
+    Scene* scene = Scene::Active();
+    ParticleSimulation* sim = scene ? scene->FindSystem<ParticleSimulation>() : nullptr;
+    if (!sim)
+        return;
+    std::vector<ParticleSystem*> systems;
+    for (ParticleSystem* p : sim->systems()) {
+        if (p->isActiveAndEnabled() && p->particleCount() > 0)
+            systems.push_back(p);
+    }
+    if (systems.empty())
+        return;
+    std::stable_sort(systems.begin(), systems.end(), [&](ParticleSystem* a, ParticleSystem* b) {
+        if (a->sortingOrder != b->sortingOrder)
+            return a->sortingOrder < b->sortingOrder;
+        return glm::length(a->transform().position() - cameraPosition) >
+               glm::length(b->transform().position() - cameraPosition);
+    });
+    glm::mat3 camRot = glm::transpose(glm::mat3(view));
+    glm::vec3 right = camRot[0];
+    glm::vec3 up = camRot[1];
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    gpu_->particle.Use();
+    gpu_->particle.Set("uViewProj", viewProj);
+    gpu_->particle.Set("uTex", 0);
+    glBindVertexArray(gpu_->particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu_->particleVbo);
+    for (ParticleSystem* system : systems) {
+        auto& verts = gpu_->particleVertices;
+        verts.clear();
+        std::vector<const Particle*> order;
+        for (const Particle& p : system->particles())
+            order.push_back(&p);
+        if (system->blend == ParticleBlend::ALPHA) {
+            std::sort(order.begin(), order.end(), [&](const Particle* a, const Particle* b) {
+                return glm::dot(system->WorldPosition(*a) - cameraPosition,
+                                system->WorldPosition(*a) - cameraPosition) >
+                       glm::dot(system->WorldPosition(*b) - cameraPosition,
+                                system->WorldPosition(*b) - cameraPosition);
+            });
+        }
+        for (const Particle* p : order) {
+            glm::vec3 c = system->WorldPosition(*p);
+            float half = system->SizeOf(*p) * 0.5f;
+            glm::vec4 color = system->ColorOf(*p);
+            float cs = std::cos(p->rotation);
+            float sn = std::sin(p->rotation);
+            glm::vec3 r = (right * cs + up * sn) * half;
+            glm::vec3 u = (up * cs - right * sn) * half;
+            ParticleVertex a{c - r - u, {0, 0}, color};
+            ParticleVertex b{c - r + u, {0, 1}, color};
+            ParticleVertex d{c + r + u, {1, 1}, color};
+            ParticleVertex e{c + r - u, {1, 0}, color};
+            verts.insert(verts.end(), {a, b, d, a, d, e});
+        }
+        stats_.particles += static_cast<int>(order.size());
+        size_t bytes = verts.size() * sizeof(ParticleVertex);
+        if (bytes > gpu_->particleBytes) {
+            gpu_->particleBytes = std::max(bytes, gpu_->particleBytes * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu_->particleBytes), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+        if (system->blend == ParticleBlend::ADDITIVE) {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        } else {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        std::shared_ptr<Texture> tex =
+            system->texture.empty() ? nullptr : Resources::Load<Texture>(system->texture);
+        BindTexture(tex ? tex.get() : gpu_->softDot.get(), 0);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+        ++stats_.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+bool Renderer::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    if (!gpu_ || gpu_->context != GpuContext::Current() || frameWidth_ <= 0)
+        return false;
+    width = frameWidth_;
+    height = frameHeight_;
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    rgba.resize(bottomUp.size());
+    size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                    rgba.data() + static_cast<size_t>(y) * row);
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    return true;
+}
+
+bool Renderer::WriteScreenshot(const std::string& file) const {
+    std::vector<uint8_t> rgba;
+    int w = 0;
+    int h = 0;
+    if (!ReadFrame(rgba, w, h)) {
+        Log::Error("Renderer: no drawn frame to write to ", file);
+        return false;
+    }
+    if (!stbi_write_png(file.c_str(), w, h, 4, rgba.data(), w * 4)) {
+        Log::Error("Renderer: cannot write ", file);
+        return false;
+    }
+    Log::Info("Renderer: wrote ", w, "x", h, " screenshot to ", file);
+    return true;
+}
+
+}  // namespace zv

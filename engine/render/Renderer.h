@@ -1,0 +1,87 @@
+// Draws the scene each frame through OpenGL 3.3 core: the sky, a soft
+// shadow map from the main directional light, every MeshRenderer in render
+// queue order (lower first; transparent queues back to front), particles
+// as camera-facing quads, then the UI canvases on top.
+//
+// A scene system: Scene::GetSystem<Renderer>() makes it, the frame loop
+// calls Draw(). It only draws while a GL context is current (the window
+// front end makes one); headless runs never create it, and without a
+// context Draw() does nothing. The draw order itself (BuildDrawList) needs
+// no GL and can be checked headless.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/SceneSystem.h"
+
+namespace zv {
+
+class Scene;
+class Mesh;
+class Material;
+class MeshRenderer;
+
+struct DrawItem {
+    MeshRenderer* renderer = nullptr;
+    const Mesh* mesh = nullptr;
+    uint32_t subMesh = 0;
+    const Material* material = nullptr;
+    int queue = 0;
+    // Squared distance from the camera, for back-to-front transparent order.
+    float distance2 = 0.0f;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshes = 0;
+    int particles = 0;
+    int uiQuads = 0;
+};
+
+class Renderer : public SceneSystem {
+public:
+    Renderer();
+    ~Renderer() override;
+
+    // After every other system.
+    int Order() const override { return 1000; }
+    void Draw() override;
+
+    // Every mesh of an active, enabled MeshRenderer, one item per sub-mesh,
+    // in the order they are drawn from a camera at `cameraPosition`.
+    static std::vector<DrawItem> BuildDrawList(const Scene& scene, const glm::vec3& cameraPosition);
+
+    // The frame drawn last, RGBA rows from the top; false without one.
+    bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;
+    // Writes ReadFrame() as a PNG; false (logged) when it cannot.
+    bool WriteScreenshot(const std::string& file) const;
+
+    const RenderStats& stats() const { return stats_; }
+
+    // Soft shadows from the main light; off makes the frame cheaper.
+    bool shadows = true;
+    int shadowMapSize = 2048;
+
+private:
+    struct Gpu;
+    bool EnsureGpu();
+    void DrawScene();
+    void DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3& lightDir,
+                       glm::mat4& lightViewProj);
+    void DrawSky(const glm::mat4& viewProj, const glm::vec3& cameraPosition, const Material& sky);
+    void DrawParticles(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& cameraPosition);
+    void DrawMesh(const Mesh& mesh, uint32_t subMesh);
+    void BindTexture(const class Texture* texture, int unit);
+
+    std::unique_ptr<Gpu> gpu_;
+    RenderStats stats_;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,65 @@
+// Draws every Canvas over the frame: images (colour, sprite, sliced and
+// filled) and text from font atlases, in canvas sortingOrder and sibling
+// order, gathered into as few draw calls as texture changes allow.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/GlShader.h"
+
+namespace zv {
+
+class Scene;
+class Texture;
+class Image;
+class Text;
+
+struct UiVertex {
+    glm::vec2 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
+class UiRenderer {
+public:
+    UiRenderer();
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Draws the scene's canvases into the current framebuffer; returns the
+    // number of draw calls. Needs a current GL context.
+    int Draw(const Scene& scene, int width, int height);
+    int quadCount() const { return quads_; }
+
+    // CPU side, usable headless: the triangles one image or label adds.
+    void AddImage(Image& image);
+    void AddText(Text& text);
+    const std::vector<UiVertex>& vertices() const { return vertices_; }
+
+private:
+    struct Batch {
+        const Texture* texture;
+        size_t first;
+        size_t count;
+    };
+    void AddQuad(const Texture* texture, const glm::mat3& toScreen, glm::vec2 min, glm::vec2 max,
+                 glm::vec2 uvMin, glm::vec2 uvMax, const glm::vec4& color);
+    void AddTriangle(const Texture* texture, const UiVertex& a, const UiVertex& b, const UiVertex& c);
+    void UseTexture(const Texture* texture);
+
+    std::vector<UiVertex> vertices_;
+    std::vector<Batch> batches_;
+    std::shared_ptr<Texture> white_;
+    GlShader shader_;
+    unsigned vao_ = 0;
+    unsigned vbo_ = 0;
+    uint64_t context_ = 0;
+    size_t bufferBytes_ = 0;
+    int quads_ = 0;
+};
+
+}  // namespace zv
