@@ -169,7 +169,8 @@ bool Animator::FireEvents(float from, float to, bool includeFrom) {
 }
 
 void Animator::Advance(float dt) {
-    if (!state_ || finished_ || dt < 0.0f)
+    // No time passing (a paused game-time animator) fires nothing, not even events at 0.
+    if (!state_ || finished_ || !(dt > 0.0f))
         return;
     std::shared_ptr<AnimatorController> keep = playing_;
     uint64_t serial = playSerial_;

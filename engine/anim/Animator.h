@@ -36,7 +36,7 @@ public:
     // Fraction of the state played, counting loops (1.5 = halfway through the second cycle).
     float normalizedTime() const;
 
-    // Moves the playhead by dt seconds, posing tracks and firing events.
+    // Moves the playhead by dt seconds (> 0), posing tracks and firing events.
     void Advance(float dt);
 
     void Awake() override;
