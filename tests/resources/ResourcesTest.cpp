@@ -1,0 +1,89 @@
+// Loading by resource path: refusal of escaping paths, the cache, async
+// loads that complete on a later frame, and data assets by folder.
+#include <gtest/gtest.h>
+
+#include "engine/resources/Resources.h"
+#include "tests/resources/ResourceFixture.h"
+
+namespace zvtest {
+namespace {
+
+class ResourcesTest : public ResourceTest {};
+
+TEST_F(ResourcesTest, PathsThatCouldLeaveTheRootAreRefused) {
+    const char* refused[] = {"../Escape", "Tests/../Escape", "/etc/passwd", "Tests\\Rig",
+                             "",          "Tests//Rig",      "C:/x",        "Tests/"};
+    for (const char* path : refused) {
+        log->Clear();
+        EXPECT_FALSE(zv::Resources::IsValidPath(path)) << path;
+        EXPECT_EQ(zv::Resources::Load(path), nullptr) << path;
+        EXPECT_TRUE(log->Contains("refused")) << path;
+        EXPECT_FALSE(zv::Resources::Exists(path)) << path;
+    }
+    EXPECT_TRUE(zv::Resources::IsValidPath("Tests/Rig"));
+    EXPECT_TRUE(zv::Resources::Exists("Tests/Rig"));
+}
+
+TEST_F(ResourcesTest, LoadsAreCachedByPathAndMissingOnesAreLogged) {
+    auto first = zv::Resources::LoadTemplate("Tests/Rig");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->path, "Tests/Rig");
+    EXPECT_EQ(first, zv::Resources::LoadTemplate("Tests/Rig"));
+    EXPECT_EQ(zv::Resources::Load("Tests/Missing"), nullptr);
+    EXPECT_TRUE(log->Contains("Tests/Missing"));
+    // Asked for the wrong kind, a typed load reads empty.
+    EXPECT_EQ(zv::Resources::Load<TplData>("Tests/Rig"), nullptr);
+}
+
+TEST_F(ResourcesTest, AsyncLoadCompletesOnALaterFrame) {
+    auto request = zv::Resources::LoadAsync("Tests/Rig");
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_FALSE(request->asset);
+    Step();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_TRUE(std::dynamic_pointer_cast<zv::Template>(request->asset));
+
+    auto refused = zv::Resources::LoadAsync("../Escape");
+    Step();
+    EXPECT_TRUE(refused->IsDone());
+    EXPECT_FALSE(refused->asset);
+}
+
+TEST_F(ResourcesTest, RoutineCanWaitForAnAsyncLoad) {
+    struct Loader : zv::Component {
+        std::shared_ptr<zv::Asset> got;
+        int64_t frame = 0;
+        static zv::Routine Load(Loader* self) {
+            auto request = zv::Resources::LoadAsync("Tests/Items/a");
+            co_await zv::WaitUntilDone{request};
+            self->got = request->asset;
+            self->frame = zv::Time::frameCount;
+        }
+    };
+    auto* loader = scene().CreateGameObject("l")->AddComponent<Loader>();
+    loader->StartRoutine(Loader::Load(loader));
+    EXPECT_FALSE(loader->got);
+    Step(2);
+    EXPECT_TRUE(loader->got);
+    EXPECT_EQ(loader->frame, 1);
+}
+
+TEST_F(ResourcesTest, LoadAllGivesTheFoldersDataAssetsOrderedByName) {
+    auto items = zv::Resources::LoadAll<TplData>("Tests/Items");
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->label, "a");
+    EXPECT_EQ(items[1]->label, "b");
+    EXPECT_EQ(items[2]->label, "c");
+    EXPECT_EQ(items[2]->order, 3);
+    EXPECT_EQ(items[0]->path, "Tests/Items/a");
+    EXPECT_TRUE(zv::Resources::LoadAll<TplData>("Tests/Nothing").empty());
+    EXPECT_TRUE(zv::Resources::LoadAll<TplData>("../Tests").empty());
+}
+
+TEST_F(ResourcesTest, MalformedDataAssetIsRefusedWithItsFieldNamed) {
+    EXPECT_EQ(zv::Resources::Load("Tests/BadData"), nullptr);
+    EXPECT_TRUE(log->Contains("Tests/BadData.json: at /order"));
+}
+
+}  // namespace
+}  // namespace zvtest
