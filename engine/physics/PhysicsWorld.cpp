@@ -903,6 +903,20 @@ void PhysicsWorld::Sync() {
     impl_->Sync();
 }
 
+void PhysicsWorld::SyncBody(Rigidbody& body) {
+    auto& im = *impl_;
+    Scene* s = im.scene();
+    if (!s)
+        return;
+    if (im.structureDirty || s->hierarchyVersion() != im.seenHierarchy) {
+        im.Sync();
+        return;
+    }
+    auto it = im.bodyIndex.find(&body);
+    if (it != im.bodyIndex.end())
+        im.UpdateBody(*it->second);
+}
+
 const PhysicsSettings& PhysicsWorld::settings() const {
     return impl_->settings;
 }

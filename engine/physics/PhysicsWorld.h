@@ -37,6 +37,8 @@ public:
 
     // Applies scene changes to Bullet without stepping (queries do this themselves).
     void Sync();
+    // Brings one body up to date with its transform (its pose getters do this).
+    void SyncBody(Rigidbody& body);
 
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask);
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask);

@@ -103,6 +103,11 @@ btRigidBody* Rigidbody::bulletBody() const {
     return body_;
 }
 
+void Rigidbody::Refresh() const {
+    if (world_)
+        world_->SyncBody(const_cast<Rigidbody&>(*this));
+}
+
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     if (!body_ || isKinematic || force == glm::vec3(0.0f))
         return;
@@ -184,6 +189,7 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
 }
 
 glm::vec3 Rigidbody::position() const {
+    Refresh();
     if (!body_)
         return transform().position();
     const btTransform& t = body_->getWorldTransform();
@@ -192,6 +198,7 @@ glm::vec3 Rigidbody::position() const {
 }
 
 glm::quat Rigidbody::rotation() const {
+    Refresh();
     if (!body_)
         return transform().rotation();
     btQuaternion q = body_->getWorldTransform().getRotation();
@@ -245,6 +252,7 @@ bool Rigidbody::IsSleeping() const {
 }
 
 glm::vec3 Rigidbody::centerOfMassWorld() const {
+    Refresh();
     if (!body_)
         return transform().TransformPoint(comLocal_);
     return ToGlm(body_->getCenterOfMassPosition());

@@ -118,6 +118,8 @@ public:
 private:
     friend class PhysicsWorld;
     friend struct PhysicsWorldImpl;
+    // Catches up with a transform moved by code before a pose is read.
+    void Refresh() const;
     struct Pending {
         glm::vec3 force{0.0f};
         glm::vec3 torque{0.0f};
