@@ -33,6 +33,16 @@ glm::dvec3 PairForce(double permeability, const glm::vec3& from, double strength
     return k * Unit(d);
 }
 
+// The world position through the chain of local poses; the same point the
+// transform's matrices give, without building a matrix per level.
+glm::vec3 WorldPosition(const zv::Transform& transform) {
+    glm::vec3 p = transform.localPosition();
+    for (const zv::Transform* t = transform.parent(); t; t = t->parent()) {
+        p = t->localPosition() + t->localRotation() * (t->localScale() * p);
+    }
+    return p;
+}
+
 bool IsLive(const zv::Ref<Magnet>& ref) {
     Magnet* magnet = ref.Get();
     return magnet && !magnet->IsDestroying() && !magnet->gameObject().IsDestroying();
@@ -65,7 +75,7 @@ void MagnetField::Gather(const std::vector<zv::Ref<Magnet>>& magnets, int count)
         const zv::Transform& t = m.transform();
         e.magnet = &m;
         e.parent = t.parent();
-        e.position = t.position();
+        e.position = WorldPosition(t);
         e.strength = m.MagnetForce;
         e.pole = m.MagneticPole;
         // The flag alone decides: a deactivated object's magnet still acts.

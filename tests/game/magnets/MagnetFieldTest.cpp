@@ -163,6 +163,22 @@ TEST_F(MagnetFieldTest, TwoPartnersGiveTheirMean) {
     ExpectNear(ForceOn(character), {TermSize(0.05, 4.5, 20) / 2, 0, TermSize(0.05, 4.5, 30) / 2});
 }
 
+// The solver reads world positions through turned and scaled owners.
+TEST_F(MagnetFieldTest, PositionsAreWorldPositionsThroughTheOwnerChain) {
+    Magnet* character = Character({1, 0, 2}, 4.5f);
+    zv::Transform& owner = character->RigidBody->transform();
+    owner.SetEulerAngles({0, 90, 30});
+    owner.SetLocalScale({2, 1, 3});
+    character->transform().SetLocalPosition({1, 0.5f, 0});
+    Magnet* source = Source({4, 1, -3}, 20.0f);
+    zv::GameObject* tilted = scene().CreateGameObject("Tilt", source->transform().parent());
+    tilted->transform().SetLocalEulerAngles({45, 0, 0});
+    source->transform().SetParent(&tilted->transform(), false);
+    source->transform().SetLocalPosition({0, 2, 0});
+    glm::vec3 expected = field->CalculateGilbertForce(*character, *source) * (4.5f * 20.0f);
+    ExpectNear(ForceOn(character), glm::dvec3(expected), 1e-4);
+}
+
 TEST_F(MagnetFieldTest, PartnerAtTheSamePlaceStillCounts) {
     Magnet* character = Character({0, 0, 0}, 4.5f);
     Source({5, 0, 0}, 20.0f);
