@@ -125,6 +125,7 @@ struct PhysicsBodyState : PhysicsObjectOwner {
     int layer = 0;
     int mask = 0;
     bool needsShape = true;
+    size_t memberCount = 0;
     struct Applied {
         float mass = -1.0f;
         float drag = -1.0f;
@@ -518,16 +519,17 @@ struct PhysicsWorldImpl {
                 }
             }
         }
+        for (auto& b : bodies)
+            b->memberCount = 0;
+        for (auto& c : colliders) {
+            if (!c->attached)
+                continue;
+            if (!c->built)
+                c->attached->needsShape = true;
+            ++c->attached->memberCount;
+        }
         for (auto& b : bodies) {
-            size_t solids = 0, triggers = 0;
-            for (auto& c : colliders) {
-                if (c->attached != b.get())
-                    continue;
-                if (!c->built)
-                    b->needsShape = true;
-                (c->key.isTrigger ? triggers : solids) += 1;
-            }
-            if (solids != b->solids.size() || triggers != b->triggers.size())
+            if (b->memberCount != b->solids.size() + b->triggers.size())
                 b->needsShape = true;
         }
     }
