@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -14,7 +15,12 @@ namespace game {
 
 namespace {
 
-constexpr const char* RECEIVER_TAG = "MagnetableObject";
+// A std::string made once: the tag is longer than the short-string buffer,
+// and a temporary per magnet and step would allocate.
+const std::string& ReceiverTag() {
+    static const std::string tag = "MagnetableObject";
+    return tag;
+}
 
 // Strengths squared overflow single precision long before they overflow
 // double, so the law runs in double and only the final, cut force is
@@ -81,7 +87,7 @@ void MagnetField::Gather(const std::vector<zv::Ref<Magnet>>& magnets, int count)
         // The flag alone decides: a deactivated object's magnet still acts.
         e.source = m.isMagnetActive && m.MagnetForce >= SOURCE_THRESHOLD;
         zv::Rigidbody* body = m.RigidBody.Get();
-        if (m.isMagnetActive && body && !body->IsDestroying() && m.gameObject().CompareTag(RECEIVER_TAG)) {
+        if (m.isMagnetActive && body && !body->IsDestroying() && m.gameObject().tag == ReceiverTag()) {
             e.receiverBody = body;
         }
     }
