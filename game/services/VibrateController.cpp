@@ -12,15 +12,19 @@ bool VibrateController::Allowed() {
 }
 
 void VibrateController::Vib(int ms) {
-    if (!Allowed()) return;
+    if (!Allowed())
+        return;
     DoVibrate(ms);
 }
 
 void VibrateController::DoVibrate(long ms) {
-    if (!Allowed()) return;
+    if (!Allowed())
+        return;
     zv::Vibrator::Get().Vibrate(ms);
 }
 
-ZV_REGISTER_TYPE(VibrateController) { type.Operation("Vib", &VibrateController::Vib); }
+ZV_REGISTER_TYPE(VibrateController) {
+    type.Operation("Vib", &VibrateController::Vib);
+}
 
 }  // namespace game
