@@ -1,6 +1,7 @@
 // One fixed step of the same scene, through our physics layer and through
 // bare Bullet: N boxes resting in a grid on a ground box, kept awake so
 // every step does the full work.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -65,7 +66,9 @@ void BareBullet(benchmark::State& state) {
         world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
 
     btBoxShape groundShape(btVector3(50, 0.5f, 50));
-    btRigidBody groundBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape));
+    btRigidBody::btRigidBodyConstructionInfo groundInfo(0, nullptr, &groundShape);
+    groundInfo.m_friction = std::sqrt(0.5f);
+    btRigidBody groundBody(groundInfo);
     groundBody.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
     world.addRigidBody(&groundBody);
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
@@ -74,7 +77,8 @@ void BareBullet(benchmark::State& state) {
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     for (int i = 0; i < count; ++i) {
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &boxShape, inertia);
-        info.m_friction = 0.5f;
+        // Our layer averages the two frictions (0.5 and 0.5); Bullet multiplies them.
+        info.m_friction = std::sqrt(0.5f);
         auto body = std::make_unique<btRigidBody>(info);
         glm::vec3 p = GridPosition(i);
         body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
