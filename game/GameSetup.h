@@ -3,7 +3,8 @@
 
 namespace zv {
 class Engine;
-}
+class Scene;
+}  // namespace zv
 
 namespace game {
 
@@ -14,5 +15,11 @@ struct GameOptions {
 
 // False (logged) when the scene could not be built.
 bool BuildScene(zv::Engine& engine, const GameOptions& options);
+
+// The managers and the stage's surroundings a level is played in: the game
+// manager (first, so it updates before any stage object), the screen
+// controller, sound and effect managers, the force solver, the vibration
+// service, the countdown, a camera and a light. Stages load into it.
+void BuildGameplayScene(zv::Scene& scene);
 
 }  // namespace game

@@ -30,8 +30,10 @@ void ResourceManager::StartParticle(std::string obj, glm::vec3 pos) {
 zv::Routine ResourceManager::ParticleRoutine(std::string obj, glm::vec3 pos) {
     co_await zv::WaitForFixedUpdate{};
     zv::Ref<zv::GameObject> instance;
-    co_await LoadParticle(
+    // A named child routine: a temporary operand of co_await is destroyed twice by this compiler.
+    zv::Routine load = LoadParticle(
         PARTICLE_PATH + obj, [&instance](zv::GameObject* made) { instance = made; }, nullptr);
+    co_await load;
     co_await zv::WaitForFixedUpdate{};
     if (!instance)
         co_return;

@@ -74,14 +74,18 @@ zv::Routine SoundManager::Preload() {
     BGMClip.assign(BGM_COUNT, nullptr);
     co_await zv::WaitForFixedUpdate{};
     for (int i = 0; i < SFX_COUNT; ++i) {
-        co_await LoadAudio(
+        // A named child routine: a temporary operand of co_await is destroyed twice by this compiler.
+        zv::Routine load = LoadAudio(
             std::string(AUDIO_PATH) + SFX_NAMES[i],
             [this, i](std::shared_ptr<zv::AudioClip> clip) { SFXClip[static_cast<size_t>(i)] = clip; });
+        co_await load;
     }
-    co_await LoadAudio(std::string(AUDIO_PATH) + BGM_NAMES[0],
-                       [this](std::shared_ptr<zv::AudioClip> clip) { BGMClip[0] = clip; });
-    co_await LoadAudio(std::string(AUDIO_PATH) + TIMER_NAME,
-                       [this](std::shared_ptr<zv::AudioClip> clip) { timerClip = clip; });
+    zv::Routine hum = LoadAudio(std::string(AUDIO_PATH) + BGM_NAMES[0],
+                                [this](std::shared_ptr<zv::AudioClip> clip) { BGMClip[0] = clip; });
+    co_await hum;
+    zv::Routine tick = LoadAudio(std::string(AUDIO_PATH) + TIMER_NAME,
+                                 [this](std::shared_ptr<zv::AudioClip> clip) { timerClip = clip; });
+    co_await tick;
     preloaded_ = true;
 }
 

@@ -50,6 +50,14 @@ struct LoadTurn {
     }
 };
 
+bool IsBeingDestroyed(const zv::GameObject& object) {
+    for (const zv::Transform* t = &object.transform(); t; t = t->parent()) {
+        if (t->gameObject().IsDestroying())
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void GameManager::Start() {
@@ -113,8 +121,11 @@ void GameManager::UpdateMagnet() {
     magnets.clear();
     portal = nullptr;
     if (environment) {
-        for (Magnet* m : environment->GetComponentsInChildren<Magnet>())
-            magnets.emplace_back(m);
+        for (Magnet* m : environment->GetComponentsInChildren<Magnet>()) {
+            // A skin replaced this frame is still in the tree until the frame ends.
+            if (!IsBeingDestroyed(m->gameObject()))
+                magnets.emplace_back(m);
+        }
         portal = environment->GetComponentInChildren<Portal>();
     }
     magnetLength = static_cast<int>(magnets.size());
@@ -234,11 +245,15 @@ zv::Routine GameManager::_LoadStage(int lv) {
     LoadTurn turn{this, &loadQueue_, ticket};
     if (loadQueue_.front() != ticket) {
         zv::Ref<GameManager> self = this;
-        co_await zv::WaitUntil{[self, ticket] { return !self || self->loadQueue_.front() == ticket; }};
+        // Awaiters and child routines are named locals throughout: this
+        // compiler destroys a co_await operand's temporaries twice.
+        zv::WaitUntil myTurn{[self, ticket] { return !self || self->loadQueue_.front() == ticket; }};
+        co_await myTurn;
         if (!self)
             co_return;
     }
-    co_await LoadBody(lv);
+    zv::Routine body = LoadBody(lv);
+    co_await body;
 }
 
 zv::Routine GameManager::LoadBody(int lv) {
@@ -260,7 +275,8 @@ zv::Routine GameManager::LoadBody(int lv) {
 
     auto request =
         zv::UrlRequest::Get(zv::UrlRequest::DataUrl("Map/default/" + std::to_string(file) + ".txt"));
-    co_await zv::WaitUntilDone{request};
+    zv::WaitUntilDone arrived{request};
+    co_await arrived;
     if (!request->error().empty()) {
         Quarvel::LogError("Error while retrieving stage data (" + request->error() + ")");
         co_return;
@@ -320,7 +336,12 @@ zv::Routine GameManager::LoadBody(int lv) {
     updateNow = true;
     stage->updateNow = true;
 
-    co_await zv::WaitForFixedUpdate{};
+    // A frame may hold two physics steps, and the wiring happens in a frame
+    // update: keep waiting steps until it has run.
+    zv::Ref<Stage> wired = stage;
+    do {
+        co_await zv::WaitForFixedUpdate{};
+    } while (wired && wired->updateNow);
     isBomb = false;
     MAGNET_MASK = zv::Layers::GetMask({"Magnet"});
     if (UIManager* ui = UIManager::Instance())

@@ -1,0 +1,139 @@
+#include "tests/game/play/PlayTest.h"
+
+#include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Paths.h"
+#include "engine/render/Camera.h"
+#include "engine/resources/Resources.h"
+#include "game/GameSetup.h"
+#include "game/data/SoundManager.h"
+
+namespace zvtest {
+
+namespace fs = std::filesystem;
+
+void PlayTest::SetUp() {
+    EngineTest::SetUp();
+    auto recording = std::make_unique<zv::RecordingVibrator>();
+    vibrator = recording.get();
+    zv::Vibrator::Set(std::move(recording));
+    game::BuildGameplayScene(scene());
+    gm = game::GameManager::Instance();
+    ui = game::UIManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_NE(ui, nullptr);
+    Step();
+    ui->SetUIState(game::UISTATE::GAMEPLAY);
+}
+
+void PlayTest::TearDown() {
+    engine.reset();
+    zv::Vibrator::Set(nullptr);
+    if (!assetsCopy.empty()) {
+        std::error_code ec;
+        fs::remove_all(assetsCopy, ec);
+    }
+    EngineTest::TearDown();
+}
+
+void PlayTest::UseStageFiles(const std::map<int, std::string>& files,
+                             const std::map<std::string, std::string>& templates) {
+    fs::path real = zv::Paths::AssetsFolder();
+    if (assetsCopy.empty()) {
+        assetsCopy = dataDir / "assets";
+        fs::create_directories(assetsCopy / "Data/Map/default");
+        fs::create_directories(assetsCopy / "Resources");
+        fs::create_directory_symlink(real / "Settings", assetsCopy / "Settings");
+        for (auto& entry : fs::directory_iterator(real / "Resources")) {
+            fs::create_directory_symlink(entry.path(), assetsCopy / "Resources" / entry.path().filename());
+        }
+        zv::Paths::SetAssetsFolder(assetsCopy.string());
+        zv::Resources::ClearCache();
+    }
+    for (auto& [number, text] : files) {
+        std::ofstream(assetsCopy / "Data/Map/default" / (std::to_string(number) + ".txt")) << text;
+    }
+    for (auto& [path, text] : templates) {
+        fs::path file = assetsCopy / "Resources" / (path + ".json");
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+}
+
+bool PlayTest::LoadLevel(int level) {
+    gm->LoadStage(level);
+    return StepUntil([this] { return !gm->isLoading(); }, 600);
+}
+
+glm::vec2 PlayTest::ScreenPointOf(const glm::vec3& world) const {
+    glm::vec3 p = zv::Camera::main()->WorldToScreenPoint(world);
+    return {p.x, p.y};
+}
+
+void PlayTest::TapWorld(const glm::vec3& world, int fingerId) {
+    Tap(ScreenPointOf(world), fingerId);
+}
+
+void PlayTest::TapElectroMagnet(game::ElectroMagnet& electro, int fingerId) {
+    TapWorld(electro.transform().position() + glm::vec3(0.0f, 0.75f, 0.0f), fingerId);
+    Step(2);
+}
+
+void PlayTest::WaitForSounds() {
+    ASSERT_TRUE(StepUntil([] { return game::SoundManager::Instance()->preloaded(); }, 600));
+}
+
+std::vector<game::ElectroMagnet*> PlayTest::ElectroMagnets() const {
+    return engine->scene().FindObjectsOfType<game::ElectroMagnet>();
+}
+
+zv::GameObject* PlayTest::Environment() const {
+    return gm->environment.Get();
+}
+
+int PlayTest::EnvironmentRoots() const {
+    int count = 0;
+    for (zv::Transform* root : engine->scene().RootTransforms()) {
+        if (root->gameObject().name == "Environment" && !root->gameObject().IsDestroying())
+            ++count;
+    }
+    return count;
+}
+
+bool PlayTest::AllOn(const game::ElectroMagnet& electro) {
+    for (auto& m : electro.m_magnets) {
+        if (!m || !m->isMagnetActive)
+            return false;
+    }
+    return !electro.m_magnets.empty();
+}
+
+bool PlayTest::AllOff(const game::ElectroMagnet& electro) {
+    for (auto& m : electro.m_magnets) {
+        if (!m || m->isMagnetActive)
+            return false;
+    }
+    return !electro.m_magnets.empty();
+}
+
+std::string StageText(const std::string& ds, const std::vector<PlacedObject>& objects) {
+    nlohmann::json doc;
+    doc["l"] = "test";
+    doc["ds"] = ds;
+    doc["objs"] = nlohmann::json::array();
+    auto vec = [](const glm::vec3& v) {
+        return nlohmann::json{{"x", std::lround(v.x * 1000.0f)},
+                              {"y", std::lround(v.y * 1000.0f)},
+                              {"z", std::lround(v.z * 1000.0f)}};
+    };
+    for (const PlacedObject& o : objects) {
+        doc["objs"].push_back(
+            {{"k", o.key}, {"p", vec(o.position)}, {"s", vec(o.scale)}, {"r", vec(o.rotation)}});
+    }
+    return doc.dump();
+}
+
+}  // namespace zvtest

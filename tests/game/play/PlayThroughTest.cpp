@@ -1,0 +1,90 @@
+// Whole attempts on the shipped stages, played the way a player does: taps
+// on the electromagnets' screen positions and nothing else, with the real
+// solver moving the characters through Bullet until the level is won.
+#include "engine/core/Time.h"
+#include "game/play/Bomb.h"
+#include "game/play/Kibbo.h"
+#include "game/play/UIGameplay.h"
+#include "tests/game/play/PlayTest.h"
+
+namespace zvtest {
+namespace {
+
+struct Schedule {
+    int level;
+    // Electromagnets to tap by index (in scene order), each followed by this many seconds of play.
+    std::vector<std::pair<int, double>> taps;
+};
+
+class PlayThroughTest : public PlayTest, public ::testing::WithParamInterface<Schedule> {};
+
+TEST_P(PlayThroughTest, TouchesAloneBringEveryCharacterHome) {
+    const Schedule& s = GetParam();
+    ui->userData.level = s.level;
+    ASSERT_TRUE(LoadLevel(s.level));
+    auto electros = ElectroMagnets();
+    float limit = ui->timer;
+    for (auto [index, seconds] : s.taps) {
+        ASSERT_LT(static_cast<size_t>(index), electros.size());
+        TapElectroMagnet(*electros[static_cast<size_t>(index)]);
+        StepSeconds(seconds);
+    }
+    ASSERT_TRUE(StepUntil([this] { return ui->isWin; }, 30 * 30)) << "won within 30 s";
+    EXPECT_EQ(ui->kibboWinCounter, ui->kibboLength);
+    EXPECT_FALSE(ui->isLose);
+    EXPECT_FALSE(gm->startTimer) << "EndGame stops the countdown";
+    if (s.level != 1) {
+        EXPECT_LT(ui->uiGameplay->timer, limit);
+    }
+    for (auto& k : gm->kibbos)
+        EXPECT_TRUE(k->ro->isFinish);
+    StepSeconds(game::UIManager::WIN_DELAY + game::UIManager::SCREEN_EXIT_SECONDS + 0.1);
+    EXPECT_EQ(ui->currState, game::UISTATE::WIN);
+    EXPECT_EQ(ui->Level(), s.level + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedStages, PlayThroughTest,
+                         ::testing::Values(Schedule{1, {{0, 0.0}}}, Schedule{2, {{0, 0.0}}},
+                                           Schedule{3, {{0, 4.0}, {0, 0.1}, {1, 0.0}}}),
+                         [](const auto& info) { return "Stage" + std::to_string(info.param.level); });
+
+TEST_F(PlayTest, CharacterCoversTheFirstStageInAFewSeconds) {
+    ASSERT_TRUE(LoadLevel(1));
+    game::Kibbo& k = *gm->kibbos.at(0);
+    glm::vec3 start = k.skin()->transform().position();
+    TapElectroMagnet(*ElectroMagnets().at(0));
+    double began = zv::Time::time;
+    ASSERT_TRUE(StepUntil([this] { return ui->isWin; }, 30 * 20));
+    double took = zv::Time::time - began;
+    EXPECT_GT(took, 1.0);
+    EXPECT_LT(took, 8.0);
+    glm::vec3 now = k.skin()->transform().position();
+    EXPECT_GT(now.z - start.z, 6.0f);
+    EXPECT_NEAR(now.y, start.y, 0.2f) << "it slides along the ground, upright";
+}
+
+TEST_F(PlayTest, BombStaysPutWhileTheCharacterMoves) {
+    ASSERT_TRUE(LoadLevel(3));
+    ASSERT_EQ(gm->bombs.size(), 1u);
+    zv::Transform* bombBody = gm->bombs[0]->gameObject().transform().GetChild(0);
+    glm::vec3 before = bombBody->position();
+    auto electros = ElectroMagnets();
+    TapElectroMagnet(*electros[1]);
+    StepSeconds(4.0);
+    EXPECT_LT(glm::distance(bombBody->position(), before), 0.05f);
+}
+
+TEST(SingletonTest, MissingGameManagerIsMadeOnAHolderObject) {
+    zv::Engine engine;
+    game::GameManager* gm = game::GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->gameObject().name, "(singleton) GameManager");
+    EXPECT_TRUE(gm->gameObject().dontDestroyOnLoad);
+    EXPECT_EQ(game::GameManager::Instance(), gm);
+    engine.scene().Destroy(&gm->gameObject());
+    engine.Frame();
+    EXPECT_EQ(game::GameManager::Instance(), nullptr) << "after a destruction nothing new is made";
+}
+
+}  // namespace
+}  // namespace zvtest
