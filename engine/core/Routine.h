@@ -117,7 +117,11 @@ struct WaitForSecondsRealtime {
 // The waits holding a payload have constructors: GCC 12 destroys an
 // aggregate-initialised temporary in a co_await expression twice, which
 // double-frees a shared_ptr or std::function member. Awaiters of your own
-// with such members need a constructor for the same reason.
+// with such members need a constructor for the same reason. The same
+// compiler destroys a lambda written inside a co_await expression twice, so
+// a predicate whose captures own something (a shared_ptr, a string) is named
+// first: `auto ready = [request] { ... }; co_await WaitUntil{ready};`.
+// Captures of `this`, pointers and numbers are safe either way.
 struct WaitUntilDone {
     WaitUntilDone(std::shared_ptr<AsyncRequest> r) : request(std::move(r)) {}
     std::shared_ptr<AsyncRequest> request;
