@@ -80,7 +80,9 @@ zv::Routine Request(std::shared_ptr<FakeRequest> request) {
 
 zv::Routine Until(std::shared_ptr<int> counter) {
     Guard guard;
-    co_await zv::WaitUntil{[counter] { return *counter >= 3; }};
+    // Named first: see Routine.h on lambdas that own captures.
+    auto reached = [counter] { return *counter >= 3; };
+    co_await zv::WaitUntil{reached};
     events.push_back("until done");
 }
 
@@ -317,14 +319,15 @@ TEST_F(RoutineTest, PredicateThatStartsAndStopsRoutinesIsSafe) {
     Owner* self = owner;
     owner->StartRoutine([](Owner* o, std::shared_ptr<int> n) -> zv::Routine {
         Guard guard;
-        co_await zv::WaitUntil{[o, n] {
-            // Side effects in a predicate reshuffle the scheduler's list mid-scan.
+        // Side effects in a predicate reshuffle the scheduler's list mid-scan.
+        auto meddle = [o, n] {
             if (++*n == 2) {
                 o->StopAllRoutines();
                 o->StartRoutine(Steps("late", 1));
             }
             return false;
-        }};
+        };
+        co_await zv::WaitUntil{meddle};
     }(self, flip));
     Step(4);
     EXPECT_EQ(std::count(events.begin(), events.end(), "late0"), 1);
