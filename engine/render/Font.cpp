@@ -70,6 +70,24 @@ std::shared_ptr<Font> Font::FromFile(const std::string& file) {
         g.advance = x;
         font->glyphs_[static_cast<uint32_t>(FIRST + i)] = g;
     }
+    // A small solid block in a corner the packer left empty lets plain UI
+    // rectangles draw from the atlas too, in the same batch as the text.
+    constexpr int BLOCK = 4;
+    bool free = true;
+    for (int y = ATLAS_SIZE - BLOCK; y < ATLAS_SIZE; ++y) {
+        for (int x = ATLAS_SIZE - BLOCK; x < ATLAS_SIZE; ++x)
+            free = free && coverage[static_cast<size_t>(y) * ATLAS_SIZE + static_cast<size_t>(x)] == 0;
+    }
+    if (free) {
+        for (int y = ATLAS_SIZE - BLOCK; y < ATLAS_SIZE; ++y) {
+            for (int x = ATLAS_SIZE - BLOCK; x < ATLAS_SIZE; ++x)
+                coverage[static_cast<size_t>(y) * ATLAS_SIZE + static_cast<size_t>(x)] = 255;
+        }
+        // Rows run top-down in the atlas; texture v runs bottom-up.
+        float c = (static_cast<float>(ATLAS_SIZE) - BLOCK * 0.5f) / ATLAS_SIZE;
+        font->solidUv_ = {c, 1.0f - c};
+        font->hasSolid_ = true;
+    }
     std::vector<uint8_t> rgba(coverage.size() * 4);
     for (size_t i = 0; i < coverage.size(); ++i) {
         rgba[i * 4 + 0] = 255;

@@ -42,6 +42,9 @@ public:
     float descent() const { return descent_; }
     float lineHeight() const { return lineHeight_; }
     const std::shared_ptr<Texture>& atlas() const { return atlas_; }
+    // A texture coordinate inside a fully opaque white part of the atlas.
+    bool hasSolid() const { return hasSolid_; }
+    glm::vec2 solidUv() const { return solidUv_; }
     // Width of one line in baked pixels.
     float MeasureLine(const std::u32string& line) const;
 
@@ -56,6 +59,8 @@ private:
     float descent_ = 0.0f;
     float lineHeight_ = 0.0f;
     float scale_ = 1.0f;
+    glm::vec2 solidUv_{0.0f};
+    bool hasSolid_ = false;
 };
 
 }  // namespace zv

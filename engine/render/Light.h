@@ -12,9 +12,9 @@ namespace zv {
 class Light : public Component {
 public:
     glm::vec4 color{1.0f, 0.97f, 0.92f, 1.0f};
-    float intensity = 1.0f;
+    float intensity = 0.75f;
     // 0: no shadows .. 1: full-dark shadows.
-    float shadowStrength = 0.45f;
+    float shadowStrength = 0.6f;
 
     static Light* main();
 };

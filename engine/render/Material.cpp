@@ -89,9 +89,17 @@ glm::vec2 Material::GetTextureScale(const std::string& name) const {
 
 void Material::SetTexture(const std::string& resourcePath) {
     texture = resourcePath;
+    assignedTexture_ = nullptr;
+}
+
+void Material::SetTexture(std::shared_ptr<Texture> image) {
+    texture.clear();
+    assignedTexture_ = std::move(image);
 }
 
 std::shared_ptr<Texture> Material::mainTexture() const {
+    if (assignedTexture_)
+        return assignedTexture_;
     if (texture.empty())
         return nullptr;
     if (texture != loadedPath_) {

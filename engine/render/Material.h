@@ -49,6 +49,8 @@ public:
     glm::vec2 GetTextureScale(const std::string& name) const;
     // Replaces "_MainTex" by a resource path (loaded on next use).
     void SetTexture(const std::string& path);
+    // Replaces "_MainTex" by an image made in code.
+    void SetTexture(std::shared_ptr<Texture> image);
 
     bool IsTransparent() const { return shader == "transparent" || renderQueue >= QUEUE_TRANSPARENT; }
     // The main texture, loaded on first use; nullptr without one or when it
@@ -58,6 +60,7 @@ public:
 private:
     std::map<std::string, glm::vec4> extraColors_;
     std::map<std::string, float> floats_;
+    std::shared_ptr<Texture> assignedTexture_;
     mutable std::shared_ptr<Texture> loadedTexture_;
     mutable std::string loadedPath_;
     mutable bool loadFailed_ = false;

@@ -1,5 +1,11 @@
 #include "engine/render/MeshRenderer.h"
 
+// GCC 12 at -O2 and above reports a false -Wrestrict inside std::string
+// when it inlines the registry's list-field check for this field type.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include "engine/render/Material.h"
 #include "engine/resources/TypeRegistry.h"
 
@@ -31,7 +37,9 @@ Material* MeshRenderer::OwnCopy(size_t slot) {
         copies_.resize(sharedMaterials.size());
     if (!HasOwnCopy(slot)) {
         auto copy = std::make_shared<Material>(*sharedMaterials[slot]);
-        copy->path = sharedMaterials[slot]->path + " (instance)";
+        // Named after its source so log lines about the copy make sense.
+        copy->path = sharedMaterials[slot]->path;
+        copy->path.append(" (copy)");
         copies_[slot] = copy;
         sharedMaterials[slot] = copy;
     }

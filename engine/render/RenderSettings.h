@@ -16,8 +16,8 @@ class Material;
 
 class RenderSettings : public Component {
 public:
-    glm::vec4 ambientColor{0.62f, 0.68f, 0.80f, 1.0f};
-    glm::vec4 ambientGroundColor{0.42f, 0.38f, 0.36f, 1.0f};
+    glm::vec4 ambientColor{0.50f, 0.54f, 0.62f, 1.0f};
+    glm::vec4 ambientGroundColor{0.32f, 0.30f, 0.32f, 1.0f};
     // A material with the "sky" shader; nullptr: the camera's background colour.
     std::shared_ptr<Material> skybox;
 

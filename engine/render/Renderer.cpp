@@ -32,8 +32,8 @@ const char* LIT_VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uST;
@@ -43,9 +43,9 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLight;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    vec4 world = aModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = normalize(uNormalMatrix * aNormal);
+    vNormal = normalize(aNormalMatrix * aNormal);
     vUv = aUv * uST.xy + uST.zw;
     vLight = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
     gl_Position = uViewProj * world;
@@ -107,9 +107,9 @@ void main() {
 
 const char* DEPTH_VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 3) in mat4 aModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uLightViewProj * aModel * vec4(aPos, 1.0); }
 )";
 
 const char* DEPTH_FRAGMENT = R"(#version 330 core
@@ -161,6 +161,12 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
+// Per-object data of an instanced draw: model and normal matrices.
+struct InstanceData {
+    glm::mat4 model;
+    glm::mat3 normal;
+};
+
 struct ParticleVertex {
     glm::vec3 position;
     glm::vec2 uv;
@@ -205,6 +211,10 @@ struct Renderer::Gpu {
     GLuint particleVao = 0;
     GLuint particleVbo = 0;
     size_t particleBytes = 0;
+    GLuint instanceVbo = 0;
+    size_t instanceBytes = 0;
+    std::vector<InstanceData> instances;
+    std::vector<uint8_t> mirrored;
     std::shared_ptr<Texture> white;
     std::shared_ptr<Texture> softDot;
     std::shared_ptr<Material> defaultMaterial;
@@ -217,6 +227,7 @@ struct Renderer::Gpu {
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteVertexArrays(1, &particleVao);
         glDeleteBuffers(1, &particleVbo);
+        glDeleteBuffers(1, &instanceVbo);
         if (shadowFbo)
             glDeleteFramebuffers(1, &shadowFbo);
         if (shadowDepth)
@@ -242,6 +253,7 @@ bool Renderer::EnsureGpu() {
     glGenVertexArrays(1, &gpu_->emptyVao);
     glGenVertexArrays(1, &gpu_->particleVao);
     glGenBuffers(1, &gpu_->particleVbo);
+    glGenBuffers(1, &gpu_->instanceVbo);
     glBindVertexArray(gpu_->particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu_->particleVbo);
     auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
@@ -299,12 +311,64 @@ std::vector<DrawItem> Renderer::BuildDrawList(const Scene& scene, const glm::vec
     return items;
 }
 
-void Renderer::DrawMesh(const Mesh& mesh, uint32_t subMesh) {
+void Renderer::GroupForInstancing(std::vector<DrawItem>& items) {
+    // Within one opaque queue the depth buffer makes order invisible, so
+    // items sharing a material and mesh move next to the first of them and
+    // draw as one instanced call. Transparent items keep their order.
+    std::vector<DrawItem> out;
+    out.reserve(items.size());
+    for (size_t start = 0; start < items.size();) {
+        size_t end = start + 1;
+        while (end < items.size() && items[end].queue == items[start].queue)
+            ++end;
+        if (items[start].material->IsTransparent()) {
+            out.insert(out.end(), items.begin() + static_cast<long>(start),
+                       items.begin() + static_cast<long>(end));
+        } else {
+            std::vector<bool> taken(end - start, false);
+            for (size_t i = start; i < end; ++i) {
+                if (taken[i - start])
+                    continue;
+                for (size_t j = i; j < end; ++j) {
+                    if (taken[j - start] || items[j].material != items[i].material ||
+                        items[j].mesh != items[i].mesh || items[j].subMesh != items[i].subMesh) {
+                        continue;
+                    }
+                    taken[j - start] = true;
+                    out.push_back(items[j]);
+                }
+            }
+        }
+        start = end;
+    }
+    items.swap(out);
+}
+
+void Renderer::DrawMesh(const Mesh& mesh, uint32_t subMesh, size_t firstInstance, size_t count) {
     GLuint vao = GpuContext::MeshArray(mesh);
-    const SubMesh& s = mesh.subMeshes[subMesh];
+    const SubMesh& sub = mesh.subMeshes[subMesh];
     glBindVertexArray(vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(s.firstIndex) * sizeof(uint32_t)));
+    glBindBuffer(GL_ARRAY_BUFFER, gpu_->instanceVbo);
+    auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+    size_t base = firstInstance * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(3 + c);
+        glVertexAttribPointer(
+            3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * sizeof(glm::vec4)));
+        glVertexAttribDivisor(3 + c, 1);
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(7 + c);
+        glVertexAttribPointer(
+            7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + c * sizeof(glm::vec3)));
+        glVertexAttribDivisor(7 + c, 1);
+    }
+    glDrawElementsInstanced(
+        GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(sub.firstIndex) * sizeof(uint32_t)),
+        static_cast<GLsizei>(count));
     ++stats_.drawCalls;
 }
 
@@ -395,13 +459,22 @@ void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3
     glPolygonOffset(2.0f, 4.0f);
     gpu_->depth.Use();
     gpu_->depth.Set("uLightViewProj", lightViewProj);
-    for (const DrawItem& item : items) {
-        if (!item.renderer->castShadows || item.material->IsTransparent() ||
-            item.material->shader == "unlit" || item.material->shader == "sky") {
+    auto casts = [](const DrawItem& item) {
+        return item.renderer->castShadows && !item.material->IsTransparent() &&
+               item.material->shader != "unlit" && item.material->shader != "sky";
+    };
+    for (size_t i = 0; i < items.size();) {
+        if (!casts(items[i])) {
+            ++i;
             continue;
         }
-        gpu_->depth.Set("uModel", item.renderer->transform().localToWorldMatrix());
-        DrawMesh(*item.mesh, item.subMesh);
+        size_t end = i + 1;
+        while (end < items.size() && casts(items[end]) && items[end].mesh == items[i].mesh &&
+               items[end].subMesh == items[i].subMesh) {
+            ++end;
+        }
+        DrawMesh(*items[i].mesh, items[i].subMesh, i, end - i);
+        i = end;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -444,7 +517,24 @@ void Renderer::DrawScene() {
     glm::mat4 view = camera->ViewMatrix();
     glm::mat4 viewProj = camera->ProjectionMatrix() * view;
     std::vector<DrawItem> items = BuildDrawList(*scene, camPos);
+    GroupForInstancing(items);
     stats_.meshes = static_cast<int>(items.size());
+    gpu_->instances.resize(items.size());
+    gpu_->mirrored.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        glm::mat4 model = items[i].renderer->transform().localToWorldMatrix();
+        gpu_->instances[i] = {model, glm::transpose(glm::inverse(glm::mat3(model)))};
+        gpu_->mirrored[i] = glm::determinant(glm::mat3(model)) < 0.0f ? 1 : 0;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, gpu_->instanceVbo);
+    size_t instanceBytes = std::max<size_t>(gpu_->instances.size(), 1) * sizeof(InstanceData);
+    if (instanceBytes > gpu_->instanceBytes) {
+        gpu_->instanceBytes = std::max(instanceBytes, gpu_->instanceBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu_->instanceBytes), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(gpu_->instances.size() * sizeof(InstanceData)),
+                    gpu_->instances.data());
 
     Light* light = Light::main();
     glm::vec3 lightDir =
@@ -488,10 +578,21 @@ void Renderer::DrawScene() {
     const Texture* boundTexture = nullptr;
     bool first = true;
     bool blending = false;
-    for (const DrawItem& item : items) {
+    auto sameBatch = [&](size_t a, size_t b) {
+        return items[a].material == items[b].material && items[a].mesh == items[b].mesh &&
+               items[a].subMesh == items[b].subMesh && gpu_->mirrored[a] == gpu_->mirrored[b] &&
+               items[a].renderer->receiveShadows == items[b].renderer->receiveShadows;
+    };
+    for (size_t i = 0; i < items.size();) {
+        const DrawItem& item = items[i];
         const Material& m = *item.material;
-        if (m.shader == "sky")
+        size_t end = i + 1;
+        while (end < items.size() && sameBatch(i, end))
+            ++end;
+        if (m.shader == "sky") {
+            i = end;
             continue;
+        }
         bool transparent = m.IsTransparent();
         if (first || transparent != blending) {
             blending = transparent;
@@ -505,14 +606,10 @@ void Renderer::DrawScene() {
             }
             first = false;
         }
-        glm::mat4 model = item.renderer->transform().localToWorldMatrix();
-        glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         // A mirrored (negative) scale turns the winding round.
-        bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
         glEnable(GL_CULL_FACE);
-        glFrontFace(mirrored ? GL_CCW : GL_CW);
-        lit.Set("uModel", model);
-        lit.Set("uNormalMatrix", normalMatrix);
+        glFrontFace(gpu_->mirrored[i] ? GL_CCW : GL_CW);
+        lit.Use();
         lit.Set("uColor", m.color);
         lit.Set("uST", glm::vec4(m.textureScale, m.textureOffset));
         lit.Set("uLit", m.shader == "unlit" ? 0 : 1);
@@ -524,7 +621,8 @@ void Renderer::DrawScene() {
             BindTexture(wanted, 0);
             boundTexture = wanted;
         }
-        DrawMesh(*item.mesh, item.subMesh);
+        DrawMesh(*item.mesh, item.subMesh, i, end - i);
+        i = end;
     }
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);

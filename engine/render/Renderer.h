@@ -65,7 +65,7 @@ public:
 
     // Soft shadows from the main light; off makes the frame cheaper.
     bool shadows = true;
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
 
 private:
     struct Gpu;
@@ -75,7 +75,8 @@ private:
                        glm::mat4& lightViewProj);
     void DrawSky(const glm::mat4& viewProj, const glm::vec3& cameraPosition, const Material& sky);
     void DrawParticles(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& cameraPosition);
-    void DrawMesh(const Mesh& mesh, uint32_t subMesh);
+    void DrawMesh(const Mesh& mesh, uint32_t subMesh, size_t firstInstance, size_t count);
+    static void GroupForInstancing(std::vector<DrawItem>& items);
     void BindTexture(const class Texture* texture, int unit);
 
     std::unique_ptr<Gpu> gpu_;

@@ -104,6 +104,15 @@ void UiRenderer::AddImage(Image& image) {
     const Texture* texture = white_.get();
     glm::vec2 uvMin(0.0f);
     glm::vec2 uvMax(1.0f);
+    if (!image.sprite) {
+        // Plain rectangles take the default font's solid texel, so panels and
+        // their labels stay in one batch.
+        std::shared_ptr<Font> font = Font::Get("");
+        if (font && font->hasSolid()) {
+            texture = font->atlas().get();
+            uvMin = uvMax = font->solidUv();
+        }
+    }
     glm::vec2 texSize(1.0f);
     if (image.sprite && image.sprite->HasValidTexture()) {
         if (auto loaded = Resources::Load<Texture>(image.sprite->texture)) {
@@ -117,7 +126,8 @@ void UiRenderer::AddImage(Image& image) {
     }
     glm::vec2 min = local.min;
     glm::vec2 max = local.max;
-    if (image.preserveAspect && texture != white_.get()) {
+    bool sprited = image.sprite && texture != white_.get() && !(uvMin == uvMax);
+    if (image.preserveAspect && sprited) {
         glm::vec2 spriteSize = (uvMax - uvMin) * texSize;
         float aspect = spriteSize.x / std::max(spriteSize.y, 1e-6f);
         glm::vec2 size = max - min;
@@ -127,7 +137,7 @@ void UiRenderer::AddImage(Image& image) {
         min = c - fit * 0.5f;
         max = c + fit * 0.5f;
     }
-    if (image.type == ImageType::SLICED && image.sprite && texture != white_.get()) {
+    if (image.type == ImageType::SLICED && sprited) {
         glm::vec4 b = image.sprite->border;
         glm::vec2 size = max - min;
         float sx = std::min(1.0f, size.x / std::max(b.x + b.z, 1e-6f));

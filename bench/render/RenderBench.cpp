@@ -1,0 +1,81 @@
+// Frame time of a game-sized scene through the real window, GL context and
+// renderer: 200 lit shapes, 5 particle effects and a 100-widget UI at
+// 1280 x 720. Under Xvfb this measures Mesa's software renderer (set
+// LP_NUM_THREADS to choose its thread count). Reports the median and the
+// 99th percentile of whole frames (simulation + drawing, finished on the
+// GPU) and the process's peak resident memory.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include "engine/app/Engine.h"
+#include "engine/app/Window.h"
+#include "engine/render/Renderer.h"
+#include "tests/render/SampleScene.h"
+
+namespace {
+
+void RunScene(benchmark::State& state, bool shadows, int samples) {
+    zv::Engine engine;
+    zv::WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.hidden = true;
+    options.vsync = false;
+    options.samples = samples;
+    auto window = zv::Window::Open(options);
+    if (!window) {
+        state.SkipWithError("no display with OpenGL 3.3; run under xvfb-run");
+        return;
+    }
+    zvtest::BuildSampleScene(engine.scene(), {200, 5, 100});
+    zv::Renderer& renderer = engine.scene().GetSystem<zv::Renderer>();
+    renderer.shadows = shadows;
+    // Warm up: uploads, font atlases, particles reaching their steady count.
+    for (int i = 0; i < 60; ++i)
+        engine.Frame();
+    glFinish();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        engine.Frame();
+        window->Swap();
+        glFinish();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frames.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(frames.begin(), frames.end());
+    auto at = [&](double q) {
+        return frames[std::min(frames.size() - 1, static_cast<size_t>(q * frames.size()))];
+    };
+    state.counters["median_ms"] = at(0.5) * 1000.0;
+    state.counters["p99_ms"] = at(0.99) * 1000.0;
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["particles"] = renderer.stats().particles;
+    state.counters["ui_quads"] = renderer.stats().uiQuads;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_Frame1280x720(benchmark::State& state) {
+    RunScene(state, true, 0);
+}
+void BM_Frame1280x720NoShadows(benchmark::State& state) {
+    RunScene(state, false, 0);
+}
+void BM_Frame1280x720Msaa4(benchmark::State& state) {
+    RunScene(state, true, 4);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Frame1280x720)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame1280x720NoShadows)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame1280x720Msaa4)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,122 @@
+// Generated primitives and OBJ mesh files.
+#include <gtest/gtest.h>
+
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/Resources.h"
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+class MeshTest : public zvtest::EngineTest {};
+
+// Every face of a convex shape must face away from its centre.
+void ExpectOutwardFaces(const zv::Mesh& mesh, const std::string& name) {
+    glm::vec3 center = (mesh.boundsMin + mesh.boundsMax) * 0.5f;
+    int inward = 0;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        glm::vec3 a = mesh.vertices[mesh.indices[i]].position;
+        glm::vec3 b = mesh.vertices[mesh.indices[i + 1]].position;
+        glm::vec3 c = mesh.vertices[mesh.indices[i + 2]].position;
+        glm::vec3 n = glm::cross(b - a, c - a);
+        if (glm::dot(n, (a + b + c) / 3.0f - center) <= 0.0f)
+            ++inward;
+    }
+    EXPECT_EQ(inward, 0) << name;
+}
+
+TEST_F(MeshTest, PrimitivesHaveUnitySizesAndOutwardFaces) {
+    struct Case {
+        const char* name;
+        glm::vec3 size;
+        bool convex;
+    };
+    const Case cases[] = {{"cube", {1, 1, 1}, true},           {"sphere", {1, 1, 1}, true},
+                          {"capsule", {1, 2, 1}, true},        {"cylinder", {1, 2, 1}, true},
+                          {"cone", {1, 1, 1}, true},           {"plane", {10, 0, 10}, false},
+                          {"torus", {1.3f, 0.3f, 1.3f}, false}};
+    for (const Case& c : cases) {
+        auto mesh = zv::Mesh::Primitive(c.name);
+        ASSERT_TRUE(mesh) << c.name;
+        glm::vec3 size = mesh->boundsMax - mesh->boundsMin;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(size[k], c.size[k], 1e-3f) << c.name << " axis " << k;
+        EXPECT_EQ(mesh->indices.size() % 3, 0u);
+        ASSERT_EQ(mesh->subMeshes.size(), 1u);
+        if (c.convex)
+            ExpectOutwardFaces(*mesh, c.name);
+        EXPECT_EQ(zv::Mesh::Primitive(c.name), mesh) << "made once";
+    }
+    EXPECT_FALSE(zv::Mesh::Primitive("dodecahedron"));
+    auto plane = zv::Mesh::Primitive("plane");
+    glm::vec3 a = plane->vertices[plane->indices[0]].position;
+    glm::vec3 n = glm::cross(plane->vertices[plane->indices[1]].position - a,
+                             plane->vertices[plane->indices[2]].position - a);
+    EXPECT_GT(n.y, 0.0f) << "the plane faces up";
+}
+
+TEST_F(MeshTest, ObjAssetLoadsThroughResources) {
+    auto gem = zv::Resources::Load<zv::Mesh>("Meshes/Gem");
+    ASSERT_TRUE(gem);
+    EXPECT_EQ(gem->indices.size(), 16u * 3u);
+    ExpectOutwardFaces(*gem, "Meshes/Gem");
+    zv::GameObject* go = scene().CreateGameObject("Gem");
+    auto* filter = go->AddComponent<zv::MeshFilter>();
+    filter->mesh = "Meshes/Gem";
+    EXPECT_EQ(filter->sharedMesh(), gem);
+    filter->mesh = "torus";
+    EXPECT_EQ(filter->sharedMesh(), zv::Mesh::Primitive("torus"));
+}
+
+TEST_F(MeshTest, ObjPolygonsNegativeIndicesAndMaterialGroups) {
+    const char* text =
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+        "usemtl Front\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
+        "usemtl Back\nf -1/-1/-1 -2/-2/-1 -3/-3/-1\n";
+    auto mesh = zv::Mesh::ParseObj("Quad", text);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->indices.size(), 9u);
+    ASSERT_EQ(mesh->subMeshes.size(), 2u);
+    EXPECT_EQ(mesh->subMeshes[0].indexCount, 6u);
+    EXPECT_EQ(mesh->subMeshes[1].firstIndex, 6u);
+    EXPECT_EQ(mesh->subMeshes[1].indexCount, 3u);
+    EXPECT_EQ(mesh->vertices[mesh->indices[2]].uv, glm::vec2(1.0f, 1.0f));
+}
+
+TEST_F(MeshTest, ObjWithoutNormalsGetsThemFromItsFaces) {
+    auto mesh = zv::Mesh::ParseObj("Tri", "v 0 0 0\nv 0 0 1\nv 1 0 0\nf 1 2 3\n");
+    ASSERT_TRUE(mesh);
+    for (const zv::MeshVertex& v : mesh->vertices)
+        EXPECT_NEAR(v.normal.y, 1.0f, 1e-5f);
+}
+
+TEST_F(MeshTest, MalformedObjIsRefusedWithALineNumber) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"v 0 0 0\nv 1 0 0\nf 1 2 3\n", "Bad.obj:3: bad face corner \"3\""},
+        {"v 0 0\n", "Bad.obj:1: bad vertex position"},
+        {"v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2\n", "at least three corners"},
+        {"v 0 0 0\nv 1 nan 0\n", "Bad.obj:2: bad vertex position"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/x 2 3\n", "bad face corner"},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", "bad face corner \"0\""},
+        {"# nothing\n", "no faces"},
+        {"", "no faces"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(zv::Mesh::ParseObj("Bad", c.text)) << c.text;
+        EXPECT_TRUE(log->Contains(c.message)) << c.message;
+    }
+}
+
+TEST_F(MeshTest, CorruptImagesAreRefused) {
+    const uint8_t notPng[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
+    EXPECT_FALSE(zv::Texture::Decode("Broken", notPng, sizeof(notPng)));
+    EXPECT_TRUE(log->Contains("Texture Broken"));
+    EXPECT_FALSE(zv::Texture::Decode("Empty", nullptr, 0));
+}
+
+}  // namespace

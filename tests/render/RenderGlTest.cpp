@@ -1,0 +1,197 @@
+// Drawing through a real GL context in a hidden window. Under Xvfb with
+// Mesa's software renderer these run everywhere; without any display they
+// skip with a message saying so.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/Window.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/render/SampleScene.h"
+#include "tests/support/EngineTest.h"
+
+namespace {
+
+constexpr int WIDTH = 270;
+constexpr int HEIGHT = 480;
+
+class RenderGlTest : public zvtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        zv::WindowOptions options;
+        options.width = WIDTH;
+        options.height = HEIGHT;
+        options.hidden = true;
+        options.vsync = false;
+        options.samples = 0;
+        window = zv::Window::Open(options);
+        if (!window)
+            GTEST_SKIP() << "SDL cannot open a display with OpenGL 3.3 here; run under xvfb-run";
+        renderer = &scene().GetSystem<zv::Renderer>();
+    }
+    void TearDown() override {
+        renderer = nullptr;
+        // The engine's GPU copies go with the context; the scene goes first.
+        engine.reset();
+        window.reset();
+        EngineTest::TearDown();
+    }
+
+    glm::ivec3 Pixel(int x, int yFromTop) {
+        if (frame.empty()) {
+            EXPECT_TRUE(renderer->ReadFrame(frame, frameWidth, frameHeight));
+        }
+        size_t i =
+            (static_cast<size_t>(yFromTop) * static_cast<size_t>(frameWidth) + static_cast<size_t>(x)) * 4;
+        return {frame[i], frame[i + 1], frame[i + 2]};
+    }
+    void Draw() {
+        frame.clear();
+        Step();
+    }
+
+    zv::Camera* AddCamera() {
+        zv::GameObject* go = scene().CreateGameObject("Main Camera");
+        go->tag = "MainCamera";
+        go->transform().SetLocalPosition({0.0f, 0.0f, -5.0f});
+        return go->AddComponent<zv::Camera>();
+    }
+    zv::MeshRenderer* AddShape(const std::string& mesh, std::shared_ptr<zv::Material> material,
+                               glm::vec3 position) {
+        zv::GameObject* go = scene().CreateGameObject(mesh);
+        go->transform().SetLocalPosition(position);
+        go->AddComponent<zv::MeshFilter>()->mesh = mesh;
+        auto* r = go->AddComponent<zv::MeshRenderer>();
+        r->SetSharedMaterial(std::move(material));
+        return r;
+    }
+    static std::shared_ptr<zv::Material> Unlit(glm::vec4 color) {
+        auto m = std::make_shared<zv::Material>();
+        m->shader = "unlit";
+        m->color = color;
+        return m;
+    }
+
+    std::unique_ptr<zv::Window> window;
+    zv::Renderer* renderer = nullptr;
+    std::vector<uint8_t> frame;
+    int frameWidth = 0;
+    int frameHeight = 0;
+};
+
+void ExpectNear(glm::ivec3 actual, glm::ivec3 expected, int tolerance, const char* where) {
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(actual[c], expected[c], tolerance)
+            << where << ": got (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
+    }
+}
+
+TEST_F(RenderGlTest, SkyCubeAndImageShowTheirColoursAtKnownPixels) {
+    AddCamera();
+    auto sky = std::make_shared<zv::Material>();
+    sky->shader = "sky";
+    sky->SetColor("_Color2", {0.0f, 0.0f, 1.0f, 1.0f});
+    sky->SetColor("_Color3", {0.0f, 1.0f, 0.0f, 1.0f});
+    scene().CreateGameObject("Lighting")->AddComponent<zv::RenderSettings>()->skybox = sky;
+    AddShape("cube", Unlit({1.0f, 0.0f, 0.0f, 1.0f}), {0.0f, 0.0f, 0.0f});
+
+    zv::GameObject* canvas = scene().CreateGameObject("Canvas");
+    canvas->AddComponent<zv::Canvas>();
+    canvas->AddComponent<zv::RectTransform>();
+    zv::GameObject* box = scene().CreateGameObject("Box", &canvas->transform());
+    auto* rt = box->AddComponent<zv::RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.0f, 0.0f};
+    rt->sizeDelta = {200.0f, 200.0f};
+    box->AddComponent<zv::Image>()->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    Draw();
+
+    EXPECT_EQ(zv::Screen::width, WIDTH);
+    ExpectNear(Pixel(WIDTH / 2, HEIGHT / 2), {255, 0, 0}, 2, "cube in the middle");
+    ExpectNear(Pixel(WIDTH - 5, 2), {0, 0, 255}, 12, "sky at the top");
+    ExpectNear(Pixel(WIDTH - 5, HEIGHT - 40), {0, 255, 0}, 30, "sky near the bottom");
+    // 200 reference units at 270/1080 = 50 pixels from the bottom-left corner.
+    ExpectNear(Pixel(10, HEIGHT - 10), {255, 255, 255}, 2, "UI image bottom-left");
+    ExpectNear(Pixel(60, HEIGHT - 10), {0, 255, 0}, 30, "sky just right of the image");
+
+    std::filesystem::path file = dataDir / "shot.png";
+    ASSERT_TRUE(renderer->WriteScreenshot(file.string()));
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto decoded = zv::Texture::Decode("shot", bytes.data(), bytes.size());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width(), WIDTH);
+    size_t mid = (static_cast<size_t>(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4;
+    EXPECT_EQ(decoded->pixels()[mid], 255);
+    EXPECT_EQ(decoded->pixels()[mid + 1], 0);
+}
+
+TEST_F(RenderGlTest, MainTextureOffsetMovesTheImageOnScreen) {
+    zv::Camera* camera = AddCamera();
+    camera->clearToColor = true;
+    camera->transform().SetLocalPosition({0.0f, 12.0f, 0.0f});
+    camera->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    // Left half red, right half blue.
+    auto texture = std::make_shared<zv::Texture>(2, 1, std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255});
+    texture->linearFilter = false;
+    auto shared = Unlit({1.0f, 1.0f, 1.0f, 1.0f});
+    shared->SetTexture(texture);
+    zv::MeshRenderer* plane = AddShape("plane", shared, {0.0f, 0.0f, 0.0f});
+    Draw();
+    ExpectNear(Pixel(WIDTH / 2 - 60, HEIGHT / 2), {255, 0, 0}, 2, "left of centre before the offset");
+    ExpectNear(Pixel(WIDTH / 2 + 60, HEIGHT / 2), {0, 0, 255}, 2, "right of centre before the offset");
+
+    plane->material()->SetTextureOffset("_MainTex", {0.5f, 0.0f});
+    Draw();
+    ExpectNear(Pixel(WIDTH / 2 - 60, HEIGHT / 2), {0, 0, 255}, 2, "left of centre after the offset");
+    ExpectNear(Pixel(WIDTH / 2 + 60, HEIGHT / 2), {255, 0, 0}, 2, "right of centre after the offset");
+}
+
+TEST_F(RenderGlTest, LowerRenderQueueDrawsFirstSoLaterQueueCoversIt) {
+    AddCamera()->clearToColor = true;
+    // Two transparent quads at the same place: the higher queue blends over the lower.
+    auto under = Unlit({1.0f, 0.0f, 0.0f, 1.0f});
+    under->renderQueue = 3100;
+    auto over = Unlit({0.0f, 0.0f, 1.0f, 1.0f});
+    over->renderQueue = 3000;
+    zv::MeshRenderer* first = AddShape("cube", over, {0.0f, 0.0f, 0.0f});
+    AddShape("cube", under, {0.0f, 0.0f, 0.0f});
+    Draw();
+    // Queue 3100 draws after 3000 at equal depth (LEQUAL), so red shows.
+    ExpectNear(Pixel(WIDTH / 2, HEIGHT / 2), {255, 0, 0}, 2, "queue 3100 over 3000");
+    first->material()->renderQueue = 3200;
+    Draw();
+    ExpectNear(Pixel(WIDTH / 2, HEIGHT / 2), {0, 0, 255}, 2, "queue 3200 over 3100");
+}
+
+TEST_F(RenderGlTest, SampleSceneDrawsShapesParticlesAndUi) {
+    zvtest::BuildSampleScene(scene(), {40, 2, 20});
+    Step(30);
+    frame.clear();
+    Draw();
+    const zv::RenderStats& stats = renderer->stats();
+    EXPECT_GE(stats.meshes, 41);
+    EXPECT_GT(stats.particles, 0);
+    EXPECT_GE(stats.uiQuads, 20);
+    // The top bar panel is a near-white UI image over the sky.
+    glm::ivec3 bar = Pixel(WIDTH / 2 + 60, static_cast<int>(110.0f * WIDTH / 1080.0f) - 12);
+    EXPECT_GT(bar.x, 200);
+    if (const char* keep = std::getenv("ZORVANE_RENDER_SHOT"))
+        renderer->WriteScreenshot(keep);
+}
+
+}  // namespace
