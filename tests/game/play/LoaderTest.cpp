@@ -1,6 +1,7 @@
 // Loading stages through the game manager: the stage-number rule, the log
 // line, placement, refusals that stop before any object, request errors and
 // one load at a time.
+#include <chrono>
 #include <set>
 
 #include <glm/gtc/quaternion.hpp>
@@ -150,7 +151,10 @@ TEST_F(LoaderTest, QuickSecondLoadWaitsForTheFirstAndLeavesOneRoot) {
     gm->LoadStage(2);
     Step();
     gm->LoadStage(2);
-    ASSERT_TRUE(StepUntil([this] { return !gm->isLoading(); }, 900));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gm->isLoading() && std::chrono::steady_clock::now() < deadline)
+        Step();
+    ASSERT_FALSE(gm->isLoading());
     Step();
     EXPECT_EQ(EnvironmentRoots(), 1);
     EXPECT_EQ(log->Count("LoadStage:  "), 3);

@@ -1,5 +1,6 @@
 #include "tests/game/play/PlayTest.h"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -65,7 +66,12 @@ void PlayTest::UseStageFiles(const std::map<int, std::string>& files,
 
 bool PlayTest::LoadLevel(int level) {
     gm->LoadStage(level);
-    return StepUntil([this] { return !gm->isLoading(); }, 600);
+    // The file is read on a worker thread, which a busy machine may hold
+    // back for a while: bound the wait by wall time, not by frames.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (gm->isLoading() && std::chrono::steady_clock::now() < deadline)
+        Step();
+    return !gm->isLoading();
 }
 
 glm::vec2 PlayTest::ScreenPointOf(const glm::vec3& world) const {
