@@ -1,6 +1,11 @@
 // Whole attempts on the shipped stages, played the way a player does: taps
 // on the electromagnets' screen positions and nothing else, with the real
 // solver moving the characters through Bullet until the level is won.
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Paths.h"
 #include "engine/core/Time.h"
 #include "game/play/Bomb.h"
 #include "game/play/Kibbo.h"
@@ -10,21 +15,32 @@
 namespace zvtest {
 namespace {
 
-struct Schedule {
-    int level;
-    // Electromagnets to tap by index (in scene order), each followed by this many seconds of play.
+// Each shipped stage file carries its solution (a member the loader
+// ignores): the electromagnets to tap, by index in scene order, each followed
+// by seconds of play.
+std::vector<std::pair<int, double>> StoredSolution(int level) {
+    std::ifstream in(zv::Paths::DataFolder() + "/Map/default/" + std::to_string(level) + ".txt");
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     std::vector<std::pair<int, double>> taps;
-};
+    if (doc.is_discarded() || !doc.contains("solution"))
+        return taps;
+    for (auto& step : doc["solution"])
+        taps.emplace_back(step[0].get<int>(), step[1].get<double>());
+    return taps;
+}
 
-class PlayThroughTest : public PlayTest, public ::testing::WithParamInterface<Schedule> {};
+class PlayThroughTest : public PlayTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(PlayThroughTest, TouchesAloneBringEveryCharacterHome) {
-    const Schedule& s = GetParam();
-    ui->userData.level = s.level;
-    ASSERT_TRUE(LoadLevel(s.level));
+TEST_P(PlayThroughTest, StoredTouchesAloneBringEveryCharacterHome) {
+    int level = GetParam();
+    auto taps = StoredSolution(level);
+    ASSERT_FALSE(taps.empty()) << "stage " << level << " has no stored solution";
+    ui->userData.level = level;
+    ASSERT_TRUE(LoadLevel(level));
+    ASSERT_GE(gm->kibbos.size(), 1u);
     auto electros = ElectroMagnets();
     float limit = ui->timer;
-    for (auto [index, seconds] : s.taps) {
+    for (auto [index, seconds] : taps) {
         ASSERT_LT(static_cast<size_t>(index), electros.size());
         TapElectroMagnet(*electros[static_cast<size_t>(index)]);
         StepSeconds(seconds);
@@ -33,20 +49,21 @@ TEST_P(PlayThroughTest, TouchesAloneBringEveryCharacterHome) {
     EXPECT_EQ(ui->kibboWinCounter, ui->kibboLength);
     EXPECT_FALSE(ui->isLose);
     EXPECT_FALSE(gm->startTimer) << "EndGame stops the countdown";
-    if (s.level != 1) {
+    if (level != 1) {
         EXPECT_LT(ui->uiGameplay->timer, limit);
     }
     for (auto& k : gm->kibbos)
         EXPECT_TRUE(k->ro->isFinish);
+    for (auto& b : gm->bombs)
+        EXPECT_FALSE(b->ro->isFinish);
     StepSeconds(game::UIManager::WIN_DELAY + game::UIManager::SCREEN_EXIT_SECONDS + 0.1);
     EXPECT_EQ(ui->currState, game::UISTATE::WIN);
-    EXPECT_EQ(ui->Level(), s.level + 1);
+    EXPECT_EQ(ui->Level(), level + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedStages, PlayThroughTest,
-                         ::testing::Values(Schedule{1, {{0, 0.0}}}, Schedule{2, {{0, 0.0}}},
-                                           Schedule{3, {{0, 4.0}, {0, 0.1}, {1, 0.0}}}),
-                         [](const auto& info) { return "Stage" + std::to_string(info.param.level); });
+                         ::testing::Range(1, game::GameManager::MAX_STAGE + 1),
+                         [](const auto& info) { return "Stage" + std::to_string(info.param); });
 
 TEST_F(PlayTest, CharacterCoversTheFirstStageInAFewSeconds) {
     ASSERT_TRUE(LoadLevel(1));
