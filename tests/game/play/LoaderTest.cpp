@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LoaderTest, MissingFileLogsTheErrorAndLeavesAnEmptyRoot) {
     ASSERT_TRUE(LoadLevel(1));
     zv::Ref<zv::GameObject> oldRoot = Environment();
-    ASSERT_TRUE(LoadLevel(27));
+    UseStageFiles({});  // a data folder without stage files
+    ASSERT_TRUE(LoadLevel(2));
     EXPECT_TRUE(log->Contains("Error while retrieving stage data"));
     EXPECT_FALSE(oldRoot) << "the previous stage is gone";
     ASSERT_NE(Environment(), nullptr);
