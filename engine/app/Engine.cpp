@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -28,6 +30,9 @@ Engine::Engine(const EngineOptions& options) : options_(options) {
     Input::Reset();
     Screen::Reset();
     MainThread::Clear();
+    // The mixer outlives engines (the sound device holds it); a new run starts silent.
+    AudioMixer::Get().Reset();
+    NullAudioDevice::Reset();
     Paths::Init({}, options.dataDir);
     if (!options.assetsDir.empty()) Paths::SetAssetsFolder(options.assetsDir);
     Resources::ClearCache();

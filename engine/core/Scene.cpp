@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -211,35 +212,49 @@ void Scene::DestroyComponentNow(Component* c) {
 }
 
 void Scene::DestroyNow(GameObject* object) {
-    // Children first see their callbacks after the parent, as on deactivation.
-    object->destroying_ = true;
-    std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{object};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        order.push_back(o);
-        auto& kids = o->transform_.children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
-    }
-    for (GameObject* o : order) {
-        o->destroying_ = true;
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            c->destroying_ = true;
-            if (c->enabledNotified_) {
-                c->enabledNotified_ = false;
-                c->OnDisable();
+    // Parents see their callbacks before their children, as on deactivation.
+    auto subtree = [object] {
+        std::vector<GameObject*> order;
+        std::vector<GameObject*> stack{object};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            order.push_back(o);
+            auto& kids = o->transform_.children();
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+        }
+        return order;
+    };
+    std::unordered_set<GameObject*> notified;
+    std::vector<GameObject*> order = subtree();
+    // Callbacks may add children to a dying object or move some away: repeat
+    // over the tree as it stands until every object in it has been told.
+    for (int round = 0; round < 8; ++round) {
+        std::vector<GameObject*> fresh;
+        for (GameObject* o : order) {
+            if (notified.insert(o).second) fresh.push_back(o);
+        }
+        if (fresh.empty()) break;
+        for (GameObject* o : fresh) {
+            o->destroying_ = true;
+            for (size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                c->destroying_ = true;
+                if (c->enabledNotified_) {
+                    c->enabledNotified_ = false;
+                    c->OnDisable();
+                }
+                routines_.StopAllFor(c);
             }
-            routines_.StopAllFor(c);
+            o->activeInHierarchy_ = false;
         }
-        o->activeInHierarchy_ = false;
-    }
-    for (GameObject* o : order) {
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            if (c->awoken_) c->OnDestroy();
+        for (GameObject* o : fresh) {
+            for (size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                if (c->awoken_) c->OnDestroy();
+            }
         }
+        order = subtree();
     }
     object->transform_.Detach();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {

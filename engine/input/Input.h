@@ -37,7 +37,8 @@ public:
     static inline bool multiTouchEnabled = true;
 
     static int touchCount() { return static_cast<int>(touches_.size()); }
-    static const Touch& GetTouch(int index) { return touches_.at(static_cast<size_t>(index)); }
+    // An index outside 0..touchCount()-1 reads as an ended touch at the origin.
+    static const Touch& GetTouch(int index);
     static const std::vector<Touch>& touches() { return touches_; }
     static bool GetKeyDown(Key key);
     static bool GetKey(Key key);

@@ -226,6 +226,30 @@ TEST_F(LifecycleTest, DestroyedComponentLeavesItsObjectAtTheEndOfTheFrame) {
     EXPECT_TRUE(o->components().empty());
 }
 
+// A component that leaves something behind under its own dying object.
+class LeavesChild : public zv::Component {
+public:
+    void OnDestroy() override {
+        auto* left = gameObject().scene().CreateGameObject("left", &transform());
+        left->AddComponent<Probe>("left");
+    }
+};
+
+TEST_F(LifecycleTest, ChildCreatedByOnDestroyUnderTheDyingObjectGoesWithIt) {
+    auto* o = scene().CreateGameObject("o");
+    o->AddComponent<LeavesChild>();
+    Step();
+    Take();
+    scene().Destroy(o);
+    Step();
+    // Born under an object that is no longer active, it never woke up.
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(scene().objectCount(), 0u);
+    EXPECT_TRUE(scene().RootTransforms().empty());
+    Step();
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(LifecycleTest, NeverAwokenComponentsGetNoOnDestroy) {
     auto* o = scene().CreateGameObject("o");
     o->SetActive(false);
