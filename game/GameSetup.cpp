@@ -2,6 +2,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/resources/TypeRegistry.h"
@@ -17,27 +18,59 @@ namespace game {
 
 namespace {
 
-// Plays one level straight away, once the screen controller has loaded the
+// Plays a level straight away, once the screen controller has loaded the
 // player record in its own start (this component is created after it, so it
-// starts after it).
+// starts after it). Until the win and lose screens exist it also carries the
+// player on: a while after a win the next level loads, after a loss the same
+// one again.
 class DirectLevelStart : public zv::Component {
 public:
-    int level = 1;
+    // 0: the level of the player's record.
+    int level = 0;
+    // Seconds the outcome stays on screen before the next attempt.
+    float outcomeSeconds = 2.5f;
 
     void Start() override {
+        UIManager* ui = UIManager::Instance();
+        if (!ui)
+            return;
+        if (level > 0) {
+            // Played, not saved: the record keeps the player's own level until a win.
+            ui->userData.level = level;
+        }
+        Play(ui->Level());
+    }
+
+    void Update() override {
+        UIManager* ui = UIManager::Instance();
+        if (!ui || (ui->currState != UISTATE::WIN && ui->currState != UISTATE::LOSE)) {
+            waited_ = 0.0f;
+            return;
+        }
+        waited_ += zv::Time::unscaledDeltaTime;
+        if (waited_ < outcomeSeconds)
+            return;
+        waited_ = 0.0f;
+        zv::Log::Info(ui->currState == UISTATE::WIN ? "Level won; next: " : "Level lost; again: ",
+                      ui->Level());
+        Play(ui->Level());
+    }
+
+private:
+    void Play(int n) {
         UIManager* ui = UIManager::Instance();
         GameManager* gm = GameManager::Instance();
         if (!ui || !gm)
             return;
-        // Played, not saved: the record keeps the player's own level until a win.
-        ui->userData.level = level;
         ui->SetUIState(UISTATE::GAMEPLAY);
-        gm->LoadStage(level);
+        gm->LoadStage(n);
     }
+
+    float waited_ = 0.0f;
 };
 
 ZV_REGISTER_TYPE(DirectLevelStart) {
-    type.Field("level", &DirectLevelStart::level);
+    type.Field("level", &DirectLevelStart::level).Field("outcomeSeconds", &DirectLevelStart::outcomeSeconds);
 }
 
 }  // namespace
@@ -76,10 +109,8 @@ bool BuildScene(zv::Engine& engine, const GameOptions& options) {
     zv::Scene& scene = engine.scene();
     zv::GameObject* root = scene.CreateGameObject("Game");
     root->dontDestroyOnLoad = true;
-    if (options.level > 0) {
-        BuildGameplayScene(scene);
-        root->AddComponent<DirectLevelStart>()->level = options.level;
-    }
+    BuildGameplayScene(scene);
+    root->AddComponent<DirectLevelStart>()->level = options.level;
     return true;
 }
 
