@@ -108,21 +108,21 @@ void TemplateReader::CollectRefs(Json& value, size_t nodeIndex, size_t component
 
 bool TemplateReader::MergeFields(size_t nodeIndex, size_t componentIndex, const Json& fields,
                                  const std::string& where) {
-    TemplateComponent& spec = nodes[nodeIndex].components[componentIndex];
+    TemplateComponent& authored = nodes[nodeIndex].components[componentIndex];
     for (auto& [key, raw] : fields.items()) {
         if (key == "type") continue;
         if (key == "enabled") {
             if (!raw.is_boolean()) return Fail(where + "/enabled", "expected true or false");
-            spec.enabled = raw.get<bool>();
+            authored.enabled = raw.get<bool>();
             continue;
         }
-        const FieldInfo* field = TypeRegistry::Get().FindField(*spec.type, key);
-        if (!field) return Fail(where + "/" + key, spec.type->name + " has no field \"" + key + "\"");
+        const FieldInfo* field = TypeRegistry::Get().FindField(*authored.type, key);
+        if (!field) return Fail(where + "/" + key, authored.type->name + " has no field \"" + key + "\"");
         Json value = raw;
         CollectRefs(value, nodeIndex, componentIndex, Json::json_pointer("/" + key), where);
         std::string err;
         if (!field->check(value, err)) return Fail(where + "/" + key, err);
-        spec.fields[key] = std::move(value);
+        authored.fields[key] = std::move(value);
     }
     return true;
 }
@@ -331,9 +331,9 @@ GameObject* Build(const Template& prefab, Transform* parent, bool keepWorld, con
             t.SetLocalRotation(node.rotation);
             t.SetLocalScale(node.scale);
         }
-        for (const TemplateComponent& spec : node.components) {
-            std::unique_ptr<Component> c = spec.type->makeComponent();
-            c->SetEnabled(spec.enabled);
+        for (const TemplateComponent& authored : node.components) {
+            std::unique_ptr<Component> c = authored.type->makeComponent();
+            c->SetEnabled(authored.enabled);
             made[i].push_back(o->AttachComponent(std::move(c), false));
         }
     }
@@ -342,10 +342,10 @@ GameObject* Build(const Template& prefab, Transform* parent, bool keepWorld, con
     for (size_t i = 0; i < prefab.nodes.size(); ++i) {
         const TemplateNode& node = prefab.nodes[i];
         for (size_t c = 0; c < node.components.size(); ++c) {
-            const TemplateComponent& spec = node.components[c];
-            for (auto& [key, value] : spec.fields.items()) {
+            const TemplateComponent& authored = node.components[c];
+            for (auto& [key, value] : authored.fields.items()) {
                 const TypeInfo* owner = nullptr;
-                const FieldInfo* field = FindFieldWithOwner(*spec.type, key, owner);
+                const FieldInfo* field = FindFieldWithOwner(*authored.type, key, owner);
                 if (field) field->apply(owner->fromComponent(made[i][c]), value, ctx);
             }
         }
