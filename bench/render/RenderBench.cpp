@@ -37,8 +37,12 @@ void RunScene(benchmark::State& state, bool shadows, int samples) {
     zv::Renderer& renderer = engine.scene().GetSystem<zv::Renderer>();
     renderer.shadows = shadows;
     // Warm up: uploads, font atlases, particles reaching their steady count.
-    for (int i = 0; i < 60; ++i)
+    // Each frame is swapped as in play; unswapped frames pile up in the
+    // driver's queue and swell its memory.
+    for (int i = 0; i < 60; ++i) {
         engine.Frame();
+        window->Swap();
+    }
     glFinish();
     std::vector<double> frames;
     for (auto _ : state) {
