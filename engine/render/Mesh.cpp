@@ -19,7 +19,10 @@ namespace zv {
 namespace {
 
 constexpr float PI = glm::pi<float>();
+// Columns round the axis of the finest lathed primitives; each coarser
+// version halves them, down to COARSEST_SEGMENTS.
 constexpr int SEGMENTS = 32;
+constexpr int COARSEST_SEGMENTS = 8;
 // Refuse OBJ files past this many vertices: far beyond any model this game
 // draws, so most likely corrupt.
 constexpr size_t MAX_OBJ_VERTICES = 2'000'000;
@@ -49,11 +52,11 @@ struct ProfilePoint {
 };
 
 // Sweeps a profile (from top to bottom) once around the y axis.
-void Lathe(Mesh& m, const std::vector<ProfilePoint>& profile) {
+void Lathe(Mesh& m, const std::vector<ProfilePoint>& profile, int segments) {
     auto base = static_cast<uint32_t>(m.vertices.size());
     for (const ProfilePoint& p : profile) {
-        for (int s = 0; s <= SEGMENTS; ++s) {
-            float u = static_cast<float>(s) / SEGMENTS;
+        for (int s = 0; s <= segments; ++s) {
+            float u = static_cast<float>(s) / static_cast<float>(segments);
             float a = u * 2.0f * PI;
             glm::vec3 dir(std::sin(a), 0.0f, std::cos(a));
             MeshVertex v;
@@ -63,9 +66,10 @@ void Lathe(Mesh& m, const std::vector<ProfilePoint>& profile) {
             m.vertices.push_back(v);
         }
     }
-    const uint32_t row = SEGMENTS + 1;
+    const auto columns = static_cast<uint32_t>(segments);
+    const uint32_t row = columns + 1;
     for (uint32_t i = 0; i + 1 < profile.size(); ++i) {
-        for (uint32_t s = 0; s < SEGMENTS; ++s) {
+        for (uint32_t s = 0; s < columns; ++s) {
             uint32_t a = base + i * row + s;
             AddQuad(m, a, a + 1, a + row + 1, a + row);
         }
@@ -84,9 +88,14 @@ std::vector<ProfilePoint> Arc(float radius, float centerY, float fromAngle, floa
     return out;
 }
 
-void Disc(Mesh& m, float radius, float y, bool up) {
+void Disc(Mesh& m, float radius, float y, bool up, int segments) {
     float ny = up ? 1.0f : -1.0f;
-    Lathe(m, {{0.0f, y, {0.0f, ny}, 0.5f}, {radius, y, {0.0f, ny}, 0.0f}});
+    Lathe(m, {{0.0f, y, {0.0f, ny}, 0.5f}, {radius, y, {0.0f, ny}, 0.0f}}, segments);
+}
+
+// Furthest a chord of a circle of `radius` cut in `segments` strays from it.
+float ChordError(float radius, int segments) {
+    return radius * (1.0f - std::cos(PI / static_cast<float>(segments)));
 }
 
 std::shared_ptr<Mesh> MakeCube() {
@@ -130,50 +139,74 @@ std::shared_ptr<Mesh> MakePlane() {
     return m;
 }
 
-std::shared_ptr<Mesh> MakeSphere() {
+std::shared_ptr<Mesh> MakeSphere(int segments) {
     auto m = std::make_shared<Mesh>();
-    Lathe(*m, Arc(0.5f, 0.0f, PI / 2, -PI / 2, SEGMENTS / 2, 1.0f, 0.0f));
+    Lathe(*m, Arc(0.5f, 0.0f, PI / 2, -PI / 2, segments / 2, 1.0f, 0.0f), segments);
+    // Curved both ways: a face's middle sinks by both chords.
+    m->curveError = 2.0f * ChordError(0.5f, segments);
     return m;
 }
 
-std::shared_ptr<Mesh> MakeCapsule() {
+std::shared_ptr<Mesh> MakeCapsule(int segments) {
     auto m = std::make_shared<Mesh>();
-    auto profile = Arc(0.5f, 0.5f, PI / 2, 0.0f, SEGMENTS / 4, 1.0f, 0.75f);
-    auto lower = Arc(0.5f, -0.5f, 0.0f, -PI / 2, SEGMENTS / 4, 0.25f, 0.0f);
+    auto profile = Arc(0.5f, 0.5f, PI / 2, 0.0f, segments / 4, 1.0f, 0.75f);
+    auto lower = Arc(0.5f, -0.5f, 0.0f, -PI / 2, segments / 4, 0.25f, 0.0f);
     profile.insert(profile.end(), lower.begin(), lower.end());
-    Lathe(*m, profile);
+    Lathe(*m, profile, segments);
+    m->curveError = 2.0f * ChordError(0.5f, segments);
     return m;
 }
 
-std::shared_ptr<Mesh> MakeCylinder() {
+std::shared_ptr<Mesh> MakeCylinder(int segments) {
     auto m = std::make_shared<Mesh>();
-    Lathe(*m, {{0.5f, 1.0f, {1, 0}, 1.0f}, {0.5f, -1.0f, {1, 0}, 0.0f}});
-    Disc(*m, 0.5f, 1.0f, true);
-    Disc(*m, 0.5f, -1.0f, false);
+    Lathe(*m, {{0.5f, 1.0f, {1, 0}, 1.0f}, {0.5f, -1.0f, {1, 0}, 0.0f}}, segments);
+    Disc(*m, 0.5f, 1.0f, true, segments);
+    Disc(*m, 0.5f, -1.0f, false, segments);
+    m->curveError = ChordError(0.5f, segments);
     return m;
 }
 
-std::shared_ptr<Mesh> MakeCone() {
+std::shared_ptr<Mesh> MakeCone(int segments) {
     auto m = std::make_shared<Mesh>();
     glm::vec2 n = glm::normalize(glm::vec2(1.0f, 0.5f));
     // The tip is a ring of zero radius so each side column has its own normal.
-    Lathe(*m, {{0.0f, 0.5f, n, 1.0f}, {0.5f, -0.5f, n, 0.0f}});
-    Disc(*m, 0.5f, -0.5f, false);
+    Lathe(*m, {{0.0f, 0.5f, n, 1.0f}, {0.5f, -0.5f, n, 0.0f}}, segments);
+    Disc(*m, 0.5f, -0.5f, false, segments);
+    m->curveError = ChordError(0.5f, segments);
     return m;
 }
 
-std::shared_ptr<Mesh> MakeTorus() {
+std::shared_ptr<Mesh> MakeTorus(int segments) {
     auto m = std::make_shared<Mesh>();
     std::vector<ProfilePoint> profile;
-    constexpr int TUBE = 16;
-    for (int i = 0; i <= TUBE; ++i) {
-        float t = static_cast<float>(i) / TUBE;
+    const int tube = segments / 2;
+    for (int i = 0; i <= tube; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(tube);
         float a = PI / 2 + t * 2.0f * PI;
         glm::vec2 n(std::cos(a), std::sin(a));
         profile.push_back({0.5f + 0.15f * n.x, 0.15f * n.y, n, 1.0f - t});
     }
-    Lathe(*m, profile);
+    Lathe(*m, profile, segments);
+    m->curveError = ChordError(0.65f, segments) + ChordError(0.15f, tube);
     return m;
+}
+
+std::shared_ptr<Mesh> MakePrimitive(const std::string& name, int segments) {
+    if (name == "cube")
+        return MakeCube();
+    if (name == "plane")
+        return MakePlane();
+    if (name == "sphere")
+        return MakeSphere(segments);
+    if (name == "capsule")
+        return MakeCapsule(segments);
+    if (name == "cylinder")
+        return MakeCylinder(segments);
+    if (name == "cone")
+        return MakeCone(segments);
+    if (name == "torus")
+        return MakeTorus(segments);
+    return nullptr;
 }
 
 std::shared_ptr<Asset> LoadObjFile(const std::string& file, const std::string& resourcePath) {
@@ -255,27 +288,29 @@ std::shared_ptr<Mesh> Mesh::Primitive(const std::string& name) {
     auto it = made.find(name);
     if (it != made.end())
         return it->second;
-    std::shared_ptr<Mesh> m;
-    if (name == "cube")
-        m = MakeCube();
-    if (name == "sphere")
-        m = MakeSphere();
-    if (name == "capsule")
-        m = MakeCapsule();
-    if (name == "cylinder")
-        m = MakeCylinder();
-    if (name == "plane")
-        m = MakePlane();
-    if (name == "cone")
-        m = MakeCone();
-    if (name == "torus")
-        m = MakeTorus();
+    std::shared_ptr<Mesh> m = MakePrimitive(name, SEGMENTS);
     if (!m)
         return nullptr;
     m->path = name;
     m->Finish();
+    if (m->curveError > 0.0f) {
+        Mesh* finer = m.get();
+        for (int segments = SEGMENTS / 2; segments >= COARSEST_SEGMENTS; segments /= 2) {
+            finer->coarser = MakePrimitive(name, segments);
+            finer = finer->coarser.get();
+            finer->path = name;
+            finer->Finish();
+        }
+    }
     made[name] = m;
     return m;
+}
+
+const Mesh& Mesh::Detail(float allowedError) const {
+    const Mesh* pick = this;
+    while (pick->coarser && pick->coarser->curveError <= allowedError)
+        pick = pick->coarser.get();
+    return *pick;
 }
 
 std::shared_ptr<Mesh> Mesh::ParseObj(const std::string& name, const std::string& text) {

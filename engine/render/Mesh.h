@@ -40,6 +40,13 @@ public:
     glm::vec3 boundsMin{0.0f};
     glm::vec3 boundsMax{0.0f};
 
+    // How far, in mesh units, the flat faces stray from the curved surface
+    // they stand for; 0 for shapes that are exactly flat-faced.
+    float curveError = 0.0f;
+    // The same shape with fewer triangles (larger curveError, same sub-meshes),
+    // for objects too small on screen for the difference to show.
+    std::shared_ptr<Mesh> coarser;
+
     // Sets bounds and, when there are none, one sub-mesh over all indices.
     void Finish();
 
@@ -50,6 +57,9 @@ public:
     // the xz plane). nullptr for any other name.
     static std::shared_ptr<Mesh> Primitive(const std::string& name);
     static bool IsPrimitiveName(const std::string& name);
+    // The coarsest version of this mesh whose curveError is within
+    // `allowedError` (mesh units); this mesh itself when none is.
+    const Mesh& Detail(float allowedError) const;
     // Reads Wavefront OBJ text (v, vt, vn, f, usemtl); nullptr on a fault (logged).
     static std::shared_ptr<Mesh> ParseObj(const std::string& name, const std::string& text);
 

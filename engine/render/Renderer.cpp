@@ -167,6 +167,14 @@ struct InstanceData {
     glm::mat3 normal;
 };
 
+// Faceting allowed on the mesh drawn for an object: half a pixel on screen.
+constexpr float SCREEN_ERROR_PIXELS = 0.5f;
+
+float LargestScale(const glm::mat4& model) {
+    return std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                     glm::length(glm::vec3(model[2]))});
+}
+
 struct ParticleVertex {
     glm::vec3 position;
     glm::vec2 uv;
@@ -517,6 +525,19 @@ void Renderer::DrawScene() {
     glm::mat4 view = camera->ViewMatrix();
     glm::mat4 viewProj = camera->ProjectionMatrix() * view;
     std::vector<DrawItem> items = BuildDrawList(*scene, camPos);
+    // Pixels covered by one unit of length one unit in front of the camera.
+    float pixelsPerUnit = static_cast<float>(frameHeight_) * 0.5f /
+                          std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    for (DrawItem& item : items) {
+        if (!item.mesh->coarser)
+            continue;
+        glm::mat4 model = item.renderer->transform().localToWorldMatrix();
+        float scale = std::max(LargestScale(model), 1e-6f);
+        float reach = glm::length(item.mesh->boundsMax - item.mesh->boundsMin) * 0.5f * scale;
+        float distance = std::sqrt(item.distance2) - reach;
+        if (distance > camera->nearClipPlane)
+            item.mesh = &item.mesh->Detail(SCREEN_ERROR_PIXELS * distance / pixelsPerUnit / scale);
+    }
     GroupForInstancing(items);
     stats_.meshes = static_cast<int>(items.size());
     gpu_->instances.resize(items.size());

@@ -56,6 +56,47 @@ TEST_F(MeshTest, PrimitivesHaveUnitySizesAndOutwardFaces) {
     EXPECT_GT(n.y, 0.0f) << "the plane faces up";
 }
 
+TEST_F(MeshTest, CoarserVersionsKeepTheShapeWithFewerTriangles) {
+    for (const char* name : {"sphere", "capsule", "cylinder", "cone", "torus"}) {
+        auto finest = zv::Mesh::Primitive(name);
+        ASSERT_TRUE(finest->coarser) << name;
+        int levels = 0;
+        for (const zv::Mesh* m = finest.get(); m->coarser; m = m->coarser.get()) {
+            const zv::Mesh& c = *m->coarser;
+            ++levels;
+            EXPECT_LT(c.indices.size(), m->indices.size()) << name;
+            EXPECT_GT(c.curveError, m->curveError) << name;
+            EXPECT_EQ(c.subMeshes.size(), m->subMeshes.size()) << name;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(c.boundsMin[k], finest->boundsMin[k], 1e-3f) << name << " axis " << k;
+                EXPECT_NEAR(c.boundsMax[k], finest->boundsMax[k], 1e-3f) << name << " axis " << k;
+            }
+            if (std::string(name) != "torus")
+                ExpectOutwardFaces(c, name);
+        }
+        EXPECT_GE(levels, 2) << name;
+        EXPECT_EQ(&finest->Detail(0.0f), finest.get()) << name;
+        const zv::Mesh* coarsest = &finest->Detail(1e9f);
+        EXPECT_FALSE(coarsest->coarser) << name;
+        EXPECT_EQ(&finest->Detail(finest->coarser->curveError), finest->coarser.get()) << name;
+    }
+    // The stated error bounds how far a face strays from the true sphere.
+    for (const zv::Mesh* m = zv::Mesh::Primitive("sphere").get(); m; m = m->coarser.get()) {
+        float worst = 0.0f;
+        for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+            glm::vec3 centroid =
+                (m->vertices[m->indices[i]].position + m->vertices[m->indices[i + 1]].position +
+                 m->vertices[m->indices[i + 2]].position) /
+                3.0f;
+            worst = std::max(worst, 0.5f - glm::length(centroid));
+        }
+        EXPECT_LE(worst, m->curveError) << m->indices.size() / 3 << " triangles";
+        EXPECT_GT(worst, m->curveError * 0.25f) << "error stated far too large";
+    }
+    EXPECT_FALSE(zv::Mesh::Primitive("cube")->coarser);
+    EXPECT_EQ(zv::Mesh::Primitive("cube")->curveError, 0.0f);
+}
+
 TEST_F(MeshTest, ObjAssetLoadsThroughResources) {
     auto gem = zv::Resources::Load<zv::Mesh>("Meshes/Gem");
     ASSERT_TRUE(gem);
