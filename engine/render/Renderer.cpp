@@ -167,8 +167,19 @@ struct InstanceData {
     glm::mat3 normal;
 };
 
-// Faceting allowed on the mesh drawn for an object: half a pixel on screen.
+struct ShadowCaster {
+    const Mesh* mesh;
+    uint32_t subMesh;
+    glm::mat4 model;
+    bool operator==(const ShadowCaster& o) const {
+        return mesh == o.mesh && subMesh == o.subMesh && model == o.model;
+    }
+};
+
+// Faceting allowed on the mesh drawn for an object: half a pixel on screen,
+// one texel in the shadow map, whose filtered edge hides more.
 constexpr float SCREEN_ERROR_PIXELS = 0.5f;
+constexpr float SHADOW_ERROR_TEXELS = 1.0f;
 
 float LargestScale(const glm::mat4& model) {
     return std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
@@ -216,6 +227,10 @@ struct Renderer::Gpu {
     GLuint shadowFbo = 0;
     GLuint shadowDepth = 0;
     int shadowSize = 0;
+    // What the shadow map holds now; it is drawn again only when this changes.
+    std::vector<ShadowCaster> shadowCasters;
+    glm::mat4 shadowLightViewProj{0.0f};
+    bool shadowValid = false;
     GLuint particleVao = 0;
     GLuint particleVbo = 0;
     size_t particleBytes = 0;
@@ -455,7 +470,28 @@ void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3
             shadows = false;
         }
         gpu_->shadowSize = size;
+        gpu_->shadowValid = false;
     }
+    auto casts = [](const DrawItem& item) {
+        return item.renderer->castShadows && !item.material->IsTransparent() &&
+               item.material->shader != "unlit" && item.material->shader != "sky";
+    };
+    float texelWorld = 2.0f * radius / static_cast<float>(size);
+    std::vector<ShadowCaster> casters;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!casts(items[i]))
+            continue;
+        const glm::mat4& model = gpu_->instances[i].model;
+        float allowed = SHADOW_ERROR_TEXELS * texelWorld / std::max(LargestScale(model), 1e-6f);
+        casters.push_back({&items[i].mesh->Detail(allowed), items[i].subMesh, model});
+    }
+    // Casters and light standing still leave the map as it was.
+    if (gpu_->shadowValid && casters == gpu_->shadowCasters && lightViewProj == gpu_->shadowLightViewProj) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    gpu_->shadowValid = true;
+    gpu_->shadowLightViewProj = lightViewProj;
     glBindFramebuffer(GL_FRAMEBUFFER, gpu_->shadowFbo);
     glViewport(0, 0, size, size);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -467,23 +503,26 @@ void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3
     glPolygonOffset(2.0f, 4.0f);
     gpu_->depth.Use();
     gpu_->depth.Set("uLightViewProj", lightViewProj);
-    auto casts = [](const DrawItem& item) {
-        return item.renderer->castShadows && !item.material->IsTransparent() &&
-               item.material->shader != "unlit" && item.material->shader != "sky";
-    };
+    // Casters keep their places in the instance buffer: a run of neighbours
+    // sharing a mesh draws as one instanced call.
+    size_t caster = 0;
     for (size_t i = 0; i < items.size();) {
         if (!casts(items[i])) {
             ++i;
             continue;
         }
+        size_t first = caster;
         size_t end = i + 1;
-        while (end < items.size() && casts(items[end]) && items[end].mesh == items[i].mesh &&
-               items[end].subMesh == items[i].subMesh) {
+        ++caster;
+        while (end < items.size() && casts(items[end]) && casters[caster].mesh == casters[first].mesh &&
+               casters[caster].subMesh == casters[first].subMesh) {
             ++end;
+            ++caster;
         }
-        DrawMesh(*items[i].mesh, items[i].subMesh, i, end - i);
+        DrawMesh(*casters[first].mesh, casters[first].subMesh, i, end - i);
         i = end;
     }
+    gpu_->shadowCasters = std::move(casters);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -11,6 +11,7 @@
 #include "engine/app/Window.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -176,6 +177,51 @@ TEST_F(RenderGlTest, LowerRenderQueueDrawsFirstSoLaterQueueCoversIt) {
     first->material()->renderQueue = 3200;
     Draw();
     ExpectNear(Pixel(WIDTH / 2, HEIGHT / 2), {0, 0, 255}, 2, "queue 3200 over 3100");
+}
+
+TEST_F(RenderGlTest, ShadowFollowsItsCasterAndTheLight) {
+    zv::Camera* camera = AddCamera();
+    camera->clearToColor = true;
+    camera->transform().SetLocalPosition({0.0f, 12.0f, 0.0f});
+    camera->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    zv::GameObject* sun = scene().CreateGameObject("Sun");
+    sun->AddComponent<zv::Light>()->shadowStrength = 1.0f;
+    // Slanting towards +z: a raised caster's shadow falls beside it.
+    sun->transform().SetLocalEulerAngles({60.0f, 0.0f, 0.0f});
+    auto white = std::make_shared<zv::Material>();
+    AddShape("plane", white, {0.0f, 0.0f, 0.0f})->castShadows = false;
+    // Two still cubes hold the shadow map's framing, so a stale map would
+    // show its old shadow where it was.
+    auto solid = std::make_shared<zv::Material>();
+    AddShape("cube", solid, {-3.5f, 1.5f, -3.0f});
+    AddShape("cube", solid, {3.5f, 1.5f, -3.0f});
+    zv::MeshRenderer* cube = AddShape("cube", solid, {-2.0f, 1.5f, 0.0f});
+    auto brightness = [&](glm::vec3 world) {
+        glm::vec3 p = camera->WorldToScreenPoint(world);
+        glm::ivec3 c = Pixel(static_cast<int>(p.x), HEIGHT - 1 - static_cast<int>(p.y));
+        return c.x + c.y + c.z;
+    };
+    const glm::vec3 left(-2.0f, 0.0f, 1.2f);
+    const glm::vec3 right(1.0f, 0.0f, 1.2f);
+    Draw();
+    int shadedLeft = brightness(left);
+    int litRight = brightness(right);
+    EXPECT_LT(shadedLeft + 60, litRight) << "shadow beside the caster";
+
+    // Frames with nothing moved reuse the map; moving the caster must not.
+    Draw();
+    EXPECT_EQ(brightness(left), shadedLeft);
+    cube->transform().SetLocalPosition({1.0f, 1.5f, 0.0f});
+    Draw();
+    EXPECT_GT(brightness(left), shadedLeft + 60) << "the old shadow is gone";
+    EXPECT_LT(brightness(right), litRight - 60) << "the shadow went with its caster";
+
+    // Turning the light the other way throws the shadow to -z.
+    int shadedRight = brightness(right);
+    sun->transform().SetLocalEulerAngles({120.0f, 0.0f, 0.0f});
+    Draw();
+    EXPECT_GT(brightness(right), shadedRight + 60) << "shadow left with the light";
+    EXPECT_LT(brightness({1.0f, 0.0f, -1.2f}), brightness(right) - 60) << "shadow on the far side";
 }
 
 TEST_F(RenderGlTest, SampleSceneDrawsShapesParticlesAndUi) {
