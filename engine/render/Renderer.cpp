@@ -335,33 +335,61 @@ std::vector<DrawItem> Renderer::BuildDrawList(const Scene& scene, const glm::vec
 }
 
 void Renderer::GroupForInstancing(std::vector<DrawItem>& items) {
-    // Within one opaque queue the depth buffer makes order invisible, so
-    // items sharing a material and mesh move next to the first of them and
-    // draw as one instanced call. Transparent items keep their order.
+    // Within one queue the depth buffer makes the order of opaque items
+    // invisible, so items sharing a material and mesh draw as one instanced
+    // call, and the calls go nearest first: what they hide fails the depth
+    // test before it is shaded. "Nearest" goes by an item's far side, so a
+    // floor under everything draws after what stands on it. Transparent
+    // items of the queue follow, back to front, blending over all of them.
     std::vector<DrawItem> out;
     out.reserve(items.size());
+    auto farSide = [](const DrawItem& item) {
+        float scale = LargestScale(item.renderer->transform().localToWorldMatrix());
+        return std::sqrt(item.distance2) +
+               glm::length(item.mesh->boundsMax - item.mesh->boundsMin) * 0.5f * scale;
+    };
+    struct Batch {
+        float nearest;
+        std::vector<std::pair<float, size_t>> members;
+    };
+    std::vector<Batch> batches;
+    std::vector<DrawItem> blended;
     for (size_t start = 0; start < items.size();) {
         size_t end = start + 1;
         while (end < items.size() && items[end].queue == items[start].queue)
             ++end;
-        if (items[start].material->IsTransparent()) {
-            out.insert(out.end(), items.begin() + static_cast<long>(start),
-                       items.begin() + static_cast<long>(end));
-        } else {
-            std::vector<bool> taken(end - start, false);
-            for (size_t i = start; i < end; ++i) {
-                if (taken[i - start])
-                    continue;
-                for (size_t j = i; j < end; ++j) {
-                    if (taken[j - start] || items[j].material != items[i].material ||
-                        items[j].mesh != items[i].mesh || items[j].subMesh != items[i].subMesh) {
-                        continue;
-                    }
-                    taken[j - start] = true;
-                    out.push_back(items[j]);
-                }
+        std::vector<bool> taken(end - start, false);
+        batches.clear();
+        blended.clear();
+        for (size_t i = start; i < end; ++i) {
+            if (taken[i - start])
+                continue;
+            if (items[i].material->IsTransparent()) {
+                blended.push_back(items[i]);
+                continue;
             }
+            Batch& batch = batches.emplace_back();
+            for (size_t j = i; j < end; ++j) {
+                if (taken[j - start] || items[j].material != items[i].material ||
+                    items[j].mesh != items[i].mesh || items[j].subMesh != items[i].subMesh) {
+                    continue;
+                }
+                taken[j - start] = true;
+                batch.members.emplace_back(farSide(items[j]), j);
+            }
+            std::stable_sort(batch.members.begin(), batch.members.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            batch.nearest = batch.members.front().first;
         }
+        std::stable_sort(batches.begin(), batches.end(),
+                         [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
+        for (const Batch& batch : batches) {
+            for (const auto& member : batch.members)
+                out.push_back(items[member.second]);
+        }
+        std::stable_sort(blended.begin(), blended.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.distance2 > b.distance2; });
+        out.insert(out.end(), blended.begin(), blended.end());
         start = end;
     }
     items.swap(out);
@@ -528,7 +556,9 @@ void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3
 }
 
 void Renderer::DrawSky(const glm::mat4&, const glm::vec3&, const Material& sky) {
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane: only pixels nothing has covered yet pass.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -609,8 +639,20 @@ void Renderer::DrawScene() {
         glViewport(0, 0, frameWidth_, frameHeight_);
     }
 
-    if (!camera->clearToColor && settings->skybox)
-        DrawSky(viewProj, camPos, *settings->skybox);
+    // The sky goes in after the opaque surfaces, so it shades only what
+    // they leave uncovered; before the first transparent one, which must
+    // blend over it. Transparent items drawn before opaque ones would be
+    // covered by it, so then it goes first.
+    bool skyPending = !camera->clearToColor && settings->skybox;
+    size_t skyAt = items.size();
+    for (size_t i = 0; i < items.size() && skyAt == items.size(); ++i) {
+        if (items[i].material->IsTransparent())
+            skyAt = i;
+    }
+    for (size_t i = skyAt; i < items.size(); ++i) {
+        if (!items[i].material->IsTransparent() && items[i].material->shader != "sky")
+            skyAt = 0;
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -649,6 +691,10 @@ void Renderer::DrawScene() {
         size_t end = i + 1;
         while (end < items.size() && sameBatch(i, end))
             ++end;
+        if (skyPending && i >= skyAt) {
+            DrawSky(viewProj, camPos, *settings->skybox);
+            skyPending = false;
+        }
         if (m.shader == "sky") {
             i = end;
             continue;
@@ -684,6 +730,8 @@ void Renderer::DrawScene() {
         DrawMesh(*item.mesh, item.subMesh, i, end - i);
         i = end;
     }
+    if (skyPending)
+        DrawSky(viewProj, camPos, *settings->skybox);
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
     DrawParticles(view, viewProj, camPos);

@@ -179,6 +179,28 @@ TEST_F(RenderGlTest, LowerRenderQueueDrawsFirstSoLaterQueueCoversIt) {
     ExpectNear(Pixel(WIDTH / 2, HEIGHT / 2), {0, 0, 255}, 2, "queue 3200 over 3100");
 }
 
+TEST_F(RenderGlTest, TransparentPadInTheOpaqueQueueBlendsOverTheFloorBehindIt) {
+    zv::Camera* camera = AddCamera();
+    camera->transform().SetLocalPosition({0.0f, 12.0f, 0.0f});
+    camera->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    auto sky = std::make_shared<zv::Material>();
+    sky->shader = "sky";
+    scene().CreateGameObject("Lighting")->AddComponent<zv::RenderSettings>()->skybox = sky;
+    // The pad is nearer than the floor, and a floor draws after what stands
+    // on it; the pad must still come last.
+    auto pad = std::make_shared<zv::Material>();
+    pad->shader = "transparent";
+    pad->renderQueue = 2000;
+    pad->color = {1.0f, 0.0f, 0.0f, 0.5f};
+    AddShape("cube", pad, {0.0f, 0.5f, 0.0f});
+    AddShape("plane", Unlit({0.0f, 1.0f, 0.0f, 1.0f}), {0.0f, 0.0f, 0.0f});
+    Draw();
+    glm::ivec3 c = Pixel(WIDTH / 2, HEIGHT / 2);
+    EXPECT_GT(c.x, 60) << "pad shows";
+    EXPECT_GT(c.y, 60) << "floor shows through the pad";
+    EXPECT_LT(c.z, 40);
+}
+
 TEST_F(RenderGlTest, ShadowFollowsItsCasterAndTheLight) {
     zv::Camera* camera = AddCamera();
     camera->clearToColor = true;
