@@ -176,9 +176,10 @@ struct ShadowCaster {
     }
 };
 
-// Faceting allowed on the mesh drawn for an object: half a pixel on screen,
-// one texel in the shadow map, whose filtered edge hides more.
-constexpr float SCREEN_ERROR_PIXELS = 0.5f;
+// Faceting allowed on the mesh drawn for an object: one pixel on screen
+// (a face's middle sinking that far leaves the outline within half a
+// pixel), one texel in the shadow map, whose filtered edge hides more.
+constexpr float SCREEN_ERROR_PIXELS = 1.0f;
 constexpr float SHADOW_ERROR_TEXELS = 1.0f;
 
 float LargestScale(const glm::mat4& model) {
