@@ -28,6 +28,7 @@ void RunScene(benchmark::State& state, bool shadows, int samples) {
     options.hidden = true;
     options.vsync = false;
     options.samples = samples;
+    options.samplesOnSoftware = true;
     auto window = zv::Window::Open(options);
     if (!window) {
         state.SkipWithError("no display with OpenGL 3.3; run under xvfb-run");

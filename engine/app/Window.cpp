@@ -1,5 +1,7 @@
 #include "engine/app/Window.h"
 
+#include <string>
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -71,6 +73,19 @@ SDL_Window* MakeWindow(const WindowOptions& options, int samples, SDL_GLContext&
     }
     return window;
 }
+bool IsSoftwareRenderer(SDL_Window* window, SDL_GLContext context) {
+    if (SDL_GL_MakeCurrent(window, context) != 0)
+        return false;
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name)
+        return false;
+    std::string renderer(name);
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (renderer.find(software) != std::string::npos)
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
@@ -84,6 +99,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     SDL_Window* window = MakeWindow(options, options.samples, context);
     if (!window && options.samples > 0)
         window = MakeWindow(options, 0, context);
+    if (window && options.samples > 0 && !options.samplesOnSoftware && IsSoftwareRenderer(window, context)) {
+        Log::Info("Window: software renderer; drawing without multisampling");
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        window = MakeWindow(options, 0, context);
+    }
     if (!window) {
         Log::Error("Window: no OpenGL 3.3 core window (", SDL_GetError(), ")");
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

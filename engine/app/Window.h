@@ -26,6 +26,10 @@ struct WindowOptions {
     bool vsync = true;
     // Multisampling for smooth edges; 0 turns it off.
     int samples = 4;
+    // A software rasteriser (Mesa's llvmpipe, as under Xvfb) pays for every
+    // sample on the CPU and would miss the frame budget; it gets none unless
+    // this is set.
+    bool samplesOnSoftware = false;
 };
 
 class Window {
