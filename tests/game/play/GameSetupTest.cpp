@@ -1,5 +1,7 @@
 // The program's own start: with no level asked for it plays the level of the
 // player's record, and carries the player on after each outcome.
+#include <chrono>
+
 #include "engine/core/Time.h"
 #include "game/GameSetup.h"
 #include "game/play/GameManager.h"
@@ -11,10 +13,20 @@ namespace {
 
 class GameSetupTest : public EngineTest {
 protected:
+    // Runs frames until a load of this level has started and ended. Stage
+    // files are read on a worker thread that a busy machine may hold back,
+    // so the wait is bounded by wall time rather than frames.
     bool WaitForLoad(int level) {
         std::string line = "LoadStage:  " + std::to_string(level);
         int before = log->Count(line);
-        return StepUntil([&] { return log->Count(line) > before; }, 30 * 10);
+        auto done = [&] {
+            auto* gm = game::GameManager::Instance();
+            return log->Count(line) > before && gm && !gm->isLoading();
+        };
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            Step();
+        return done();
     }
 };
 
