@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
@@ -28,80 +29,123 @@ namespace zv {
 
 namespace {
 
-const char* LIT_VERTEX = R"(#version 330 core
+// The surface shader comes in variants chosen per material (see
+// LitVariant): a software rasteriser runs every instruction for every
+// pixel, branches included, so what a surface does not need is left out
+// of its program rather than skipped at run time. Each variant is this
+// source after a "#version" line and its "#define"s.
+const char* LIT_VERTEX = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 uniform vec4 uST;
-uniform float uNormalOffset;
-out vec3 vWorld;
+#ifdef LIT
+uniform vec3 uCameraPos;
+out vec3 vToCamera;
 out vec3 vNormal;
+#endif
+#ifdef SHADOWED
+// Light clip space already scaled to shadow-map texture coordinates.
+uniform mat4 uShadowMatrix;
+uniform float uNormalOffset;
+out vec3 vShadow;
+#endif
+#ifdef TEXTURED
 out vec2 vUv;
-out vec4 vLight;
+#endif
 void main() {
     vec4 world = aModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = normalize(aNormalMatrix * aNormal);
+#ifdef LIT
+    vec3 normal = normalize(aNormalMatrix * aNormal);
+    vNormal = normal;
+    vToCamera = uCameraPos - world.xyz;
+#endif
+#ifdef SHADOWED
+    // The light is directional, its projection orthographic: no divide by w.
+    vShadow = (uShadowMatrix * vec4(world.xyz + normal * uNormalOffset, 1.0)).xyz;
+#endif
+#ifdef TEXTURED
     vUv = aUv * uST.xy + uST.zw;
-    vLight = uLightViewProj * vec4(world.xyz + vNormal * uNormalOffset, 1.0);
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* LIT_FRAGMENT = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vLight;
+const char* LIT_FRAGMENT = R"(
 uniform vec4 uColor;
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uMainTex;
-uniform sampler2DShadow uShadowMap;
-uniform int uLit;
-uniform int uShadowed;
+#endif
+#ifdef LIT
+in vec3 vToCamera;
+in vec3 vNormal;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform float uShadowStrength;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform vec3 uCameraPos;
+#endif
+#ifdef GLOSSY
 uniform float uGloss;
+// The highlight exponent over ln 2, for exp2.
+uniform float uSpecularPower;
+#endif
+#ifdef SHADOWED
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
 uniform float uShadowTexel;
+#endif
 out vec4 fragColor;
 
+#ifdef SHADOWED
 float Shadow() {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Four filtered taps on a rotated grid: a soft edge a few texels wide.
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-0.6, -1.4) * uShadowTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(1.4, -0.6) * uShadowTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.6, 1.4) * uShadowTexel, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-1.4, 0.6) * uShadowTexel, p.z));
+    // Each tap is filtered between four texels by the sampler; outside the
+    // map its border reads as lit. Four taps on a rotated grid: a soft edge
+    // a few texels wide.
+    float s = texture(uShadowMap, vec3(vShadow.xy + vec2(-0.6, -1.4) * uShadowTexel, vShadow.z));
+    s += texture(uShadowMap, vec3(vShadow.xy + vec2(1.4, -0.6) * uShadowTexel, vShadow.z));
+    s += texture(uShadowMap, vec3(vShadow.xy + vec2(0.6, 1.4) * uShadowTexel, vShadow.z));
+    s += texture(uShadowMap, vec3(vShadow.xy + vec2(-1.4, 0.6) * uShadowTexel, vShadow.z));
     return s * 0.25;
 }
+#endif
 
 void main() {
+#ifdef TEXTURED
     vec4 albedo = texture(uMainTex, vUv) * uColor;
-    if (uLit == 0) {
-        fragColor = albedo;
-        return;
-    }
+#else
+    vec4 albedo = uColor;
+#endif
+#ifndef LIT
+    fragColor = albedo;
+#else
     vec3 n = normalize(vNormal);
     vec3 l = -uLightDir;
-    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 v = normalize(vToCamera);
     float ndl = dot(n, l);
     float diffuse = clamp(ndl * 0.85 + 0.15, 0.0, 1.0);
-    float lit = uShadowed == 1 ? mix(1.0, Shadow(), uShadowStrength * smoothstep(-0.1, 0.2, ndl)) : 1.0;
+#ifdef SHADOWED
+    float lit = mix(1.0, Shadow(), uShadowStrength * smoothstep(-0.1, 0.2, ndl));
+#else
+    float lit = 1.0;
+#endif
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    float rim = edge * edge * edge * 0.22;
+    vec3 color = albedo.rgb * (ambient + uLightColor * diffuse * lit + uAmbientSky * rim);
+#ifdef GLOSSY
+    // exp2(k (x - 1)) follows pow(x, k ln 2) closely where a highlight shows,
+    // for one exp2 instead of a log2 and an exp2.
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), mix(12.0, 90.0, uGloss)) * uGloss * step(0.0, ndl);
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.22;
-    vec3 color = albedo.rgb * (ambient + uLightColor * diffuse * lit) + uLightColor * spec * 0.5 * lit
-                 + uAmbientSky * rim * albedo.rgb;
+    float specular = exp2(uSpecularPower * (max(dot(n, h), 0.0) - 1.0)) * uGloss * step(0.0, ndl);
+    color += uLightColor * specular * 0.5 * lit;
+#endif
     fragColor = vec4(color, albedo.a);
+#endif
 }
 )";
 
@@ -216,11 +260,52 @@ glm::vec3 ToVec3(const glm::vec4& c) {
     return glm::vec3(c);
 }
 
+// What a surface shader variant includes; a bit set indexes Gpu::surface.
+enum LitVariant : unsigned {
+    TEXTURED = 1,
+    SHADOWED = 2,
+    GLOSSY = 4,
+    LIT = 8,
+    VARIANT_COUNT = 16,
+};
+
+bool IsBuiltVariant(unsigned variant) {
+    // Unlit surfaces take neither light nor shadow nor highlight.
+    return (variant & LIT) != 0 || (variant & (SHADOWED | GLOSSY)) == 0;
+}
+
+std::string VariantSource(unsigned variant, const char* body) {
+    std::string source = "#version 330 core\n";
+    if (variant & TEXTURED)
+        source += "#define TEXTURED\n";
+    if (variant & SHADOWED)
+        source += "#define SHADOWED\n";
+    if (variant & GLOSSY)
+        source += "#define GLOSSY\n";
+    if (variant & LIT)
+        source += "#define LIT\n";
+    return source + body;
+}
+
+std::string VariantName(unsigned variant) {
+    std::string name = variant & LIT ? "lit" : "unlit";
+    if (variant & TEXTURED)
+        name += " textured";
+    if (variant & SHADOWED)
+        name += " shadowed";
+    if (variant & GLOSSY)
+        name += " glossy";
+    return name;
+}
+
 }  // namespace
 
 struct Renderer::Gpu {
     uint64_t context = 0;
-    GlShader lit;
+    GlShader surface[VARIANT_COUNT];
+    // The frame whose shared uniforms each variant last took.
+    uint64_t surfaceFrame[VARIANT_COUNT] = {};
+    uint64_t frame = 0;
     GlShader depth;
     GlShader sky;
     GlShader particle;
@@ -267,10 +352,17 @@ bool Renderer::EnsureGpu() {
     if (current == 0)
         return false;
     if (gpu_ && gpu_->context == current)
-        return gpu_->lit.valid();
+        return gpu_->surface[LIT].valid();
     gpu_ = std::make_unique<Gpu>();
     gpu_->context = current;
-    bool ok = gpu_->lit.Build("lit", LIT_VERTEX, LIT_FRAGMENT);
+    bool ok = true;
+    for (unsigned v = 0; v < VARIANT_COUNT; ++v) {
+        if (IsBuiltVariant(v)) {
+            ok = gpu_->surface[v].Build(VariantName(v), VariantSource(v, LIT_VERTEX).c_str(),
+                                        VariantSource(v, LIT_FRAGMENT).c_str()) &&
+                 ok;
+        }
+    }
     ok = gpu_->depth.Build("shadow", DEPTH_VERTEX, DEPTH_FRAGMENT) && ok;
     ok = gpu_->sky.Build("sky", SKY_VERTEX, SKY_FRAGMENT) && ok;
     ok = gpu_->particle.Build("particle", PARTICLE_VERTEX, PARTICLE_FRAGMENT) && ok;
@@ -486,8 +578,11 @@ void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Past the map's edge lies full depth: nothing casts there.
+        const GLfloat border[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindFramebuffer(GL_FRAMEBUFFER, gpu_->shadowFbo);
@@ -659,28 +754,41 @@ void Renderer::DrawScene() {
     glDepthFunc(GL_LEQUAL);
     // The camera's view mirrors z, so outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
-    GlShader& lit = gpu_->lit;
-    lit.Use();
-    lit.Set("uViewProj", viewProj);
-    lit.Set("uLightViewProj", lightViewProj);
-    lit.Set("uLightDir", lightDir);
-    lit.Set("uLightColor", lightColor);
-    lit.Set("uShadowStrength", shadowStrength);
-    lit.Set("uAmbientSky", ToVec3(settings->ambientColor));
-    lit.Set("uAmbientGround", ToVec3(settings->ambientGroundColor));
-    lit.Set("uCameraPos", camPos);
-    lit.Set("uMainTex", 0);
-    lit.Set("uShadowMap", 1);
     float texel = 1.0f / static_cast<float>(std::max(gpu_->shadowSize, 1));
-    lit.Set("uShadowTexel", texel);
     float worldTexel = useShadows ? 2.0f / std::max(std::abs(lightViewProj[0][0]), 1e-6f) * texel : 0.0f;
-    lit.Set("uNormalOffset", worldTexel * 1.5f);
+    // Light clip space [-1, 1] to the shadow map's [0, 1] texture and depth range.
+    glm::mat4 toTexture =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    glm::mat4 shadowMatrix = toTexture * lightViewProj;
+    ++gpu_->frame;
+    auto useSurface = [&](unsigned variant) -> GlShader& {
+        GlShader& shader = gpu_->surface[variant];
+        shader.Use();
+        if (gpu_->surfaceFrame[variant] == gpu_->frame)
+            return shader;
+        gpu_->surfaceFrame[variant] = gpu_->frame;
+        shader.Set("uViewProj", viewProj);
+        shader.Set("uShadowMatrix", shadowMatrix);
+        shader.Set("uLightDir", lightDir);
+        shader.Set("uLightColor", lightColor);
+        shader.Set("uShadowStrength", shadowStrength);
+        shader.Set("uAmbientSky", ToVec3(settings->ambientColor));
+        shader.Set("uAmbientGround", ToVec3(settings->ambientGroundColor));
+        shader.Set("uCameraPos", camPos);
+        shader.Set("uMainTex", 0);
+        shader.Set("uShadowMap", 1);
+        shader.Set("uShadowTexel", texel);
+        shader.Set("uNormalOffset", worldTexel * 1.5f);
+        return shader;
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, useShadows ? gpu_->shadowDepth : 0);
 
     const Texture* boundTexture = nullptr;
     bool first = true;
     bool blending = false;
+    int frontFace = GL_CW;
+    glEnable(GL_CULL_FACE);
     auto sameBatch = [&](size_t a, size_t b) {
         return items[a].material == items[b].material && items[a].mesh == items[b].mesh &&
                items[a].subMesh == items[b].subMesh && gpu_->mirrored[a] == gpu_->mirrored[b] &&
@@ -694,6 +802,8 @@ void Renderer::DrawScene() {
             ++end;
         if (skyPending && i >= skyAt) {
             DrawSky(viewProj, camPos, *settings->skybox);
+            glEnable(GL_CULL_FACE);
+            glDepthMask(blending ? GL_FALSE : GL_TRUE);
             skyPending = false;
         }
         if (m.shader == "sky") {
@@ -714,19 +824,33 @@ void Renderer::DrawScene() {
             first = false;
         }
         // A mirrored (negative) scale turns the winding round.
-        glEnable(GL_CULL_FACE);
-        glFrontFace(gpu_->mirrored[i] ? GL_CCW : GL_CW);
-        lit.Use();
-        lit.Set("uColor", m.color);
-        lit.Set("uST", glm::vec4(m.textureScale, m.textureOffset));
-        lit.Set("uLit", m.shader == "unlit" ? 0 : 1);
-        lit.Set("uGloss", std::clamp(m.glossiness, 0.0f, 1.0f));
-        lit.Set("uShadowed", useShadows && item.renderer->receiveShadows ? 1 : 0);
+        int wantedFace = gpu_->mirrored[i] ? GL_CCW : GL_CW;
+        if (wantedFace != frontFace) {
+            glFrontFace(static_cast<GLenum>(wantedFace));
+            frontFace = wantedFace;
+        }
         std::shared_ptr<Texture> tex = m.mainTexture();
-        const Texture* wanted = tex ? tex.get() : gpu_->white.get();
-        if (wanted != boundTexture) {
-            BindTexture(wanted, 0);
-            boundTexture = wanted;
+        unsigned variant = tex ? TEXTURED : 0u;
+        if (m.shader != "unlit") {
+            variant |= LIT;
+            if (useShadows && item.renderer->receiveShadows)
+                variant |= SHADOWED;
+            if (m.glossiness > 0.0f)
+                variant |= GLOSSY;
+        }
+        GlShader& surface = useSurface(variant);
+        surface.Set("uColor", m.color);
+        if (tex) {
+            surface.Set("uST", glm::vec4(m.textureScale, m.textureOffset));
+            if (tex.get() != boundTexture) {
+                BindTexture(tex.get(), 0);
+                boundTexture = tex.get();
+            }
+        }
+        if (variant & GLOSSY) {
+            float gloss = std::min(m.glossiness, 1.0f);
+            surface.Set("uGloss", gloss);
+            surface.Set("uSpecularPower", (12.0f + 78.0f * gloss) / std::log(2.0f));
         }
         DrawMesh(*item.mesh, item.subMesh, i, end - i);
         i = end;
