@@ -260,6 +260,16 @@ glm::vec3 ToVec3(const glm::vec4& c) {
     return glm::vec3(c);
 }
 
+// Replaces the contents of the bound array buffer. Fresh storage each
+// time (the old is dropped, "orphaned"): writing into storage that queued
+// draws still read would make the driver wait for them to finish first.
+void StreamArrayBuffer(size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity)
+        capacity = std::max(bytes, capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 // What a surface shader variant includes; a bit set indexes Gpu::surface.
 enum LitVariant : unsigned {
     TEXTURED = 1,
@@ -328,7 +338,11 @@ struct Renderer::Gpu {
     std::shared_ptr<Texture> softDot;
     std::shared_ptr<Material> defaultMaterial;
     UiRenderer ui;
+    // Every system's quads of a frame, uploaded at once; reused frame to frame.
     std::vector<ParticleVertex> particleVertices;
+    std::vector<ParticleSystem*> particleSystems;
+    std::vector<std::pair<float, const Particle*>> particleOrder;
+    std::vector<size_t> particleRanges;
 
     ~Gpu() {
         if (context == 0 || context != GpuContext::Current())
@@ -713,14 +727,8 @@ void Renderer::DrawScene() {
         gpu_->mirrored[i] = glm::determinant(glm::mat3(model)) < 0.0f ? 1 : 0;
     }
     glBindBuffer(GL_ARRAY_BUFFER, gpu_->instanceVbo);
-    size_t instanceBytes = std::max<size_t>(gpu_->instances.size(), 1) * sizeof(InstanceData);
-    if (instanceBytes > gpu_->instanceBytes) {
-        gpu_->instanceBytes = std::max(instanceBytes, gpu_->instanceBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu_->instanceBytes), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0,
-                    static_cast<GLsizeiptr>(gpu_->instances.size() * sizeof(InstanceData)),
-                    gpu_->instances.data());
+    StreamArrayBuffer(gpu_->instanceBytes, gpu_->instances.data(),
+                      std::max<size_t>(gpu_->instances.size(), 1) * sizeof(InstanceData));
 
     Light* light = Light::main();
     glm::vec3 lightDir =
@@ -870,7 +878,8 @@ void Renderer::DrawParticles(const glm::mat4& view, const glm::mat4& viewProj,
     ParticleSimulation* sim = scene ? scene->FindSystem<ParticleSimulation>() : nullptr;
     if (!sim)
         return;
-    std::vector<ParticleSystem*> systems;
+    std::vector<ParticleSystem*>& systems = gpu_->particleSystems;
+    systems.clear();
     for (ParticleSystem* p : sim->systems()) {
         if (p->isActiveAndEnabled() && p->particleCount() > 0)
             systems.push_back(p);
@@ -886,30 +895,22 @@ void Renderer::DrawParticles(const glm::mat4& view, const glm::mat4& viewProj,
     glm::mat3 camRot = glm::transpose(glm::mat3(view));
     glm::vec3 right = camRot[0];
     glm::vec3 up = camRot[1];
-    glEnable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    gpu_->particle.Use();
-    gpu_->particle.Set("uViewProj", viewProj);
-    gpu_->particle.Set("uTex", 0);
-    glBindVertexArray(gpu_->particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, gpu_->particleVbo);
+    auto& verts = gpu_->particleVertices;
+    auto& order = gpu_->particleOrder;
+    auto& ranges = gpu_->particleRanges;
+    verts.clear();
+    ranges.clear();
     for (ParticleSystem* system : systems) {
-        auto& verts = gpu_->particleVertices;
-        verts.clear();
-        std::vector<const Particle*> order;
-        for (const Particle& p : system->particles())
-            order.push_back(&p);
-        if (system->blend == ParticleBlend::ALPHA) {
-            std::sort(order.begin(), order.end(), [&](const Particle* a, const Particle* b) {
-                return glm::dot(system->WorldPosition(*a) - cameraPosition,
-                                system->WorldPosition(*a) - cameraPosition) >
-                       glm::dot(system->WorldPosition(*b) - cameraPosition,
-                                system->WorldPosition(*b) - cameraPosition);
-            });
+        order.clear();
+        for (const Particle& p : system->particles()) {
+            glm::vec3 d = system->WorldPosition(p) - cameraPosition;
+            order.emplace_back(glm::dot(d, d), &p);
         }
-        for (const Particle* p : order) {
+        if (system->blend == ParticleBlend::ALPHA) {
+            std::sort(order.begin(), order.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+        }
+        for (const auto& [distance2, p] : order) {
             glm::vec3 c = system->WorldPosition(*p);
             float half = system->SizeOf(*p) * 0.5f;
             glm::vec4 color = system->ColorOf(*p);
@@ -924,22 +925,40 @@ void Renderer::DrawParticles(const glm::mat4& view, const glm::mat4& viewProj,
             verts.insert(verts.end(), {a, b, d, a, d, e});
         }
         stats_.particles += static_cast<int>(order.size());
-        size_t bytes = verts.size() * sizeof(ParticleVertex);
-        if (bytes > gpu_->particleBytes) {
-            gpu_->particleBytes = std::max(bytes, gpu_->particleBytes * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu_->particleBytes), nullptr,
-                         GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
-        if (system->blend == ParticleBlend::ADDITIVE) {
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        } else {
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        ranges.push_back(verts.size());
+    }
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    gpu_->particle.Use();
+    gpu_->particle.Set("uViewProj", viewProj);
+    gpu_->particle.Set("uTex", 0);
+    glBindVertexArray(gpu_->particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu_->particleVbo);
+    StreamArrayBuffer(gpu_->particleBytes, verts.data(), verts.size() * sizeof(ParticleVertex));
+    size_t first = 0;
+    ParticleBlend blend = ParticleBlend::ALPHA;
+    const Texture* bound = nullptr;
+    for (size_t s = 0; s < systems.size(); ++s) {
+        ParticleSystem* system = systems[s];
+        if (s == 0 || system->blend != blend) {
+            blend = system->blend;
+            if (blend == ParticleBlend::ADDITIVE) {
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            } else {
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            }
         }
         std::shared_ptr<Texture> tex =
             system->texture.empty() ? nullptr : Resources::Load<Texture>(system->texture);
-        BindTexture(tex ? tex.get() : gpu_->softDot.get(), 0);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+        const Texture* wanted = tex ? tex.get() : gpu_->softDot.get();
+        if (wanted != bound) {
+            BindTexture(wanted, 0);
+            bound = wanted;
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(ranges[s] - first));
+        first = ranges[s];
         ++stats_.drawCalls;
     }
     glBindVertexArray(0);
