@@ -226,6 +226,12 @@ struct ShadowCaster {
 constexpr float SCREEN_ERROR_PIXELS = 1.0f;
 constexpr float SHADOW_ERROR_TEXELS = 1.0f;
 
+// A software rasteriser starts on queued draws only at a flush; handing
+// it the first batches while the rest are still being prepared on this
+// thread overlaps the two. Each flush begins a new pass over the
+// framebuffer's tiles, so not after every batch.
+constexpr int BATCHES_PER_FLUSH = 6;
+
 float LargestScale(const glm::mat4& model) {
     return std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                      glm::length(glm::vec3(model[2]))});
@@ -662,6 +668,8 @@ void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3
     }
     gpu_->shadowCasters = std::move(casters);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    // The map rasterises while the frame's batches are prepared.
+    glFlush();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -796,6 +804,7 @@ void Renderer::DrawScene() {
     bool first = true;
     bool blending = false;
     int frontFace = GL_CW;
+    int batches = 0;
     glEnable(GL_CULL_FACE);
     auto sameBatch = [&](size_t a, size_t b) {
         return items[a].material == items[b].material && items[a].mesh == items[b].mesh &&
@@ -861,6 +870,8 @@ void Renderer::DrawScene() {
             surface.Set("uSpecularPower", (12.0f + 78.0f * gloss) / std::log(2.0f));
         }
         DrawMesh(*item.mesh, item.subMesh, i, end - i);
+        if (++batches % BATCHES_PER_FLUSH == 0)
+            glFlush();
         i = end;
     }
     if (skyPending)
