@@ -246,7 +246,8 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
     vertices_.clear();
     batches_.clear();
     quads_ = 0;
-    std::vector<Canvas*> canvases;
+    std::vector<Canvas*>& canvases = canvases_;
+    canvases.clear();
     for (Canvas* c : scene.FindObjectsOfType<Canvas>()) {
         Transform* parent = c->transform().parent();
         bool nested = parent && parent->gameObject().GetComponentInParent<Canvas>();
@@ -255,7 +256,7 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
     }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    std::vector<Graphic*> graphics;
+    std::vector<Graphic*>& graphics = graphics_;
     for (Canvas* canvas : canvases) {
         graphics.clear();
         canvas->CollectGraphics(graphics);
@@ -306,10 +307,10 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     size_t bytes = vertices_.size() * sizeof(UiVertex);
-    if (bytes > bufferBytes_) {
+    if (bytes > bufferBytes_)
         bufferBytes_ = std::max(bytes, bufferBytes_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferBytes_), nullptr, GL_STREAM_DRAW);
-    }
+    // Fresh storage: the last frame's draws may still be reading the old.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferBytes_), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
     glActiveTexture(GL_TEXTURE0);
     int calls = 0;

@@ -16,6 +16,8 @@ class Scene;
 class Texture;
 class Image;
 class Text;
+class Canvas;
+class Graphic;
 
 struct UiVertex {
     glm::vec2 position;
@@ -53,6 +55,9 @@ private:
 
     std::vector<UiVertex> vertices_;
     std::vector<Batch> batches_;
+    // Reused from frame to frame.
+    std::vector<Canvas*> canvases_;
+    std::vector<Graphic*> graphics_;
     std::shared_ptr<Texture> white_;
     GlShader shader_;
     unsigned vao_ = 0;
