@@ -3,11 +3,16 @@
 // 1280 x 720. Under Xvfb this measures Mesa's software renderer (set
 // LP_NUM_THREADS to choose its thread count). Reports the median and the
 // 99th percentile of whole frames (simulation + drawing, finished on the
-// GPU) and the process's peak resident memory.
+// GPU) and the peak resident memory while the case ran. The moving case
+// shifts a few shapes every frame, as play does, so the shadow map is drawn
+// again each frame.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -15,12 +20,33 @@
 
 #include "engine/app/Engine.h"
 #include "engine/app/Window.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "tests/render/SampleScene.h"
 
 namespace {
 
-void RunScene(benchmark::State& state, bool shadows, int samples) {
+// Peak resident memory since the last ResetPeakMemory(), in MB; getrusage's
+// figure only ever grows over the whole run, so cases would inherit it.
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double PeakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+constexpr int MOVING_OBJECTS = 10;
+
+void RunScene(benchmark::State& state, bool shadows, int samples, bool moving = false) {
+    ResetPeakMemory();
     zv::Engine engine;
     zv::WindowOptions options;
     options.width = 1280;
@@ -37,10 +63,27 @@ void RunScene(benchmark::State& state, bool shadows, int samples) {
     zvtest::BuildSampleScene(engine.scene(), {200, 5, 100});
     zv::Renderer& renderer = engine.scene().GetSystem<zv::Renderer>();
     renderer.shadows = shadows;
+    std::vector<zv::Transform*> movers;
+    if (moving) {
+        auto renderers = engine.scene().FindObjectsOfType<zv::MeshRenderer>();
+        // Spread over the rows, skipping the floor (the first).
+        for (size_t i = 1; i < renderers.size() && movers.size() < MOVING_OBJECTS; i += 19)
+            movers.push_back(&renderers[i]->transform());
+    }
+    int frame = 0;
+    auto move = [&] {
+        ++frame;
+        for (size_t i = 0; i < movers.size(); ++i) {
+            glm::vec3 p = movers[i]->localPosition();
+            p.y = 0.6f + 0.4f * std::sin(static_cast<float>(frame) * 0.1f + static_cast<float>(i));
+            movers[i]->SetLocalPosition(p);
+        }
+    };
     // Warm up: uploads, font atlases, particles reaching their steady count.
     // Each frame is swapped as in play; unswapped frames pile up in the
     // driver's queue and swell its memory.
     for (int i = 0; i < 60; ++i) {
+        move();
         engine.Frame();
         window->Swap();
     }
@@ -48,6 +91,7 @@ void RunScene(benchmark::State& state, bool shadows, int samples) {
     std::vector<double> frames;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        move();
         engine.Frame();
         window->Swap();
         glFinish();
@@ -64,9 +108,7 @@ void RunScene(benchmark::State& state, bool shadows, int samples) {
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["particles"] = renderer.stats().particles;
     state.counters["ui_quads"] = renderer.stats().uiQuads;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_MB"] = PeakMemoryMB();
 }
 
 void BM_Frame1280x720(benchmark::State& state) {
@@ -74,6 +116,9 @@ void BM_Frame1280x720(benchmark::State& state) {
 }
 void BM_Frame1280x720NoShadows(benchmark::State& state) {
     RunScene(state, false, 0);
+}
+void BM_Frame1280x720Moving(benchmark::State& state) {
+    RunScene(state, true, 0, true);
 }
 void BM_Frame1280x720Msaa4(benchmark::State& state) {
     RunScene(state, true, 4);
@@ -83,4 +128,5 @@ void BM_Frame1280x720Msaa4(benchmark::State& state) {
 
 BENCHMARK(BM_Frame1280x720)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame1280x720NoShadows)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame1280x720Moving)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame1280x720Msaa4)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
