@@ -8,21 +8,6 @@
 
 namespace game {
 
-namespace {
-zv::Ref<ResourceManager>& Published() {
-    static zv::Ref<ResourceManager> instance;
-    return instance;
-}
-}  // namespace
-
-ResourceManager* ResourceManager::Instance() {
-    return Published().Get();
-}
-
-void ResourceManager::Awake() {
-    Published() = this;
-}
-
 void ResourceManager::StartParticle(std::string obj, glm::vec3 pos) {
     StartRoutine(ParticleRoutine(std::move(obj), pos));
 }

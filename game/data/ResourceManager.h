@@ -11,17 +11,14 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingletonComponent.h"
 
 namespace game {
 
-class ResourceManager : public zv::Component {
+class ResourceManager : public zv::SingletonComponent<ResourceManager, zv::Creation::Published> {
 public:
-    static ResourceManager* Instance();
-
     static constexpr const char* PARTICLE_PATH = "Prefabs/VFX/";
     static constexpr float EFFECT_SECONDS = 1.0f;
-
-    void Awake() override;
 
     // Starts the effect's routine and returns at once.
     void StartParticle(std::string obj, glm::vec3 pos);

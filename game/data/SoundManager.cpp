@@ -5,25 +5,10 @@
 
 namespace game {
 
-namespace {
-zv::Ref<SoundManager>& Published() {
-    static zv::Ref<SoundManager> instance;
-    return instance;
-}
-}  // namespace
-
 const char* const SoundManager::SFX_NAMES[SFX_COUNT] = {
     "AcceptsButton", "DeclineButton", "CompleteSection", "Win", "Lose",
     "UnlockItem",    "HitObstacle",   "SwitchMagnet",    "Gem", "etfx_explosion_nuke",
 };
-
-SoundManager* SoundManager::Instance() {
-    return Published().Get();
-}
-
-void SoundManager::Awake() {
-    Published() = this;
-}
 
 void SoundManager::Start() {
     audioSourceSFX = gameObject().AddComponent<zv::AudioSource>();

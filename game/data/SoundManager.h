@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingletonComponent.h"
 
 namespace game {
 
@@ -31,10 +32,8 @@ enum class SFX : int {
 };
 enum class BGM : int { MAGNETLOOP = 0 };
 
-class SoundManager : public zv::Component {
+class SoundManager : public zv::SingletonComponent<SoundManager, zv::Creation::Published> {
 public:
-    static SoundManager* Instance();
-
     static constexpr const char* AUDIO_PATH = "Prefabs/Audio/";
     static constexpr int SFX_COUNT = 10;
     static constexpr int BGM_COUNT = 1;
@@ -50,7 +49,6 @@ public:
     zv::Ref<zv::AudioSource> audioSourceTimer;
     std::shared_ptr<zv::AudioClip> timerClip;
 
-    void Awake() override;
     void Start() override;
 
     void PlaySFX(SFX sfx);

@@ -14,9 +14,9 @@
 #include "engine/core/Ray.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingletonComponent.h"
 #include "engine/physics/Physics.h"
 #include "game/play/E_Environment.h"
-#include "game/play/SingletonComponent.h"
 
 namespace game {
 
@@ -28,7 +28,7 @@ class Stage;
 class VibrateController;
 class AdsManager;
 
-class GameManager : public SingletonComponent<GameManager> {
+class GameManager : public zv::SingletonComponent<GameManager> {
 public:
     bool isGameplay = false;
     zv::Ray ray;

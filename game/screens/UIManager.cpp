@@ -11,21 +11,6 @@
 
 namespace game {
 
-namespace {
-zv::Ref<UIManager>& Published() {
-    static zv::Ref<UIManager> instance;
-    return instance;
-}
-}  // namespace
-
-UIManager* UIManager::Instance() {
-    return Published().Get();
-}
-
-void UIManager::Awake() {
-    Published() = this;
-}
-
 void UIManager::Start() {
     zv::Input::multiTouchEnabled = true;
     zv::Time::targetFrameRate = 30;

@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingletonComponent.h"
 #include "game/data/UserData.h"
 
 namespace zv {
@@ -33,11 +34,8 @@ enum class UISTATE : int32_t {
     SETTING = 8,
 };
 
-class UIManager : public zv::Component {
+class UIManager : public zv::SingletonComponent<UIManager, zv::Creation::Published> {
 public:
-    // The published instance; nullptr before one exists and after it is gone.
-    static UIManager* Instance();
-
     static constexpr const char* UI_PATH = "Prefabs/UI/";
     // Time between the last character's arrival and the win screen.
     static constexpr float WIN_DELAY = 1.5f;
@@ -69,7 +67,6 @@ public:
     bool isCheckLose = false;
     UISTATE currState = UISTATE::LOADING;
 
-    void Awake() override;
     void Start() override;
 
     int Level() const { return userData.level; }
