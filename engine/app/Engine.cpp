@@ -34,7 +34,8 @@ Engine::Engine(const EngineOptions& options) : options_(options) {
     AudioMixer::Get().Reset();
     NullAudioDevice::Reset();
     Paths::Init({}, options.dataDir);
-    if (!options.assetsDir.empty()) Paths::SetAssetsFolder(options.assetsDir);
+    if (!options.assetsDir.empty())
+        Paths::SetAssetsFolder(options.assetsDir);
     Resources::ClearCache();
     Layers::ResetDefaults();
     Layers::Load(Paths::SettingsFolder() + "/Layers.json");
@@ -50,15 +51,19 @@ Engine::~Engine() {
     MainThread::Clear();
     scene_.reset();
     Scene::SetActive(nullptr);
-    if (currentEngine == this) currentEngine = nullptr;
+    if (currentEngine == this)
+        currentEngine = nullptr;
 }
 
-Engine* Engine::Current() { return currentEngine; }
+Engine* Engine::Current() {
+    return currentEngine;
+}
 
 void Engine::LoadTimeSettings() {
     std::string file = Paths::SettingsFolder() + "/Time.json";
     std::ifstream in(file);
-    if (!in) return;
+    if (!in)
+        return;
     auto doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::Error("Engine: ", file, " is not valid JSON; using default time settings");
@@ -67,7 +72,8 @@ void Engine::LoadTimeSettings() {
     if (doc.contains("fixedDeltaTime") && doc["fixedDeltaTime"].is_number() && doc["fixedDeltaTime"] > 0) {
         Time::fixedDeltaTime = doc["fixedDeltaTime"].get<float>();
     }
-    if (doc.contains("maximumDeltaTime") && doc["maximumDeltaTime"].is_number() && doc["maximumDeltaTime"] > 0) {
+    if (doc.contains("maximumDeltaTime") && doc["maximumDeltaTime"].is_number() &&
+        doc["maximumDeltaTime"] > 0) {
         Time::maximumDeltaTime = doc["maximumDeltaTime"].get<float>();
     }
     if (doc.contains("targetFrameRate") && doc["targetFrameRate"].is_number_integer() &&
@@ -76,7 +82,14 @@ void Engine::LoadTimeSettings() {
     }
 }
 
-void Engine::Frame() { Frame(1.0 / std::max(Time::targetFrameRate, 1)); }
+void Engine::Frame() {
+    // Headless frames must be reproducible: a worker request in flight (a
+    // stage file read) completes here, before this frame's posted
+    // completions run, however long the worker takes. The window keeps its
+    // requests asynchronous.
+    Worker::Drain();
+    Frame(1.0 / std::max(Time::targetFrameRate, 1));
+}
 
 void Engine::Frame(double realSeconds) {
     Scene::SetActive(scene_.get());
@@ -105,7 +118,8 @@ void Engine::Frame(double realSeconds) {
         Time::inFixedTimeStep = false;
         Time::deltaTime = scaled;
     }
-    if (accumulator_ < 0.0) accumulator_ = 0.0;
+    if (accumulator_ < 0.0)
+        accumulator_ = 0.0;
 
     scene_->RunStartAndUpdate();
     scene_->RunAfterUpdateSystems();
@@ -113,6 +127,8 @@ void Engine::Frame(double realSeconds) {
     scene_->RunEndOfFrame();
 }
 
-void Engine::SendApplicationPause(bool paused) { scene_->SendApplicationPause(paused); }
+void Engine::SendApplicationPause(bool paused) {
+    scene_->SendApplicationPause(paused);
+}
 
 }  // namespace zv

@@ -35,7 +35,9 @@ public:
     // One frame: input, fixed steps, Start/Update, routines, tweens and
     // animators, drawing, end-of-frame destructions.
     void Frame(double realSeconds);
-    // One headless frame of 1/targetFrameRate.
+    // One headless frame of 1/targetFrameRate. It first waits for the
+    // worker's jobs in flight, so their completions run in this frame: the
+    // same taps give the same frames on any machine.
     void Frame();
     void SendApplicationPause(bool paused);
 

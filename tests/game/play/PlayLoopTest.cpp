@@ -1,8 +1,11 @@
 // The game manager's per-frame play loop, driven by touches on the real
 // electromagnets of the shipped and test stages.
+#include <gtest/gtest-spi.h>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "game/data/SoundManager.h"
 #include "game/play/Bomb.h"
 #include "game/play/Kibbo.h"
@@ -67,6 +70,32 @@ TEST_F(PlayLoopTest, TouchesDoNothingOutsideGameplayOrOffTarget) {
     Step(2);
     EXPECT_TRUE(AllOff(*electro));
     EXPECT_FALSE(gm->startTimer);
+}
+
+// The fixture's tap, reachable from a failure-expecting check.
+class OffScreenTapTest : public PlayLoopTest {
+public:
+    using PlayTest::TapWorld;
+};
+
+TEST_F(OffScreenTapTest, TapsNoPlayerCouldMakeFailTheTestAndTouchNothing) {
+    ASSERT_TRUE(LoadLevel(1));
+    game::ElectroMagnet* electro = ElectroMagnets().at(0);
+    glm::vec3 at = electro->transform().position() + glm::vec3(0.0f, 0.75f, 0.0f);
+    static OffScreenTapTest* self;
+    static glm::vec3 point;
+    self = this;
+    const zv::Transform& eye = zv::Camera::main()->transform();
+    // Off the screen to the side, below its bottom edge, behind the camera.
+    for (glm::vec3 target :
+         {at + glm::vec3(60.0f, 0.0f, 0.0f), glm::vec3(eye.position().x, 0.0f, eye.position().z - 3.0f),
+          eye.position() - eye.forward() * 5.0f}) {
+        point = target;
+        EXPECT_NONFATAL_FAILURE(self->TapWorld(point), "no player can touch it");
+        Step(2);
+        EXPECT_TRUE(AllOff(*electro));
+        EXPECT_FALSE(gm->startTimer);
+    }
 }
 
 TEST_F(PlayLoopTest, TimerRunsAfterTheFirstToggleButNeverOnLevelOne) {

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Paths.h"
+#include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/resources/Resources.h"
 #include "game/GameSetup.h"
@@ -21,6 +23,10 @@ void PlayTest::SetUp() {
     auto recording = std::make_unique<zv::RecordingVibrator>();
     vibrator = recording.get();
     zv::Vibrator::Set(std::move(recording));
+    BuildScene();
+}
+
+void PlayTest::BuildScene() {
     game::BuildGameplayScene(scene());
     gm = game::GameManager::Instance();
     ui = game::UIManager::Instance();
@@ -28,6 +34,20 @@ void PlayTest::SetUp() {
     ASSERT_NE(ui, nullptr);
     Step();
     ui->SetUIState(game::UISTATE::GAMEPLAY);
+}
+
+void PlayTest::RestartEngine() {
+    std::string assets = zv::Paths::AssetsFolder();
+    engine.reset();
+    fs::path data = dataDir / ("restart-" + std::to_string(++restarts_));
+    fs::create_directories(data);
+    zv::EngineOptions options;
+    options.dataDir = data.string();
+    options.assetsDir = assets;
+    engine = std::make_unique<zv::Engine>(options);
+    zv::Random::Seed(12345);
+    vibrator->requests.clear();
+    BuildScene();
 }
 
 void PlayTest::TearDown() {
@@ -80,7 +100,15 @@ glm::vec2 PlayTest::ScreenPointOf(const glm::vec3& world) const {
 }
 
 void PlayTest::TapWorld(const glm::vec3& world, int fingerId) {
-    Tap(ScreenPointOf(world), fingerId);
+    glm::vec3 p = zv::Camera::main()->WorldToScreenPoint(world);
+    if (p.z <= 0.0f || p.x < 0.0f || p.y < 0.0f || p.x >= static_cast<float>(zv::Screen::width) ||
+        p.y >= static_cast<float>(zv::Screen::height)) {
+        ADD_FAILURE() << "tap at (" << world.x << ", " << world.y << ", " << world.z << ") shows at pixel ("
+                      << p.x << ", " << p.y << ") depth " << p.z << ", outside the " << zv::Screen::width
+                      << "x" << zv::Screen::height << " screen: no player can touch it";
+        return;
+    }
+    Tap({p.x, p.y}, fingerId);
 }
 
 void PlayTest::TapElectroMagnet(game::ElectroMagnet& electro, int fingerId) {
@@ -140,6 +168,21 @@ std::string StageText(const std::string& ds, const std::vector<PlacedObject>& ob
             {{"k", o.key}, {"p", vec(o.position)}, {"s", vec(o.scale)}, {"r", vec(o.rotation)}});
     }
     return doc.dump();
+}
+
+}  // namespace zvtest
+
+namespace zvtest {
+
+std::vector<std::pair<int, double>> StoredSolution(int level) {
+    std::ifstream in(zv::Paths::DataFolder() + "/Map/default/" + std::to_string(level) + ".txt");
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::pair<int, double>> taps;
+    if (doc.is_discarded() || !doc.contains("solution"))
+        return taps;
+    for (auto& step : doc["solution"])
+        taps.emplace_back(step[0].get<int>(), step[1].get<double>());
+    return taps;
 }
 
 }  // namespace zvtest

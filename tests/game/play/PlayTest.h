@@ -29,11 +29,16 @@ protected:
                        const std::map<std::string, std::string>& templates = {});
     // Starts a load and runs frames until it has ended; false if it did not.
     bool LoadLevel(int level);
-    // A tap on the screen point where a world position shows.
+    // A tap on the screen point where a world position shows. A point that
+    // shows outside the screen (or behind the camera) is no touch a player
+    // could make: the test fails there and nothing is tapped.
     void TapWorld(const glm::vec3& world, int fingerId = 0);
     // A tap on an electromagnet's touch target, then the frames to deliver it.
     void TapElectroMagnet(game::ElectroMagnet& electro, int fingerId = 0);
     glm::vec2 ScreenPointOf(const glm::vec3& world) const;
+    // Ends this engine and starts the gameplay scene afresh in a new one,
+    // with an empty save folder of its own and the fixture's random seed.
+    void RestartEngine();
     // Runs frames until the sound manager has its clips.
     void WaitForSounds();
 
@@ -47,6 +52,13 @@ protected:
     game::UIManager* ui = nullptr;
     zv::RecordingVibrator* vibrator = nullptr;
     std::filesystem::path assetsCopy;
+
+    // Builds the scene a test plays in; by default the gameplay scene,
+    // stepped once and put in the gameplay state.
+    virtual void BuildScene();
+
+private:
+    int restarts_ = 0;
 };
 
 // A stage document from a dictionary and object records written compactly:
@@ -58,5 +70,10 @@ struct PlacedObject {
     glm::vec3 rotation{0.0f};
 };
 std::string StageText(const std::string& ds, const std::vector<PlacedObject>& objects);
+
+// The solution a shipped stage file carries (a member the loader ignores):
+// the electromagnets to tap, by index in scene order, each followed by
+// seconds of play. Empty when the file has none.
+std::vector<std::pair<int, double>> StoredSolution(int level);
 
 }  // namespace zvtest

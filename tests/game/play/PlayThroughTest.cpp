@@ -15,20 +15,6 @@
 namespace zvtest {
 namespace {
 
-// Each shipped stage file carries its solution (a member the loader
-// ignores): the electromagnets to tap, by index in scene order, each followed
-// by seconds of play.
-std::vector<std::pair<int, double>> StoredSolution(int level) {
-    std::ifstream in(zv::Paths::DataFolder() + "/Map/default/" + std::to_string(level) + ".txt");
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    std::vector<std::pair<int, double>> taps;
-    if (doc.is_discarded() || !doc.contains("solution"))
-        return taps;
-    for (auto& step : doc["solution"])
-        taps.emplace_back(step[0].get<int>(), step[1].get<double>());
-    return taps;
-}
-
 class PlayThroughTest : public PlayTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PlayThroughTest, StoredTouchesAloneBringEveryCharacterHome) {
