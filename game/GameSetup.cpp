@@ -12,6 +12,7 @@
 #include "game/play/GameManager.h"
 #include "game/play/UIGameplay.h"
 #include "game/screens/UIManager.h"
+#include "game/services/Quarvel.h"
 #include "game/services/VibrateController.h"
 
 namespace game {
@@ -35,10 +36,12 @@ public:
         if (!ui)
             return;
         if (level > 0) {
-            // Played, not saved: the record keeps the player's own level until a win.
-            ui->userData.level = level;
+            // The test switch: this level is played first, and the record's
+            // level stays the player's own.
+            ui->useTestLevel = true;
+            ui->testLevel = level;
         }
-        Play(ui->Level());
+        Play(ui->useTestLevel ? ui->testLevel : ui->Level());
     }
 
     void Update() override {
@@ -51,9 +54,13 @@ public:
         if (waited_ < outcomeSeconds)
             return;
         waited_ = 0.0f;
-        zv::Log::Info(ui->currState == UISTATE::WIN ? "Level won; next: " : "Level lost; again: ",
-                      ui->Level());
-        Play(ui->Level());
+        // After a win the record's (saved) level follows; after a loss the
+        // level just played again.
+        int next = ui->currState == UISTATE::WIN || played_ <= 0 ? ui->Level() : played_;
+        Quarvel::Log(
+            std::string(ui->currState == UISTATE::WIN ? "Level won; next: " : "Level lost; again: ") +
+            std::to_string(next));
+        Play(next);
     }
 
 private:
@@ -63,10 +70,12 @@ private:
         if (!ui || !gm)
             return;
         ui->SetUIState(UISTATE::GAMEPLAY);
+        played_ = n;
         gm->LoadStage(n);
     }
 
     float waited_ = 0.0f;
+    int played_ = 0;
 };
 
 ZV_REGISTER_TYPE(DirectLevelStart) {

@@ -7,6 +7,7 @@
 #include "game/data/SoundManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/UIGameplay.h"
+#include "game/services/Quarvel.h"
 #include "game/services/VibrateController.h"
 
 namespace game {
@@ -22,8 +23,46 @@ void UIManager::SetLevel(int value) {
     userData.Save();
 }
 
+void UIManager::SetCoins(int value) {
+    userData.coin = value;
+    if (uiCoin && !zv::TypeRegistry::Get().Invoke(*uiCoin, "SetTextCoins"))
+        Quarvel::LogError("UIManager: the coin counter " + uiCoin->gameObject().name +
+                          " has no SetTextCoins; its label is not refreshed");
+    userData.Save();
+}
+
 void UIManager::SetGiftCounter(int value) {
     userData.giftCounter = value;
+    userData.Save();
+}
+
+void UIManager::SetCollectedSkin(std::vector<std::string> value) {
+    userData.collectedSkin = std::move(value);
+    userData.Save();
+}
+
+void UIManager::SetEquippedSkin(std::string value) {
+    userData.equippedSkin = std::move(value);
+    userData.Save();
+}
+
+void UIManager::SetSkinCounter(int value) {
+    userData.skinCounter = value;
+    userData.Save();
+}
+
+void UIManager::SetSkinTheme(int value) {
+    userData.skintheme = value;
+    userData.Save();
+}
+
+void UIManager::SetSkyCounter(int value) {
+    userData.skyCounter = value;
+    userData.Save();
+}
+
+void UIManager::SetSkyTheme(int value) {
+    userData.skyTheme = value;
     userData.Save();
 }
 
@@ -170,6 +209,7 @@ ZV_REGISTER_TYPE(UIManager) {
         .Field("UIPause", &UIManager::UIPause)
         .Field("UIRaycast", &UIManager::UIRaycast)
         .Field("uiGameplay", &UIManager::uiGameplay)
+        .Field("uiCoin", &UIManager::uiCoin)
         .Operation("EndGame", &UIManager::EndGame)
         .Operation("LoseGame", &UIManager::LoseGame);
 }

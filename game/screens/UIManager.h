@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -55,6 +56,9 @@ public:
     // ("LastTutorial", "SetTutorial").
     zv::Ref<zv::Component> uiTutorial;
     zv::Ref<game::UIGameplay> uiGameplay;
+    // The coin counter's component, reached through its named operation
+    // "SetTextCoins" (refreshes the shown balance).
+    zv::Ref<zv::Component> uiCoin;
     zv::Ref<zv::Animator> gameplayAnim;
 
     UserData userData;
@@ -69,10 +73,29 @@ public:
 
     void Start() override;
 
+    // The persisted values of the player record. Every setter stores the
+    // value into `userData` and saves the whole record at once.
     int Level() const { return userData.level; }
     void SetLevel(int value);
+    int Coins() const { return userData.coin; }
+    // Refreshes the coin counter's label before it saves.
+    void SetCoins(int value);
     int GiftCounter() const { return userData.giftCounter; }
     void SetGiftCounter(int value);
+    // The list itself: a purchase appends to it in place and saves through
+    // SetEquippedSkin.
+    std::vector<std::string>& CollectedSkin() { return userData.collectedSkin; }
+    void SetCollectedSkin(std::vector<std::string> value);
+    const std::string& EquippedSkin() const { return userData.equippedSkin; }
+    void SetEquippedSkin(std::string value);
+    int SkinCounter() const { return userData.skinCounter; }
+    void SetSkinCounter(int value);
+    int SkinTheme() const { return userData.skintheme; }
+    void SetSkinTheme(int value);
+    int SkyCounter() const { return userData.skyCounter; }
+    void SetSkyCounter(int value);
+    int SkyTheme() const { return userData.skyTheme; }
+    void SetSkyTheme(int value);
 
     void SetUIState(UISTATE nextState);
     void UITransition(zv::Ref<zv::Animator> anim, std::string strAnim, zv::Ref<zv::GameObject> thisObj,

@@ -4,8 +4,32 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/resources/TypeRegistry.h"
 #include "game/data/UserData.h"
+#include "game/screens/UIManager.h"
 #include "tests/support/EngineTest.h"
+
+namespace {
+
+// Stands in for the coin counter: notes the balance and the stored text at
+// the moment its label is refreshed.
+class CoinLabelProbe : public zv::Component {
+public:
+    void SetTextCoins() {
+        ++refreshes;
+        shown = game::UIManager::Instance()->Coins();
+        storedThen = zv::PlayerPrefs::GetString(game::UserData::PREFS_KEY);
+    }
+    int refreshes = 0;
+    int shown = -1;
+    std::string storedThen;
+};
+
+}  // namespace
+
+ZV_REGISTER_TYPE(CoinLabelProbe) {
+    type.Operation("SetTextCoins", &CoinLabelProbe::SetTextCoins);
+}
 
 namespace {
 
@@ -189,6 +213,98 @@ TEST_F(UserDataFileTest, RecordSurvivesARestart) {
     data.Save();
     PlayerPrefs::SetStorage(nullptr);
     EXPECT_EQ(UserData::Load(), data);
+}
+
+// UIManager's accessors over the record it loaded at its start.
+class UserDataAccessorTest : public UserDataTest {
+protected:
+    void SetUp() override {
+        UserDataTest::SetUp();
+        ui = scene().CreateGameObject("Managers")->AddComponent<game::UIManager>();
+        Step();
+    }
+    // The record as stored now.
+    UserData Stored() const {
+        bool damaged = false;
+        return UserData::FromJson(storage->stored[UserData::PREFS_KEY], damaged);
+    }
+    game::UIManager* ui = nullptr;
+};
+
+struct AccessorCase {
+    const char* name;
+    void (*set)(game::UIManager&);
+    bool (*read)(const UserData&);  // whether the record holds the value set
+    bool (*get)(game::UIManager&);  // whether the getter returns it
+};
+
+class UserDataAccessorTableTest : public UserDataAccessorTest,
+                                  public ::testing::WithParamInterface<AccessorCase> {};
+
+TEST_P(UserDataAccessorTableTest, EverySetterStoresTheWholeRecordAtOnce) {
+    const AccessorCase& c = GetParam();
+    ui->userData.sound = false;  // changed without a setter: rides along with the next save
+    ASSERT_EQ(storage->writeCount, 0);
+    c.set(*ui);
+    EXPECT_EQ(storage->writeCount, 1);
+    EXPECT_TRUE(c.get(*ui));
+    UserData stored = Stored();
+    EXPECT_TRUE(c.read(stored));
+    EXPECT_FALSE(stored.sound);
+    EXPECT_EQ(storage->stored[UserData::PREFS_KEY], ui->userData.ToJson());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accessors, UserDataAccessorTableTest,
+    ::testing::Values(AccessorCase{"Level", [](game::UIManager& u) { u.SetLevel(12); },
+                                   [](const UserData& d) { return d.level == 12; },
+                                   [](game::UIManager& u) { return u.Level() == 12; }},
+                      AccessorCase{"Coins", [](game::UIManager& u) { u.SetCoins(345); },
+                                   [](const UserData& d) { return d.coin == 345; },
+                                   [](game::UIManager& u) { return u.Coins() == 345; }},
+                      AccessorCase{"GiftCounter", [](game::UIManager& u) { u.SetGiftCounter(2); },
+                                   [](const UserData& d) { return d.giftCounter == 2; },
+                                   [](game::UIManager& u) { return u.GiftCounter() == 2; }},
+                      AccessorCase{"CollectedSkin",
+                                   [](game::UIManager& u) {
+                                       u.SetCollectedSkin({"SK001", "SK009"});
+                                   },
+                                   [](const UserData& d) {
+                                       return d.collectedSkin == std::vector<std::string>{"SK001", "SK009"};
+                                   },
+                                   [](game::UIManager& u) { return u.CollectedSkin().size() == 2; }},
+                      // A purchase: append in place, then equip; the equip's save stores both.
+                      AccessorCase{"EquippedSkin",
+                                   [](game::UIManager& u) {
+                                       u.CollectedSkin().push_back("SK014");
+                                       u.SetEquippedSkin("SK014");
+                                   },
+                                   [](const UserData& d) {
+                                       return d.equippedSkin == "SK014" && d.collectedSkin.back() == "SK014";
+                                   },
+                                   [](game::UIManager& u) { return u.EquippedSkin() == "SK014"; }},
+                      AccessorCase{"SkinCounter", [](game::UIManager& u) { u.SetSkinCounter(0); },
+                                   [](const UserData& d) { return d.skinCounter == 0; },
+                                   [](game::UIManager& u) { return u.SkinCounter() == 0; }},
+                      AccessorCase{"SkinTheme", [](game::UIManager& u) { u.SetSkinTheme(3); },
+                                   [](const UserData& d) { return d.skintheme == 3; },
+                                   [](game::UIManager& u) { return u.SkinTheme() == 3; }},
+                      AccessorCase{"SkyCounter", [](game::UIManager& u) { u.SetSkyCounter(2); },
+                                   [](const UserData& d) { return d.skyCounter == 2; },
+                                   [](game::UIManager& u) { return u.SkyCounter() == 2; }},
+                      AccessorCase{"SkyTheme", [](game::UIManager& u) { u.SetSkyTheme(1); },
+                                   [](const UserData& d) { return d.skyTheme == 1; },
+                                   [](game::UIManager& u) { return u.SkyTheme() == 1; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserDataAccessorTest, CoinsRefreshTheCounterLabelBeforeSaving) {
+    auto* probe = scene().CreateGameObject("UICoin")->AddComponent<CoinLabelProbe>();
+    ui->uiCoin = probe;
+    ui->SetCoins(ui->Coins() + 10);
+    EXPECT_EQ(probe->refreshes, 1);
+    EXPECT_EQ(probe->shown, 60) << "the label shows the new balance";
+    EXPECT_EQ(probe->storedThen, "") << "and the save comes after";
+    EXPECT_EQ(Stored().coin, 60);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The program's own start: with no level asked for it plays the level of the
-// player's record, and carries the player on after each outcome.
+// player's record, and carries the player on after each outcome; a level
+// asked for on the command line is played without changing the record.
 #include <chrono>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Time.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "game/GameSetup.h"
 #include "game/play/GameManager.h"
 #include "game/screens/UIManager.h"
-#include "tests/support/EngineTest.h"
+#include "tests/game/play/PlayTest.h"
 
 namespace zvtest {
 namespace {
@@ -48,13 +53,57 @@ TEST_F(GameSetupTest, PlaysTheRecordsLevelThenTheNextAfterAWinAndTheSameAfterALo
     EXPECT_EQ(ui->Level(), 2);
 }
 
-TEST_F(GameSetupTest, ALevelAskedForIsPlayedDirectly) {
+TEST_F(GameSetupTest, ALevelAskedForIsPlayedDirectlyWithoutTouchingTheRecord) {
     game::GameOptions options;
     options.level = 5;
     ASSERT_TRUE(game::BuildScene(*engine, options));
     ASSERT_TRUE(WaitForLoad(5));
-    EXPECT_EQ(game::UIManager::Instance()->Level(), 5);
+    auto* ui = game::UIManager::Instance();
+    EXPECT_TRUE(ui->useTestLevel);
+    EXPECT_EQ(ui->testLevel, 5);
+    EXPECT_EQ(ui->Level(), 1) << "the record keeps the player's own level";
     EXPECT_FALSE(log->Contains("LoadStage:  1"));
+    EXPECT_FALSE(zv::PlayerPrefs::HasKey(game::UserData::PREFS_KEY)) << "nothing saved by the switch";
+}
+
+// The program started with a level asked for, over a save at level 7.
+class TestLevelTest : public PlayTest {
+protected:
+    static constexpr int SAVED_LEVEL = 7;
+    static constexpr int ASKED_LEVEL = 3;
+    void BuildScene() override {
+        game::UserData saved;
+        saved.level = SAVED_LEVEL;
+        saved.Save();
+        game::GameOptions options;
+        options.level = ASKED_LEVEL;
+        ASSERT_TRUE(game::BuildScene(*engine, options));
+        gm = game::GameManager::Instance();
+        ui = game::UIManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        ASSERT_NE(ui, nullptr);
+    }
+};
+
+TEST_F(TestLevelTest, WinningTheAskedLevelStoresTheSavedLevelPlusOne) {
+    ASSERT_TRUE(StepUntil([this] { return log->Contains("LoadStage:  3") && !gm->isLoading(); }, 300));
+    EXPECT_EQ(ui->Level(), SAVED_LEVEL);
+    auto electros = ElectroMagnets();
+    for (auto [index, seconds] : StoredSolution(ASKED_LEVEL)) {
+        ASSERT_LT(static_cast<size_t>(index), electros.size());
+        TapElectroMagnet(*electros[static_cast<size_t>(index)]);
+        StepSeconds(seconds);
+    }
+    ASSERT_TRUE(StepUntil([this] { return ui->currState == game::UISTATE::WIN; }, 30 * 30));
+
+    std::ifstream in(dataDir / zv::FilePlayerPrefsStorage::FILE_NAME);
+    nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(file.is_object() && file.contains(game::UserData::PREFS_KEY));
+    bool damaged = false;
+    game::UserData stored =
+        game::UserData::FromJson(file[game::UserData::PREFS_KEY].get<std::string>(), damaged);
+    EXPECT_FALSE(damaged);
+    EXPECT_EQ(stored.level, SAVED_LEVEL + 1);
 }
 
 }  // namespace
