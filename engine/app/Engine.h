@@ -1,5 +1,5 @@
 // The engine instance: settings, the scene, and the frame loop in the order
-// of ARCHITECTURE.md ("Frame order"). Front ends call Frame() once per frame
+// of docs/ARCHITECTURE.md ("The frame"). Front ends call Frame() once per frame
 // with the real seconds that passed; the headless one passes exactly
 // 1/targetFrameRate so runs are deterministic.
 #pragma once

@@ -1,5 +1,5 @@
 // Base of every behaviour attached to a GameObject. The frame loop calls the
-// virtual hooks at fixed moments (see ARCHITECTURE.md, "Lifecycle"):
+// virtual hooks at fixed moments (see docs/ARCHITECTURE.md, "Lifetimes"):
 // Awake once when the object is first active in the hierarchy, OnEnable and
 // OnDisable each time the component becomes or stops being enabled-and-active,
 // Start once before its first Update or FixedUpdate, then Update every frame
