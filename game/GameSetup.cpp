@@ -9,6 +9,7 @@
 #include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
 #include "game/magnets/MagnetField.h"
+#include "game/play/CourseCamera.h"
 #include "game/play/GameManager.h"
 #include "game/play/UIGameplay.h"
 #include "game/screens/UIManager.h"
@@ -107,6 +108,7 @@ void BuildGameplayScene(zv::Scene& scene) {
     view->fieldOfView = 60.0f;
     view->backgroundColor = {0.55f, 0.78f, 0.95f, 1.0f};
     view->clearToColor = true;
+    camera->AddComponent<CourseCamera>();
 
     zv::GameObject* light = scene.CreateGameObject("Sun");
     light->dontDestroyOnLoad = true;

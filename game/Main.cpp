@@ -5,10 +5,12 @@
 #include "engine/app/Engine.h"
 #include "engine/app/HeadlessFrontEnd.h"
 #include "engine/app/WindowFrontEnd.h"
+#include "game/AppIcon.h"
 #include "game/GameSetup.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Zorvane - a magnet puzzle game"};
+    app.set_version_flag("--version", "zorvane " ZV_VERSION);
     bool headless = false;
     zv::FrontEndOptions frontEnd;
     std::string dataDir;
@@ -26,11 +28,14 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return 2;
     }
 
+    frontEnd.iconPng = game::AppIconBytes();
     zv::EngineOptions engineOptions;
     engineOptions.dataDir = dataDir;
     engineOptions.headless = headless;

@@ -1,6 +1,7 @@
 // What drives the engine's frames: the headless loop or the SDL2 window.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace zv {
@@ -14,6 +15,9 @@ struct FrontEndOptions {
     std::string screenshot;
     int width = 540;
     int height = 960;
+    // The window's title, and its icon as PNG bytes (none when empty).
+    std::string title = "Zorvane";
+    std::span<const unsigned char> iconPng;
 };
 
 class FrontEnd {

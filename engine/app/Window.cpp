@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <stb_image.h>
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
@@ -73,6 +74,28 @@ SDL_Window* MakeWindow(const WindowOptions& options, int samples, SDL_GLContext&
     }
     return window;
 }
+void SetIcon(SDL_Window* window, std::span<const unsigned char> png) {
+    if (png.empty())
+        return;
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 4);
+    if (!pixels) {
+        Log::Error("Window: the icon does not decode (", stbi_failure_reason(), "); no icon");
+        return;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    } else {
+        Log::Error("Window: no surface for the icon (", SDL_GetError(), ")");
+    }
+    stbi_image_free(pixels);
+}
+
 bool IsSoftwareRenderer(SDL_Window* window, SDL_GLContext context) {
     if (SDL_GL_MakeCurrent(window, context) != 0)
         return false;
@@ -113,6 +136,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     std::unique_ptr<Window> w(new Window());
     w->window_ = window;
     w->context_ = context;
+    SetIcon(window, options.iconPng);
     SDL_GL_MakeCurrent(window, context);
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0)
         SDL_GL_SetSwapInterval(1);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -19,6 +20,9 @@ class Engine;
 
 struct WindowOptions {
     std::string title = "Zorvane";
+    // PNG bytes of the window's icon; empty keeps the desktop's default. An
+    // icon that does not decode is logged and left out.
+    std::span<const unsigned char> iconPng;
     int width = 540;
     int height = 960;
     // Tests and benchmarks draw into a window nobody sees.

@@ -17,6 +17,8 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     WindowOptions windowOptions;
     windowOptions.width = options.width;
     windowOptions.height = options.height;
+    windowOptions.title = options.title;
+    windowOptions.iconPng = options.iconPng;
     std::unique_ptr<Window> window = Window::Open(windowOptions);
     if (!window) {
         Log::Error("No window could be opened; run with --headless to play without one");
