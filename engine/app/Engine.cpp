@@ -14,6 +14,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/PlatformEvents.h"
 #include "engine/platform/Worker.h"
 #include "engine/resources/Resources.h"
 
@@ -30,6 +31,7 @@ Engine::Engine(const EngineOptions& options) : options_(options) {
     Input::Reset();
     Screen::Reset();
     MainThread::Clear();
+    PlatformEvents::Clear();
     // The mixer outlives engines (the sound device holds it); a new run starts silent.
     AudioMixer::Get().Reset();
     NullAudioDevice::Reset();
@@ -103,6 +105,8 @@ void Engine::Frame(double realSeconds) {
 
     Input::BeginFrame();
     MainThread::RunPosted();
+    // The one point where platform services' events reach the game.
+    PlatformEvents::Deliver();
 
     accumulator_ += scaled;
     double step = Time::fixedDeltaTime;

@@ -1,0 +1,82 @@
+// A headless engine whose platform services are the recording forms, with
+// the preference store in memory and fixed service settings.
+#pragma once
+
+#include <memory>
+#include <thread>
+
+#include "engine/platform/Ads.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Services.h"
+#include "game/services/ServiceSettings.h"
+#include "tests/support/EngineTest.h"
+
+namespace zvtest {
+
+class ServicesTest : public EngineTest {
+protected:
+    void SetUp() override {
+        game::ServiceSettings s;
+        s.APP_ID_ANDROID = "app-android";
+        s.BANNER_ANDROID = "banner-android";
+        s.INTERSTITIAL_ANDROID = "interstitial-android";
+        s.REWARDED_VIDEO_ANDROID = "rewarded-android";
+        s.ATTRIBUTION_SDK_KEY = "secret-attribution-key";
+        s.ATTRIBUTION_PACKAGE_ANDROID = "com.example.attribution";
+        s.crossPromotionHost = "http://127.0.0.1:9";
+        s.packageApp = "com.example.game";
+        settings = s;
+        game::ServiceSettings::Override(s);
+        zv::AdsSdk::Set(std::unique_ptr<zv::AdsSdk>(new zv::RecordingAdsSdk()));
+        // Set() takes ownership; keep the pointer of the one in use.
+        ads = static_cast<zv::RecordingAdsSdk*>(&zv::AdsSdk::Get());
+        auto a = std::make_unique<zv::RecordingGameAnalytics>();
+        analytics = a.get();
+        zv::GameAnalytics::Set(std::move(a));
+        auto so = std::make_unique<zv::RecordingSocialSdk>();
+        social = so.get();
+        zv::SocialSdk::Set(std::move(so));
+        auto at = std::make_unique<zv::RecordingAttributionService>();
+        attribution = at.get();
+        zv::AttributionService::Set(std::move(at));
+        auto ac = std::make_unique<zv::RecordingAchievementsService>();
+        achievements = ac.get();
+        zv::AchievementsService::Set(std::move(ac));
+        auto op = std::make_unique<zv::RecordingUrlOpener>();
+        opener = op.get();
+        zv::UrlOpener::Set(std::move(op));
+        auto storage = std::make_unique<zv::MemoryPlayerPrefsStorage>();
+        prefs = storage.get();
+        zv::PlayerPrefs::SetStorage(std::move(storage));
+        EngineTest::SetUp();
+    }
+
+    void TearDown() override {
+        EngineTest::TearDown();
+        zv::AdsSdk::Set(nullptr);
+        zv::GameAnalytics::Set(nullptr);
+        zv::SocialSdk::Set(nullptr);
+        zv::AttributionService::Set(nullptr);
+        zv::AchievementsService::Set(nullptr);
+        zv::UrlOpener::Set(nullptr);
+        zv::PlayerPrefs::SetStorage(nullptr);
+        game::ServiceSettings::Override(std::nullopt);
+    }
+
+    // Delivers an advert event the way the SDK does: from a thread of its own.
+    static void FromSdkThread(uint64_t advert, zv::AdEventType type, const std::string& message = {}) {
+        std::thread([=] { zv::AdsSdk::Deliver(advert, type, message); }).join();
+    }
+
+    game::ServiceSettings settings;
+    zv::RecordingAdsSdk* ads = nullptr;
+    zv::RecordingGameAnalytics* analytics = nullptr;
+    zv::RecordingSocialSdk* social = nullptr;
+    zv::RecordingAttributionService* attribution = nullptr;
+    zv::RecordingAchievementsService* achievements = nullptr;
+    zv::RecordingUrlOpener* opener = nullptr;
+    zv::MemoryPlayerPrefsStorage* prefs = nullptr;
+};
+
+}  // namespace zvtest
