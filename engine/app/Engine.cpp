@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -63,14 +64,16 @@ Engine* Engine::Current() {
 
 void Engine::LoadTimeSettings() {
     std::string file = Paths::SettingsFolder() + "/Time.json";
-    std::ifstream in(file);
-    if (!in)
+    if (!std::ifstream(file))
         return;
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Error("Engine: ", file, " is not valid JSON; using default time settings");
+    std::string error;
+    std::optional<nlohmann::json> parsed = ParseJsonFile(file, error);
+    if (!parsed || !parsed->is_object()) {
+        Log::Error("Engine: ", file, " is not valid JSON (", parsed ? "not an object" : error,
+                   "); using default time settings");
         return;
     }
+    nlohmann::json& doc = *parsed;
     if (doc.contains("fixedDeltaTime") && doc["fixedDeltaTime"].is_number() && doc["fixedDeltaTime"] > 0) {
         Time::fixedDeltaTime = doc["fixedDeltaTime"].get<float>();
     }

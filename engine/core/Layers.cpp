@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace zv {
@@ -31,16 +32,19 @@ LayerTable& Table() {
 }
 }  // namespace
 
-void Layers::ResetDefaults() { Table() = MakeDefaults(); }
+void Layers::ResetDefaults() {
+    Table() = MakeDefaults();
+}
 
 bool Layers::Load(const std::string& settingsFile) {
-    std::ifstream in(settingsFile);
-    if (!in) {
-        Log::Error("Layers: cannot open ", settingsFile);
+    std::string error;
+    std::optional<nlohmann::json> parsed = ParseJsonFile(settingsFile, error);
+    if (!parsed) {
+        Log::Error("Layers: ", settingsFile, ": ", error);
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("layers") || !doc["layers"].is_array() ||
+    nlohmann::json& doc = *parsed;
+    if (!doc.is_object() || !doc.contains("layers") || !doc["layers"].is_array() ||
         doc["layers"].size() > COUNT) {
         Log::Error("Layers: ", settingsFile, " is not a valid layer file (\"layers\": up to 32 names)");
         return false;
@@ -72,23 +76,27 @@ bool Layers::Load(const std::string& settingsFile) {
     }
     if (doc.contains("tags") && doc["tags"].is_array()) {
         for (auto& t : doc["tags"]) {
-            if (t.is_string()) Table().tags.push_back(t.get<std::string>());
+            if (t.is_string())
+                Table().tags.push_back(t.get<std::string>());
         }
     }
     return true;
 }
 
 int Layers::NameToLayer(const std::string& name) {
-    if (name.empty()) return -1;
+    if (name.empty())
+        return -1;
     for (int i = 0; i < COUNT; ++i) {
-        if (Table().names[static_cast<size_t>(i)] == name) return i;
+        if (Table().names[static_cast<size_t>(i)] == name)
+            return i;
     }
     return -1;
 }
 
 const std::string& Layers::LayerToName(int layer) {
     static const std::string empty;
-    if (layer < 0 || layer >= COUNT) return empty;
+    if (layer < 0 || layer >= COUNT)
+        return empty;
     return Table().names[static_cast<size_t>(layer)];
 }
 
@@ -96,23 +104,27 @@ uint32_t Layers::GetMask(const std::vector<std::string>& names) {
     uint32_t mask = 0;
     for (auto& n : names) {
         int layer = NameToLayer(n);
-        if (layer >= 0) mask |= 1u << layer;
+        if (layer >= 0)
+            mask |= 1u << layer;
     }
     return mask;
 }
 
 bool Layers::Collide(int a, int b) {
-    if (a < 0 || a >= COUNT || b < 0 || b >= COUNT) return false;
+    if (a < 0 || a >= COUNT || b < 0 || b >= COUNT)
+        return false;
     return (Table().masks[static_cast<size_t>(a)] >> b) & 1u;
 }
 
 uint32_t Layers::CollisionMask(int layer) {
-    if (layer < 0 || layer >= COUNT) return 0;
+    if (layer < 0 || layer >= COUNT)
+        return 0;
     return Table().masks[static_cast<size_t>(layer)];
 }
 
 void Layers::SetCollision(int a, int b, bool collide) {
-    if (a < 0 || a >= COUNT || b < 0 || b >= COUNT) return;
+    if (a < 0 || a >= COUNT || b < 0 || b >= COUNT)
+        return;
     auto& masks = Table().masks;
     if (collide) {
         masks[static_cast<size_t>(a)] |= 1u << b;
@@ -123,6 +135,8 @@ void Layers::SetCollision(int a, int b, bool collide) {
     }
 }
 
-const std::vector<std::string>& Layers::Tags() { return Table().tags; }
+const std::vector<std::string>& Layers::Tags() {
+    return Table().tags;
+}
 
 }  // namespace zv

@@ -4,20 +4,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace zv {
 
 PhysicsSettings PhysicsSettings::Load(const std::string& file) {
     PhysicsSettings s;
-    std::ifstream in(file);
-    if (!in)
+    if (!std::ifstream(file))
         return s;
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Error("Physics: ", file, " is not valid JSON; using default physics settings");
+    std::string error;
+    std::optional<nlohmann::json> parsed = ParseJsonFile(file, error);
+    if (!parsed || !parsed->is_object()) {
+        Log::Error("Physics: ", file, " is not valid JSON (", parsed ? "not an object" : error,
+                   "); using default physics settings");
         return s;
     }
+    const nlohmann::json& doc = *parsed;
     if (doc.contains("gravity")) {
         const auto& g = doc["gravity"];
         if (g.is_array() && g.size() == 3 && g[0].is_number() && g[1].is_number() && g[2].is_number()) {

@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Paths.h"
-#include "engine/resources/JsonText.h"
+#include "engine/core/JsonText.h"
 #include "engine/resources/TypeRegistry.h"
 
 namespace zv {

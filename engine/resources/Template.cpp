@@ -5,7 +5,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/resources/JsonText.h"
+#include "engine/core/JsonText.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/TypeRegistry.h"
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
+
 namespace game {
 
 namespace {
@@ -91,11 +93,14 @@ std::optional<int32_t> E_Environment::ParseKey(const std::string& text) {
 }
 
 std::shared_ptr<E_Environment> E_Environment::FromJson(const std::string& text, std::string& error) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::optional<Json> parsed = zv::ParseJsonText(text, error);
+    if (!parsed)
+        return nullptr;
+    if (!parsed->is_object()) {
         error = "not a JSON object";
         return nullptr;
     }
+    const Json& doc = *parsed;
     auto env = std::make_shared<E_Environment>();
     if (doc.contains("l") && !doc["l"].is_null()) {
         if (!doc["l"].is_string()) {
