@@ -1,6 +1,7 @@
 #include "engine/platform/PlayerPrefs.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "engine/resources/JsonText.h"
 
 namespace zv {
 
@@ -23,8 +24,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // Writes all of `text` to a new file and forces it to disk before closing.
+// The file must not exist yet, and is never opened through a link: a stale
+// temporary file (or a link planted in its place) is removed first.
 bool WriteDurably(const std::string& path, const std::string& text, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        error = std::string("cannot remove the stale temporary file (") + std::strerror(errno) + ")";
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
@@ -53,6 +60,54 @@ bool WriteDurably(const std::string& path, const std::string& text, std::string&
         return false;
     }
     return true;
+}
+
+enum class ReadResult { ABSENT, READ, FAILED };
+
+// Reads a whole file. ABSENT when there is none; FAILED (with `error`) when
+// it is there but cannot be read (no permission, a folder, an I/O error).
+ReadResult ReadWhole(const std::string& path, std::string& text, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return ReadResult::ABSENT;
+        error = std::strerror(errno);
+        return ReadResult::FAILED;
+    }
+    text.clear();
+    char buffer[16384];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            return ReadResult::FAILED;
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return ReadResult::READ;
+}
+
+// Moves `path` aside to the first free name of `path + suffix`, then
+// `path + suffix + ".1"`, ".2", ...: an earlier copy is never replaced.
+// The name used, or empty (with `error`) when the move failed.
+std::string SetAside(const std::string& path, const std::string& suffix, std::string& error) {
+    for (int n = 0; n < 10000; ++n) {
+        std::string kept = path + suffix + (n == 0 ? "" : "." + std::to_string(n));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
+            return kept;
+        if (errno != EEXIST) {
+            error = std::strerror(errno);
+            return {};
+        }
+    }
+    error = "no free name left";
+    return {};
 }
 
 // After a rename the directory entry itself must reach the disk too.
@@ -110,24 +165,39 @@ std::string FilePlayerPrefsStorage::Location() const {
 
 void FilePlayerPrefsStorage::Read(std::map<std::string, std::string>& out) {
     out.clear();
+    readFailed_ = false;
+    refusalLogged_ = false;
     std::error_code ec;
     std::string path = FilePath();
-    if (fs::exists(TempPath(), ec)) {
+    if (fs::exists(TempPath(), ec) || fs::is_symlink(TempPath(), ec)) {
         Log::Warning("PlayerPrefs: ignoring ", TempPath(), ", left by a save that did not finish");
     }
-    if (!fs::exists(path, ec))
+    std::string text, error;
+    ReadResult result = ReadWhole(path, text, error);
+    if (result == ReadResult::ABSENT)
         return;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    if (result == ReadResult::FAILED) {
+        // Not corruption: the save may be perfectly good. Play on from
+        // memory and leave the file alone.
+        readFailed_ = true;
+        Log::Error("PlayerPrefs: ", path, " cannot be read (", error,
+                   "); playing on without it, and it will not be written over");
+        return;
+    }
     std::string parseError;
-    auto doc = in ? ParseJsonText(buffer.str(), parseError) : std::nullopt;
-    if (!in || !doc || !doc->is_object()) {
-        std::string kept = path + UNREADABLE_SUFFIX;
-        Log::Error("PlayerPrefs: ", path, " cannot be read (",
-                   parseError.empty() ? "not a JSON object" : parseError,
+    auto doc = ParseJsonText(text, parseError);
+    if (!doc || !doc->is_object()) {
+        std::string setAsideError;
+        std::string kept = SetAside(path, UNREADABLE_SUFFIX, setAsideError);
+        if (kept.empty()) {
+            readFailed_ = true;
+            Log::Error("PlayerPrefs: ", path, " is damaged (", doc ? "not a JSON object" : parseError,
+                       ") and cannot be set aside (", setAsideError,
+                       "); playing on without it, and it will not be written over");
+            return;
+        }
+        Log::Error("PlayerPrefs: ", path, " is damaged (", doc ? "not a JSON object" : parseError,
                    "); starting empty, the file is kept as ", kept);
-        fs::rename(path, kept, ec);
         return;
     }
     for (auto& [key, value] : doc->items()) {
@@ -140,6 +210,13 @@ void FilePlayerPrefsStorage::Read(std::map<std::string, std::string>& out) {
 }
 
 bool FilePlayerPrefsStorage::Write(const std::map<std::string, std::string>& values) {
+    if (readFailed_) {
+        if (!refusalLogged_)
+            Log::Error("PlayerPrefs: not saving over ", FilePath(),
+                       ", which could not be read; changes stay in memory");
+        refusalLogged_ = true;
+        return false;
+    }
     std::string folder = Paths::UserDataFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);

@@ -37,8 +37,10 @@ class FilePlayerPrefsStorage : public PlayerPrefsStorage {
 public:
     static constexpr const char* FILE_NAME = "PlayerPrefs.json";
     static constexpr const char* TEMP_SUFFIX = ".tmp";
-    // A file that could not be read is kept under this suffix before the
-    // next save replaces it.
+    // A file that was read but does not parse is moved aside under this
+    // suffix (then ".1", ".2", ... when that name is taken) and the store
+    // starts empty. A file that cannot be read at all is left alone, and
+    // saves are refused until the store is read again: it may be a good save.
     static constexpr const char* UNREADABLE_SUFFIX = ".unreadable";
 
     void Read(std::map<std::string, std::string>& out) override;
@@ -47,6 +49,10 @@ public:
 
     std::string FilePath() const;
     std::string TempPath() const { return FilePath() + TEMP_SUFFIX; }
+
+private:
+    bool readFailed_ = false;
+    bool refusalLogged_ = false;
 };
 
 // Keeps the last written map in memory; `failWrites` makes saves fail.

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Log.h"
+#include "engine/core/JsonText.h"
 #include "engine/platform/PlayerPrefs.h"
-#include "engine/resources/JsonText.h"
 #include "engine/resources/TypeRegistry.h"
+#include "game/services/Quarvel.h"
 
 namespace game {
 
@@ -30,12 +30,13 @@ bool ReadInt(const Json& doc, const char* key, int& out) {
     } else if (it->is_number_float()) {
         double d = it->get<double>();
         if (!std::isfinite(d) || d != std::floor(d)) {
-            zv::Log::Warning("UserData: \"", key, "\" is not a whole number: ", it->dump());
+            Quarvel::LogWarning("UserData: \"" + std::string(key) +
+                                "\" is not a whole number: " + it->dump());
             return false;
         }
         value = static_cast<long long>(std::clamp(d, static_cast<double>(LLONG_MIN), 9.2e18));
     } else {
-        zv::Log::Warning("UserData: \"", key, "\" is not a number: ", it->dump());
+        Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" is not a number: " + it->dump());
         return false;
     }
     out = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
@@ -47,7 +48,7 @@ bool ReadBool(const Json& doc, const char* key, bool& out) {
     if (it == doc.end())
         return true;
     if (!it->is_boolean()) {
-        zv::Log::Warning("UserData: \"", key, "\" is not true or false: ", it->dump());
+        Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" is not true or false: " + it->dump());
         return false;
     }
     out = it->get<bool>();
@@ -59,7 +60,7 @@ bool ReadString(const Json& doc, const char* key, std::string& out) {
     if (it == doc.end())
         return true;
     if (!it->is_string()) {
-        zv::Log::Warning("UserData: \"", key, "\" is not a string: ", it->dump());
+        Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" is not a string: " + it->dump());
         return false;
     }
     out = it->get<std::string>();
@@ -71,7 +72,7 @@ bool ReadStringList(const Json& doc, const char* key, std::vector<std::string>& 
     if (it == doc.end())
         return true;
     if (!it->is_array()) {
-        zv::Log::Warning("UserData: \"", key, "\" is not a list: ", it->dump());
+        Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" is not a list: " + it->dump());
         return false;
     }
     bool clean = true;
@@ -80,7 +81,8 @@ bool ReadStringList(const Json& doc, const char* key, std::vector<std::string>& 
         if (entry.is_string()) {
             list.push_back(entry.get<std::string>());
         } else {
-            zv::Log::Warning("UserData: an entry of \"", key, "\" is not a string: ", entry.dump());
+            Quarvel::LogWarning("UserData: an entry of \"" + std::string(key) +
+                                "\" is not a string: " + entry.dump());
             clean = false;
         }
     }
@@ -91,9 +93,46 @@ bool ReadStringList(const Json& doc, const char* key, std::vector<std::string>& 
 void KeepInRange(const char* key, int& value, int low, int high) {
     int kept = std::clamp(value, low, high);
     if (kept != value) {
-        zv::Log::Warning("UserData: \"", key, "\" ", value, " is outside ", low, "..", high, "; using ",
-                         kept);
+        Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" " + std::to_string(value) +
+                            " is outside " + std::to_string(low) + ".." + std::to_string(high) + "; using " +
+                            std::to_string(kept));
         value = kept;
+    }
+}
+
+// "SK001" to "SK061": the skins that exist.
+bool IsSkinId(const std::string& id) {
+    if (id.size() != 5 || id[0] != 'S' || id[1] != 'K')
+        return false;
+    for (size_t i = 2; i < 5; ++i) {
+        if (id[i] < '0' || id[i] > '9')
+            return false;
+    }
+    int number = std::stoi(id.substr(2));
+    return number >= UserData::MIN_SKIN && number <= UserData::MAX_SKIN;
+}
+
+// Owned skins are real ones and include the first; the worn one is owned.
+void KeepSkinsValid(UserData& data) {
+    std::vector<std::string> kept;
+    for (const std::string& id : data.collectedSkin) {
+        if (IsSkinId(id))
+            kept.push_back(id);
+        else
+            Quarvel::LogWarning("UserData: \"collectedSkin\" holds \"" + id +
+                                "\", which is no skin; dropped");
+    }
+    if (std::find(kept.begin(), kept.end(), UserData::FIRST_SKIN) == kept.end()) {
+        Quarvel::LogWarning(std::string("UserData: \"collectedSkin\" lacks ") + UserData::FIRST_SKIN +
+                            ", which every player owns; added");
+        kept.insert(kept.begin(), UserData::FIRST_SKIN);
+    }
+    data.collectedSkin = std::move(kept);
+    if (std::find(data.collectedSkin.begin(), data.collectedSkin.end(), data.equippedSkin) ==
+        data.collectedSkin.end()) {
+        Quarvel::LogWarning("UserData: \"equippedSkin\" \"" + data.equippedSkin +
+                            "\" is not owned; wearing " + UserData::FIRST_SKIN);
+        data.equippedSkin = UserData::FIRST_SKIN;
     }
 }
 
@@ -121,8 +160,9 @@ UserData UserData::FromJson(const std::string& text, bool& damaged) {
     std::string error;
     auto doc = zv::ParseJsonText(text, error);
     if (!doc || !doc->is_object()) {
-        zv::Log::Error("UserData: the stored record cannot be read (", doc ? "not a JSON object" : error,
-                       "); starting from a fresh record");
+        Quarvel::LogError("UserData: the stored record cannot be read (" +
+                          (doc ? std::string("not a JSON object") : error) +
+                          "); starting from a fresh record");
         damaged = true;
         return data;
     }
@@ -141,13 +181,15 @@ UserData UserData::FromJson(const std::string& text, bool& damaged) {
     damaged = !clean;
 
     // The counters index tables elsewhere; a damaged store must not reach past them.
-    KeepInRange("level", data.level, 1, INT_MAX);
+    // Below INT_MAX: a win adds one.
+    KeepInRange("level", data.level, 1, MAX_LEVEL);
     KeepInRange("coin", data.coin, 0, INT_MAX);
     KeepInRange("giftCounter", data.giftCounter, 0, MAX_GIFT_COUNTER);
     KeepInRange("skinCounter", data.skinCounter, 0, MAX_SKIN_COUNTER);
     KeepInRange("skintheme", data.skintheme, MIN_SKIN_THEME, MAX_SKIN_THEME);
     KeepInRange("skyCounter", data.skyCounter, 0, MAX_SKY_COUNTER);
     KeepInRange("skyTheme", data.skyTheme, 0, MAX_SKY_THEME);
+    KeepSkinsValid(data);
     return data;
 }
 
@@ -158,8 +200,18 @@ UserData UserData::Load() {
     bool damaged = false;
     UserData data = FromJson(text, damaged);
     if (damaged) {
-        zv::PlayerPrefs::SetString(CORRUPT_KEY, text);
-        zv::Log::Warning("UserData: the unreadable stored text is kept under \"", CORRUPT_KEY, "\"");
+        // Each damaged text gets a key of its own ("data.corrupt", then
+        // "data.corrupt.1", ...); the same text seen again is not copied twice.
+        for (int n = 0;; ++n) {
+            std::string key = std::string(CORRUPT_KEY) + (n == 0 ? "" : "." + std::to_string(n));
+            if (!zv::PlayerPrefs::HasKey(key)) {
+                zv::PlayerPrefs::SetString(key, text);
+                Quarvel::LogWarning("UserData: the unreadable stored text is kept under \"" + key + "\"");
+                break;
+            }
+            if (zv::PlayerPrefs::GetString(key) == text)
+                break;
+        }
     }
     return data;
 }

@@ -19,6 +19,13 @@ public:
     // save cannot destroy what may still be recovered.
     static constexpr const char* CORRUPT_KEY = "data.corrupt";
 
+    // Highest level a record holds: one below INT_MAX, so that a win's
+    // Level + 1 stays a number.
+    static constexpr int MAX_LEVEL = 2147483646;
+    // Skin ids run from "SK001" to "SK061"; the first is always owned.
+    static constexpr int MIN_SKIN = 1;
+    static constexpr int MAX_SKIN = 61;
+    static constexpr const char* FIRST_SKIN = "SK001";
     static constexpr int MAX_GIFT_COUNTER = 3;
     static constexpr int MAX_SKIN_COUNTER = 5;
     static constexpr int MIN_SKIN_THEME = 1;

@@ -120,7 +120,8 @@ void UIManager::SetUIState(UISTATE nextState) {
             if (GiftCounter() == 4)
                 SetGiftCounter(0);
             SetActive(UIWin, true);
-            SetLevel(Level() + 1);
+            // The record never goes past its highest level.
+            SetLevel(Level() < UserData::MAX_LEVEL ? Level() + 1 : UserData::MAX_LEVEL);
             break;
         case UISTATE::LOSE:
             if (sound)

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,6 +169,97 @@ TEST_F(PlayerPrefsTest, MemoryStorageRecordsSavesAndCanFail) {
     EXPECT_FALSE(PlayerPrefs::Save());
     EXPECT_EQ(storage->stored["data"], "changed");
     EXPECT_FALSE(fs::exists(prefsFile()));
+}
+
+// Text that was read and does not parse is corruption: the file is set
+// aside and the store starts empty, and nothing crashes on the way.
+class PlayerPrefsDamagedFileTest : public PlayerPrefsTest,
+                                   public ::testing::WithParamInterface<std::pair<const char*, std::string>> {
+};
+
+TEST_P(PlayerPrefsDamagedFileTest, StartsEmptyAndKeepsTheFileAside) {
+    const std::string& text = GetParam().second;
+    WriteFile(prefsFile(), text);
+    EXPECT_FALSE(PlayerPrefs::HasKey("data"));
+    EXPECT_EQ(log->Errors().size(), 1u);
+    EXPECT_EQ(ReadFile(prefsFile().string() + FilePlayerPrefsStorage::UNREADABLE_SUFFIX), text);
+    PlayerPrefs::SetString("data", "fresh");
+    EXPECT_TRUE(PlayerPrefs::Save());
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetString("data"), "fresh");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PlayerPrefsDamagedFileTest,
+    ::testing::Values(
+        std::pair<const char*, std::string>{"NumberBeyondDouble", R"({"data": "x", "a": 1e999})"},
+        std::pair<const char*, std::string>{"NestedTooDeep", "{\"a\": " + std::string(5000, '[') + "}"},
+        std::pair<const char*, std::string>{"NotAnObject", R"(["data", "x"])"}),
+    [](const auto& info) { return std::string(info.param.first); });
+
+TEST_F(PlayerPrefsTest, EachDamagedFileIsKeptUnderItsOwnName) {
+    const std::string unreadable = prefsFile().string() + FilePlayerPrefsStorage::UNREADABLE_SUFFIX;
+    WriteFile(prefsFile(), "first damage");
+    EXPECT_FALSE(PlayerPrefs::HasKey("data"));
+    Restart();
+    WriteFile(prefsFile(), "second damage");
+    EXPECT_FALSE(PlayerPrefs::HasKey("data"));
+    EXPECT_EQ(ReadFile(unreadable), "first damage");
+    EXPECT_EQ(ReadFile(unreadable + ".1"), "second damage");
+}
+
+// A save the game cannot read may still be a good one: it is neither set
+// aside nor written over, and the game plays on from memory.
+TEST_F(PlayerPrefsTest, FileThatCannotBeReadIsLeftAloneAndNotWrittenOver) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& file);
+        bool (*intact)(const fs::path& file);
+    };
+    const Case cases[] = {
+        {"a folder where the file should be", [](const fs::path& f) { fs::create_directories(f / "inside"); },
+         [](const fs::path& f) { return fs::is_directory(f / "inside"); }},
+        {"no permission to read",
+         [](const fs::path& f) {
+             WriteFile(f, R"({"data": "saved progress"})");
+             fs::permissions(f, fs::perms::none);
+         },
+         [](const fs::path& f) {
+             fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
+             return ReadFile(f) == R"({"data": "saved progress"})";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "no permission to read" && ::geteuid() == 0)
+            continue;  // root reads anything; the folder case covers the path
+        Restart();
+        c.make(prefsFile());
+        EXPECT_FALSE(PlayerPrefs::HasKey("data"));
+        EXPECT_TRUE(log->Contains("cannot be read"));
+        PlayerPrefs::SetString("data", "played on");
+        EXPECT_FALSE(PlayerPrefs::Save()) << "the unreadable file is not written over";
+        EXPECT_EQ(PlayerPrefs::GetString("data"), "played on");
+        EXPECT_FALSE(fs::exists(prefsFile().string() + FilePlayerPrefsStorage::UNREADABLE_SUFFIX));
+        EXPECT_TRUE(c.intact(prefsFile()));
+        fs::remove_all(prefsFile());
+    }
+}
+
+TEST_F(PlayerPrefsTest, TemporaryFileIsNeverWrittenThroughALink) {
+    fs::path outside = dataDir.string() + "-outside";
+    fs::create_directories(outside);
+    fs::path victim = outside / "precious.txt";
+    WriteFile(victim, "not yours");
+    fs::create_symlink(victim, tempFile());
+    PlayerPrefs::SetString("data", "progress");
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(ReadFile(victim), "not yours");
+    EXPECT_FALSE(fs::is_symlink(prefsFile()));
+    EXPECT_FALSE(fs::exists(tempFile()));
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetString("data"), "progress");
+    fs::remove_all(outside);
 }
 
 }  // namespace

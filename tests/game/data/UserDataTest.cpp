@@ -130,6 +130,13 @@ TEST_F(UserDataTest, MissingKeysTakeFreshValues) {
     EXPECT_EQ(UserData::Load(), UserData{});
 }
 
+// A record with one field nested 50,000 deep (100 KB).
+const char* DeepRecord() {
+    static const std::string text =
+        R"({"level":6,"coin":)" + std::string(50000, '[') + std::string(50000, ']') + "}";
+    return text.c_str();
+}
+
 struct DamagedCase {
     const char* name;
     const char* text;
@@ -159,7 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"NotJson", "level=5", 1}, DamagedCase{"AList", "[5, 50]", 1},
                       DamagedCase{"WrongKind", R"({"level":5,"coin":"lots"})", 5},
                       DamagedCase{"BadSkinEntry", R"({"level":9,"collectedSkin":["SK001",3]})", 9},
-                      DamagedCase{"Fraction", R"({"level":2.5})", 1}),
+                      DamagedCase{"Fraction", R"({"level":2.5})", 1},
+                      DamagedCase{"LevelBeyondDouble", R"({"level":1e999})", 1},
+                      DamagedCase{"AnyNumberBeyondDouble", R"({"level":4,"a":1e400})", 1},
+                      DamagedCase{"FiftyThousandDeepInOneField", DeepRecord(), 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RangeCase {
@@ -190,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, UserDataRangeTest,
                                            RangeCase{R"({"level":0})", &UserData::level, 1},
                                            RangeCase{R"({"level":-3})", &UserData::level, 1},
                                            RangeCase{R"({"level":99999999999})", &UserData::level,
-                                                     2147483647},
+                                                     2147483646},
+                                           RangeCase{R"({"level":2147483647})", &UserData::level, 2147483646},
+                                           RangeCase{R"({"level":2147483646})", &UserData::level, 2147483646},
                                            RangeCase{R"({"coin":-10})", &UserData::coin, 0},
                                            RangeCase{R"({"coin":1000000})", &UserData::coin, 1000000}));
 
@@ -305,6 +317,65 @@ TEST_F(UserDataAccessorTest, CoinsRefreshTheCounterLabelBeforeSaving) {
     EXPECT_EQ(probe->shown, 60) << "the label shows the new balance";
     EXPECT_EQ(probe->storedThen, "") << "and the save comes after";
     EXPECT_EQ(Stored().coin, 60);
+}
+
+TEST_F(UserDataTest, EachDamagedTextIsKeptUnderItsOwnKey) {
+    Store("first damage");
+    UserData::Load();
+    UserData::Load();  // the same text again is not copied twice
+    Store(R"({"level":"second damage"})");
+    UserData::Load();
+    EXPECT_EQ(PlayerPrefs::GetString(UserData::CORRUPT_KEY), "first damage");
+    EXPECT_EQ(PlayerPrefs::GetString(std::string(UserData::CORRUPT_KEY) + ".1"),
+              R"({"level":"second damage"})");
+    EXPECT_FALSE(PlayerPrefs::HasKey(std::string(UserData::CORRUPT_KEY) + ".2"));
+}
+
+struct SkinCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> owned;
+    const char* worn;
+};
+
+class UserDataSkinTest : public UserDataTest, public ::testing::WithParamInterface<SkinCase> {};
+
+// Only real skins are owned, the first one always, and the worn one is owned.
+TEST_P(UserDataSkinTest, SkinsAreBroughtIntoRange) {
+    Store(GetParam().text);
+    UserData data = UserData::Load();
+    EXPECT_EQ(data.collectedSkin, GetParam().owned);
+    EXPECT_EQ(data.equippedSkin, GetParam().worn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, UserDataSkinTest,
+    ::testing::Values(SkinCase{"Valid",
+                               R"({"collectedSkin":["SK001","SK061","SK030"],"equippedSkin":"SK061"})",
+                               {"SK001", "SK061", "SK030"},
+                               "SK061"},
+                      SkinCase{
+                          "EmptyList", R"({"collectedSkin":[],"equippedSkin":"SK001"})", {"SK001"}, "SK001"},
+                      SkinCase{"FirstMissing",
+                               R"({"collectedSkin":["SK005"],"equippedSkin":"SK005"})",
+                               {"SK001", "SK005"},
+                               "SK005"},
+                      SkinCase{"NoSuchSkins",
+                               R"({"collectedSkin":["SK001","SK000","SK062","SK1","sk002","hat","SK00A"]})",
+                               {"SK001"},
+                               "SK001"},
+                      SkinCase{"WornNotOwned",
+                               R"({"collectedSkin":["SK001","SK002"],"equippedSkin":"SK009"})",
+                               {"SK001", "SK002"},
+                               "SK001"},
+                      SkinCase{"WornIsNoSkin", R"({"equippedSkin":"../../etc/passwd"})", {"SK001"}, "SK001"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserDataAccessorTest, AWinAtTheHighestLevelDoesNotOverflow) {
+    ui->userData.level = UserData::MAX_LEVEL;
+    ui->SetUIState(game::UISTATE::WIN);
+    EXPECT_EQ(ui->Level(), UserData::MAX_LEVEL);
+    EXPECT_EQ(Stored().level, UserData::MAX_LEVEL);
 }
 
 }  // namespace
