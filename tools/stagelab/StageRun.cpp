@@ -1,0 +1,306 @@
+#include "tools/stagelab/StageRun.h"
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "game/GameSetup.h"
+#include "game/magnets/ElectroMagnet.h"
+#include "game/magnets/Magnet.h"
+#include "game/play/Bomb.h"
+#include "game/play/Coins.h"
+#include "game/play/GameManager.h"
+#include "game/play/Kibbo.h"
+#include "game/play/RootObject.h"
+#include "game/play/Stage.h"
+#include "game/play/UIGameplay.h"
+#include "game/screens/UIManager.h"
+
+namespace stagelab {
+
+namespace fs = std::filesystem;
+
+const char* OutcomeName(Outcome o) {
+    switch (o) {
+        case Outcome::Win:
+            return "win";
+        case Outcome::Lose:
+            return "lose";
+        case Outcome::Timeout:
+            return "timeout";
+    }
+    return "?";
+}
+
+std::optional<Schedule> ParseSchedule(const std::string& text, std::string& error) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "not JSON";
+        return std::nullopt;
+    }
+    if (doc.is_object()) {
+        if (!doc.contains("solution")) {
+            error = "no \"solution\" member";
+            return std::nullopt;
+        }
+        doc = doc["solution"];
+    }
+    if (!doc.is_array()) {
+        error = "a solution is a list of [electromagnet, seconds] pairs";
+        return std::nullopt;
+    }
+    Schedule s;
+    for (const auto& step : doc) {
+        if (!step.is_array() || step.size() != 2 || !step[0].is_number_integer() || !step[1].is_number() ||
+            step[0].get<int>() < 0 || step[1].get<double>() < 0.0 || step[1].get<double>() > 600.0) {
+            error = "bad step " + step.dump() + " (want [electromagnet index >= 0, seconds 0-600])";
+            return std::nullopt;
+        }
+        s.push_back({step[0].get<int>(), step[1].get<double>()});
+    }
+    return s;
+}
+
+std::string ScheduleJson(const Schedule& s) {
+    std::string out = "[";
+    for (size_t i = 0; i < s.size(); ++i) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s[%d,%.2f]", i ? "," : "", s[i].magnet, s[i].wait);
+        out += buf;
+    }
+    return out + "]";
+}
+
+StageRun::StageRun(const std::string& assets, int level) : assets_(assets), level_(level) {}
+
+StageRun::~StageRun() {
+    engine_.reset();
+    zv::Input::Reset();
+    if (!dataDir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(dataDir_, ec);
+    }
+}
+
+bool StageRun::Load() {
+    std::random_device rd;
+    fs::path dir = fs::temp_directory_path() / ("zorvane-stagelab-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir);
+    dataDir_ = dir.string();
+    zv::EngineOptions options;
+    options.dataDir = dataDir_;
+    options.assetsDir = assets_;
+    options.headless = true;
+    engine_ = std::make_unique<zv::Engine>(options);
+    zv::Random::Seed(12345);
+    game::BuildGameplayScene(engine_->scene());
+    gm_ = game::GameManager::Instance();
+    ui_ = game::UIManager::Instance();
+    if (!gm_ || !ui_) {
+        error_ = "the gameplay scene has no game manager";
+        return false;
+    }
+    engine_->Frame();
+    ui_->SetUIState(game::UISTATE::GAMEPLAY);
+    // Played, not saved: the countdown rule (none on level 1) reads this.
+    ui_->userData.level = level_;
+    gm_->LoadStage(level_);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    engine_->Frame();
+    while (gm_->isLoading() && std::chrono::steady_clock::now() < deadline) engine_->Frame();
+    if (gm_->isLoading()) {
+        error_ = "the stage did not load within 20 s";
+        return false;
+    }
+    if (!gm_->currStage || gm_->kibbos.empty()) {
+        error_ = "the stage did not load (see the log)";
+        return false;
+    }
+    frames_ = 0;
+    seconds_ = 0.0;
+    return true;
+}
+
+std::vector<game::ElectroMagnet*> StageRun::Electros() const {
+    return engine_->scene().FindObjectsOfType<game::ElectroMagnet>();
+}
+
+int StageRun::MagnetCount() const {
+    return static_cast<int>(Electros().size());
+}
+
+glm::vec2 StageRun::ScreenPointOf(int magnet) const {
+    auto electros = Electros();
+    game::ElectroMagnet* e = electros.at(static_cast<size_t>(magnet));
+    // The middle of the electromagnet's body, where a finger lands on it.
+    glm::vec3 p = zv::Camera::main()->WorldToScreenPoint(e->transform().position() + glm::vec3(0.0f, 0.75f, 0.0f));
+    return {p.x, p.y};
+}
+
+bool StageRun::OnScreen(int magnet) const {
+    auto electros = Electros();
+    game::ElectroMagnet* e = electros.at(static_cast<size_t>(magnet));
+    glm::vec3 p = zv::Camera::main()->WorldToScreenPoint(e->transform().position() + glm::vec3(0.0f, 0.75f, 0.0f));
+    return p.z > 0.0f && p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(zv::Screen::width) &&
+           p.y < static_cast<float>(zv::Screen::height);
+}
+
+bool StageRun::MagnetOn(int magnet) const {
+    auto electros = Electros();
+    for (auto& m : electros.at(static_cast<size_t>(magnet))->m_magnets) {
+        if (m && m->isMagnetActive)
+            return true;
+    }
+    return false;
+}
+
+void StageRun::Frame() {
+    engine_->Frame();
+    ++frames_;
+    seconds_ += zv::Time::unscaledDeltaTime;
+}
+
+void StageRun::Tap(int magnet) {
+    zv::Input::Tap(ScreenPointOf(magnet), 0);
+    Frame();
+    Frame();
+}
+
+void StageRun::Play(double seconds) {
+    double end = seconds_ + seconds - 1e-9;
+    while (seconds_ < end && !Decided()) Frame();
+}
+
+bool StageRun::Won() const {
+    return ui_->isWin;
+}
+bool StageRun::Lost() const {
+    return ui_->isLose;
+}
+bool StageRun::Decided() const {
+    return ui_->isWin || ui_->isLose;
+}
+
+bool StageRun::BombFinished() const {
+    for (auto& b : gm_->bombs) {
+        if (b && b->ro && b->ro->isFinish)
+            return true;
+    }
+    return false;
+}
+
+bool StageRun::TimerRunning() const {
+    return gm_->startTimer && level_ != 1;
+}
+
+float StageRun::TimeLeft() const {
+    return ui_->uiGameplay ? ui_->uiGameplay->timer : 0.0f;
+}
+
+float StageRun::TimeLimit() const {
+    return level_ == 1 ? 0.0f : ui_->timer;
+}
+
+int StageRun::Characters() const {
+    return static_cast<int>(gm_->kibbos.size());
+}
+int StageRun::Bombs() const {
+    return static_cast<int>(gm_->bombs.size());
+}
+
+int StageRun::Coins() const {
+    int taken = 0;
+    for (game::Coins* c : engine_->scene().FindObjectsOfType<game::Coins>()) {
+        zv::Collider* col = c->GetComponent<zv::Collider>();
+        if (col && !col->enabled())
+            taken += game::Coins::VALUE;
+    }
+    return taken;
+}
+
+std::vector<glm::vec3> StageRun::BodyPositions() const {
+    std::vector<glm::vec3> out;
+    for (auto& k : gm_->kibbos) {
+        if (k && k->skin())
+            out.push_back(k->skin()->transform().position());
+    }
+    for (auto& b : gm_->bombs) {
+        if (b)
+            out.push_back(b->transform().position());
+    }
+    return out;
+}
+
+RunResult StageRun::Run(const Schedule& schedule, const RunOptions& options) {
+    RunResult r;
+    int count = MagnetCount();
+    for (const Step& step : schedule) {
+        if (Decided())
+            break;
+        if (step.magnet < 0 || step.magnet >= count) {
+            r.error = "electromagnet " + std::to_string(step.magnet) + " does not exist (the stage has " +
+                      std::to_string(count) + ")";
+            return r;
+        }
+        if (!OnScreen(step.magnet))
+            r.offScreen = true;
+        bool before = MagnetOn(step.magnet);
+        Tap(step.magnet);
+        ++r.taps;
+        if (MagnetOn(step.magnet) == before && !Decided())
+            r.tapMissed = true;
+        Play(step.wait);
+    }
+    // Then on until the outcome, the end of the countdown, the cap, or rest.
+    double cap = seconds_ + options.maxSeconds;
+    std::vector<glm::vec3> last = BodyPositions();
+    double lastMoved = seconds_;
+    double checkAt = seconds_ + 0.5;
+    while (!Decided() && seconds_ < cap) {
+        Frame();
+        if (options.stopAtRest && seconds_ >= checkAt) {
+            checkAt = seconds_ + 0.5;
+            std::vector<glm::vec3> now = BodyPositions();
+            bool moved = now.size() != last.size();
+            for (size_t i = 0; !moved && i < now.size(); ++i) moved = glm::distance(now[i], last[i]) > 0.01f;
+            if (moved) {
+                lastMoved = seconds_;
+                last = now;
+            } else if (seconds_ - lastMoved >= 1.0) {
+                break;
+            }
+        }
+    }
+    r.bombFinished = BombFinished();
+    r.outcome = Won() && !Lost() ? Outcome::Win : (BombFinished() ? Outcome::Lose : Outcome::Timeout);
+    if (Lost() && !BombFinished())
+        r.outcome = Outcome::Timeout;  // the countdown ran out
+    r.timeLeft = TimeLimit() > 0.0f ? std::max(0.0f, TimeLeft()) : 0.0f;
+    r.coins = Coins();
+    r.frames = frames_;
+    r.seconds = seconds_;
+    return r;
+}
+
+RunResult PlayStage(const std::string& assets, int level, const Schedule& schedule, const RunOptions& options) {
+    StageRun run(assets, level);
+    if (!run.Load()) {
+        RunResult r;
+        r.error = run.error();
+        return r;
+    }
+    return run.Run(schedule, options);
+}
+
+}  // namespace stagelab

@@ -1,0 +1,129 @@
+// Plays one stage headless on the real engine, the way a player would: the
+// real gameplay scene and loader, taps on the screen point over an
+// electromagnet, the real solver and Bullet. Shared by zorvane-verify,
+// zorvane-solve, their tests and benchmarks.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace zv {
+class Engine;
+}
+namespace game {
+class GameManager;
+class UIManager;
+class ElectroMagnet;
+}  // namespace game
+
+namespace stagelab {
+
+// One step of a touch schedule: tap electromagnet `magnet` (index in scene
+// order), then let `wait` seconds of play pass. The same form is stored with
+// each stage as its solution: [[magnet, seconds], ...].
+struct Step {
+    int magnet = 0;
+    double wait = 0.0;
+    bool operator==(const Step&) const = default;
+};
+using Schedule = std::vector<Step>;
+
+enum class Outcome { Win, Lose, Timeout };
+const char* OutcomeName(Outcome o);
+
+struct RunResult {
+    Outcome outcome = Outcome::Timeout;
+    bool bombFinished = false;  // a bomb reached the finish
+    float timeLeft = 0.0f;      // countdown left at the outcome
+    int coins = 0;              // coins collected (10 each)
+    int frames = 0;             // frames from the start of play to the outcome
+    double seconds = 0.0;       // play time to the outcome
+    int taps = 0;               // taps made
+    bool offScreen = false;     // a tapped electromagnet was not inside the window
+    bool tapMissed = false;     // a tap did not switch its electromagnet
+    std::string error;          // the stage could not be played (load failed, bad index)
+};
+
+struct RunOptions {
+    // Longest play after the last tap (or from the start without taps);
+    // the countdown, when it runs, ends play earlier.
+    double maxSeconds = 120.0;
+    // Stop once every character and bomb has stood still for a second with
+    // the electromagnets unchanged: nothing can move any more.
+    bool stopAtRest = true;
+};
+
+// Schedule from the stored form ([[magnet, seconds], ...], or a document
+// with that array as its "solution"); nullopt when the text is not that.
+std::optional<Schedule> ParseSchedule(const std::string& json, std::string& error);
+std::string ScheduleJson(const Schedule& s);
+
+// A loaded stage in its own headless engine.
+class StageRun {
+public:
+    // `assets`: the asset folder (empty: the default one). `level`: the stage
+    // number played.
+    StageRun(const std::string& assets, int level);
+    ~StageRun();
+    StageRun(const StageRun&) = delete;
+    StageRun& operator=(const StageRun&) = delete;
+
+    // Loads the stage; false with error() set when it did not load.
+    bool Load();
+    const std::string& error() const { return error_; }
+
+    int MagnetCount() const;
+    // The screen point (pixels, bottom-left origin) over the electromagnet's
+    // body, and whether it lies inside the window.
+    glm::vec2 ScreenPointOf(int magnet) const;
+    bool OnScreen(int magnet) const;
+    // Taps the electromagnet on screen and runs the frames that deliver the tap.
+    void Tap(int magnet);
+    bool MagnetOn(int magnet) const;
+    void Frame();
+    // Runs frames until `seconds` more of play have passed or the outcome is decided.
+    void Play(double seconds);
+
+    bool Decided() const;
+    bool Won() const;
+    bool Lost() const;
+    bool BombFinished() const;
+    bool TimerRunning() const;
+    float TimeLeft() const;
+    int Coins() const;
+    int Frames() const { return frames_; }
+    double Seconds() const { return seconds_; }
+    // Positions of every character and bomb, in list order.
+    std::vector<glm::vec3> BodyPositions() const;
+    // The stage's time limit (0 on level 1, where the countdown never runs).
+    float TimeLimit() const;
+    int Characters() const;
+    int Bombs() const;
+
+    // Plays a whole schedule and then on, as RunOptions says.
+    RunResult Run(const Schedule& schedule, const RunOptions& options = {});
+
+private:
+    std::vector<game::ElectroMagnet*> Electros() const;
+
+    std::string assets_;
+    int level_;
+    std::string dataDir_;
+    std::unique_ptr<zv::Engine> engine_;
+    game::GameManager* gm_ = nullptr;
+    game::UIManager* ui_ = nullptr;
+    std::string error_;
+    int frames_ = 0;
+    double seconds_ = 0.0;
+    int coinsSeen_ = 0;
+};
+
+// Plays `schedule` on stage `level` in a fresh engine.
+RunResult PlayStage(const std::string& assets, int level, const Schedule& schedule,
+                    const RunOptions& options = {});
+
+}  // namespace stagelab

@@ -1,0 +1,227 @@
+#include "tools/stagelab/Verify.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Paths.h"
+
+namespace stagelab {
+
+namespace {
+
+std::string AssetsFolder(const std::string& assets) {
+    return assets.empty() ? zv::Paths::AssetsFolder() : assets;
+}
+
+std::string Fixed(double v, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+}  // namespace
+
+std::string ReadStageFile(const std::string& assets, int stage, std::string& error) {
+    std::string path = AssetsFolder(assets) + "/Data/Map/default/" + std::to_string(stage) + ".txt";
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return "";
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ObjectListKey(const std::string& stageText) {
+    nlohmann::json doc = nlohmann::json::parse(stageText, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("objs") || !doc["objs"].is_array() ||
+        !doc.contains("ds") || !doc["ds"].is_string())
+        return "";
+    std::map<long long, std::string> dict;
+    std::stringstream ds(doc["ds"].get<std::string>());
+    std::string entry;
+    while (std::getline(ds, entry, '|')) {
+        size_t semi = entry.find(';');
+        if (semi == std::string::npos)
+            return "";
+        std::string path = entry.substr(semi + 1);
+        path.erase(0, path.find_first_not_of(" \t\r\n"));
+        path.erase(path.find_last_not_of(" \t\r\n") + 1);
+        try {
+            dict[std::stoll(entry.substr(0, semi))] = path;
+        } catch (...) {
+            return "";
+        }
+    }
+    std::vector<std::string> objects;
+    for (const auto& o : doc["objs"]) {
+        if (!o.is_object() || !o.contains("k") || !o["k"].is_number_integer())
+            return "";
+        std::string item = dict[o["k"].get<long long>()];
+        // Each stage has its own stage template (time limit, skins): the
+        // list compared is what lies on the course.
+        if (item.rfind("Prefabs/Stage/Stage", 0) == 0 &&
+            item.find_first_not_of("0123456789", 19) == std::string::npos)
+            continue;
+        for (const char* v : {"p", "s", "r"}) {
+            for (const char* axis : {"x", "y", "z"}) {
+                double value = 0.0;
+                if (o.contains(v) && o[v].is_object() && o[v].contains(axis) && o[v][axis].is_number())
+                    value = o[v][axis].get<double>();
+                item += " " + Fixed(value, 0);
+            }
+        }
+        objects.push_back(item);
+    }
+    std::sort(objects.begin(), objects.end());
+    std::string key;
+    for (auto& o : objects) key += o + "\n";
+    return key;
+}
+
+std::string StageReport::Line() const {
+    std::string line = "stage " + std::to_string(stage) + ": ";
+    if (!solution.error.empty() && solution.frames == 0) {
+        line += "error";
+    } else {
+        line += std::string(OutcomeName(solution.outcome)) + ", " + Fixed(solution.timeLeft, 1) + " s left, " +
+                std::to_string(solution.coins / 10) + " coins, " + std::to_string(solution.frames) + " frames";
+    }
+    if (!ok) {
+        line += " -- FAIL:";
+        for (size_t i = 0; i < faults.size(); ++i) line += (i ? "; " : " ") + faults[i];
+    }
+    return line;
+}
+
+StageReport VerifyStage(int stage, const VerifyOptions& options) {
+    StageReport rep;
+    rep.stage = stage;
+    auto fault = [&rep](const std::string& why) {
+        rep.ok = false;
+        rep.faults.push_back(why);
+    };
+
+    std::string error;
+    Schedule solution;
+    if (options.solution) {
+        solution = *options.solution;
+    } else {
+        std::string text = ReadStageFile(options.assets, stage, error);
+        if (text.empty()) {
+            fault(error);
+            rep.solution.error = error;
+            return rep;
+        }
+        auto parsed = ParseSchedule(text, error);
+        if (!parsed) {
+            fault("stored solution: " + error);
+        } else {
+            solution = *parsed;
+        }
+    }
+
+    // The stored solution, through the touch path.
+    {
+        StageRun run(options.assets, stage);
+        if (!run.Load()) {
+            fault(run.error());
+            rep.solution.error = run.error();
+            return rep;
+        }
+        rep.magnets = run.MagnetCount();
+        rep.characters = run.Characters();
+        rep.bombs = run.Bombs();
+        rep.limit = run.TimeLimit();
+        rep.solution = run.Run(solution);
+        if (!rep.solution.error.empty())
+            fault("solution: " + rep.solution.error);
+        else if (rep.solution.outcome != Outcome::Win)
+            fault(std::string("the solution ends in ") + OutcomeName(rep.solution.outcome));
+        if (rep.solution.offScreen)
+            fault("the solution taps an electromagnet off screen");
+        if (rep.solution.tapMissed)
+            fault("a tap of the solution did not switch its electromagnet");
+        if (solution.empty())
+            fault("no stored solution");
+        // From stage 10 on the countdown is felt: the solution uses 40-80% of it.
+        if (stage >= 10 && rep.solution.outcome == Outcome::Win && rep.limit > 0.0) {
+            double used = 1.0 - rep.solution.timeLeft / rep.limit;
+            if (used < 0.4 || used > 0.8)
+                fault("the solution uses " + Fixed(used * 100.0, 0) + "% of the countdown (want 40-80%)");
+        }
+    }
+    if (rep.magnets == 0) {
+        fault("no electromagnet");
+        return rep;
+    }
+
+    RunOptions idle;
+    idle.maxSeconds = 120.0;
+    RunResult nothing = PlayStage(options.assets, stage, {}, idle);
+    if (nothing.outcome == Outcome::Win)
+        fault("doing nothing wins");
+
+    bool bombLost = false;
+    // Every electromagnet on from the start and kept on.
+    Schedule all;
+    for (int i = 0; i < rep.magnets; ++i) all.push_back({i, 0.0});
+    RunResult allOn = PlayStage(options.assets, stage, all);
+    bombLost |= allOn.bombFinished;
+    if (stage >= 4 && allOn.outcome == Outcome::Win)
+        fault("every electromagnet on from the start wins");
+    if (rep.magnets > 1) {
+        for (int i = 0; i < rep.magnets; ++i) {
+            RunResult alone = PlayStage(options.assets, stage, {{i, 0.0}});
+            bombLost |= alone.bombFinished;
+            if (stage >= 4 && alone.outcome == Outcome::Win)
+                fault("electromagnet " + std::to_string(i) + " alone from the start wins");
+        }
+    }
+    if (rep.bombs > 0 && !bombLost)
+        fault("no simple schedule brings a bomb to the finish");
+    return rep;
+}
+
+void CheckDistinct(std::vector<StageReport>& reports, const std::string& assets) {
+    std::map<std::string, int> seen;
+    for (StageReport& rep : reports) {
+        std::string error;
+        std::string key = ObjectListKey(ReadStageFile(assets, rep.stage, error));
+        if (key.empty())
+            continue;
+        auto [it, fresh] = seen.emplace(key, rep.stage);
+        if (!fresh) {
+            rep.ok = false;
+            rep.faults.push_back("same object list as stage " + std::to_string(it->second));
+        }
+    }
+}
+
+std::string ReportJson(const std::vector<StageReport>& reports) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const StageReport& r : reports) {
+        out.push_back({{"stage", r.stage},
+                       {"outcome", OutcomeName(r.solution.outcome)},
+                       {"timeLeft", std::round(r.solution.timeLeft * 10.0) / 10.0},
+                       {"limit", r.limit},
+                       {"coins", r.solution.coins / 10},
+                       {"frames", r.solution.frames},
+                       {"seconds", std::round(r.solution.seconds * 100.0) / 100.0},
+                       {"taps", r.solution.taps},
+                       {"magnets", r.magnets},
+                       {"characters", r.characters},
+                       {"bombs", r.bombs},
+                       {"ok", r.ok},
+                       {"faults", r.faults}});
+    }
+    return out.dump(2);
+}
+
+}  // namespace stagelab

@@ -1,0 +1,68 @@
+// zorvane-verify: plays every stage headless on the real engine and checks
+// that it is a puzzle: its stored solution wins through taps on screen, and
+// no touch, every electromagnet on, or any one alone does not; a stage with
+// a bomb can be lost by it; no two stages share an object list.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/core/Log.h"
+#include "game/play/GameManager.h"
+#include "tools/stagelab/Verify.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"zorvane-verify - prove each stage is a puzzle"};
+    int only = 0;
+    std::string assets;
+    std::string solutionFile;
+    bool json = false;
+    bool quiet = false;
+    app.add_option("--stage", only, "Check only stage N")->check(CLI::Range(1, game::GameManager::MAX_STAGE));
+    app.add_option("--assets", assets, "Asset folder (default: the game's own)")->check(CLI::ExistingDirectory);
+    app.add_option("--solution", solutionFile, "Replay this solution instead of the stored one (with --stage)")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--json", json, "Print the report as JSON");
+    app.add_flag("--quiet", quiet, "Keep the game's log quiet");
+    CLI11_PARSE(app, argc, argv);
+
+    stagelab::VerifyOptions options;
+    options.assets = assets;
+    if (!solutionFile.empty()) {
+        if (only == 0) {
+            std::cerr << "--solution needs --stage N\n";
+            return 2;
+        }
+        std::ifstream in(solutionFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        options.solution = stagelab::ParseSchedule(text.str(), error);
+        if (!options.solution) {
+            std::cerr << solutionFile << ": " << error << "\n";
+            return 2;
+        }
+    }
+    if (quiet || json)
+        zv::Log::SetConsoleLevel(zv::LogLevel::ERROR);
+
+    std::vector<stagelab::StageReport> reports;
+    int first = only ? only : 1;
+    int last = only ? only : game::GameManager::MAX_STAGE;
+    for (int n = first; n <= last; ++n) reports.push_back(stagelab::VerifyStage(n, options));
+    if (!only)
+        stagelab::CheckDistinct(reports, assets);
+    bool ok = true;
+    for (auto& r : reports) ok = ok && r.ok;
+    if (json) {
+        std::cout << stagelab::ReportJson(reports) << "\n";
+    } else {
+        for (auto& r : reports) std::cout << r.Line() << "\n";
+        int failed = 0;
+        for (auto& r : reports) failed += r.ok ? 0 : 1;
+        std::cout << (ok ? "all stages pass" : std::to_string(failed) + " stage(s) fail") << "\n";
+    }
+    return ok ? 0 : 1;
+}
