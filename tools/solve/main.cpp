@@ -1,1 +1,99 @@
-int main() { return 0; }
+// zorvane-solve N: searches for a winning touch schedule of stage N with the
+// fewest taps, and prints it in the stored-solution form. With --play it
+// replays a given schedule instead, optionally tracing the bodies.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/core/Log.h"
+#include "game/play/GameManager.h"
+#include "tools/stagelab/Solve.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"zorvane-solve - find a winning touch schedule for a stage"};
+    int stage = 0;
+    stagelab::SolveOptions options;
+    std::string play;
+    double trace = 0.0;
+    bool json = false;
+    app.add_option("stage", stage, "Stage number")
+        ->required()
+        ->check(CLI::Range(1, game::GameManager::MAX_STAGE));
+    app.add_option("--assets", options.assets, "Asset folder (default: the game's own)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--interval", options.interval, "Seconds between decisions (default 0.5)")
+        ->check(CLI::Range(0.1, 5.0));
+    app.add_option("--max-taps", options.maxTaps, "Most taps tried (default 5)")->check(CLI::Range(1, 12));
+    app.add_option("--horizon", options.horizon, "Latest tap, seconds (default: the countdown)");
+    app.add_option("--workers", options.workers, "Worker processes (default: every core)")
+        ->check(CLI::Range(1, 256));
+    app.add_option("--candidates", options.maxCandidates, "Most schedules per tap count (default 6000)")
+        ->check(CLI::Range(1, 10000000));
+    app.add_option("--play", play, "Replay this schedule ([[magnet, seconds], ...]) instead of searching");
+    app.add_option("--trace", trace, "With --play: print the bodies' positions every so many seconds");
+    app.add_flag("--json", json, "Print only the solution's JSON");
+    CLI11_PARSE(app, argc, argv);
+    zv::Log::SetConsoleLevel(zv::LogLevel::ERROR);
+
+    if (!play.empty()) {
+        std::string error;
+        auto schedule = stagelab::ParseSchedule(play, error);
+        if (!schedule) {
+            std::cerr << "--play: " << error << "\n";
+            return 2;
+        }
+        stagelab::StageRun run(options.assets, stage);
+        if (!run.Load()) {
+            std::cerr << run.error() << "\n";
+            return 1;
+        }
+        stagelab::RunResult r;
+        if (trace > 0.0) {
+            auto print = [&run] {
+                std::printf("%6.2f", run.Seconds());
+                for (auto& p : run.BodyPositions())
+                    std::printf("  (%.2f %.2f %.2f)", p.x, p.y, p.z);
+                std::printf("\n");
+            };
+            for (auto& step : *schedule) {
+                run.Tap(step.magnet);
+                for (double t = 0.0; t < step.wait && !run.Decided(); t += trace) {
+                    run.Play(std::min(trace, step.wait - t));
+                    print();
+                }
+            }
+            for (int i = 0; i < static_cast<int>(30.0 / trace) && !run.Decided(); ++i) {
+                run.Play(trace);
+                print();
+            }
+            r = run.Run({});
+        } else {
+            r = run.Run(*schedule);
+        }
+        std::printf("%s after %.2f s, %.1f s left, %d coins, bomb at finish: %s\n",
+                    stagelab::OutcomeName(r.outcome), r.seconds, r.timeLeft, r.coins / 10,
+                    r.bombFinished ? "yes" : "no");
+        return r.outcome == stagelab::Outcome::Win ? 0 : 1;
+    }
+
+    auto began = std::chrono::steady_clock::now();
+    stagelab::SolveResult s = stagelab::Solve(stage, options);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (!s.found) {
+        std::fprintf(stderr,
+                     "stage %d: no winning schedule with up to %d taps (%d schedules played, %.2f s)\n",
+                     stage, options.maxTaps, s.candidates, took);
+        return 1;
+    }
+    if (json) {
+        std::printf("%s\n", stagelab::ScheduleJson(s.schedule).c_str());
+    } else {
+        std::printf(
+            "stage %d: %zu taps, won after %.2f s (%.1f s left, %d coins); %d schedules played in %.2f s\n",
+            stage, s.schedule.size(), s.run.seconds, s.run.timeLeft, s.run.coins / 10, s.candidates, took);
+        std::printf("\"solution\":%s\n", stagelab::ScheduleJson(s.schedule).c_str());
+    }
+    return 0;
+}

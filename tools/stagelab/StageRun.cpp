@@ -95,7 +95,8 @@ StageRun::~StageRun() {
 
 bool StageRun::Load() {
     std::random_device rd;
-    fs::path dir = fs::temp_directory_path() / ("zorvane-stagelab-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::path dir =
+        fs::temp_directory_path() / ("zorvane-stagelab-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(dir);
     dataDir_ = dir.string();
     zv::EngineOptions options;
@@ -118,7 +119,8 @@ bool StageRun::Load() {
     gm_->LoadStage(level_);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     engine_->Frame();
-    while (gm_->isLoading() && std::chrono::steady_clock::now() < deadline) engine_->Frame();
+    while (gm_->isLoading() && std::chrono::steady_clock::now() < deadline)
+        engine_->Frame();
     if (gm_->isLoading()) {
         error_ = "the stage did not load within 20 s";
         return false;
@@ -144,14 +146,16 @@ glm::vec2 StageRun::ScreenPointOf(int magnet) const {
     auto electros = Electros();
     game::ElectroMagnet* e = electros.at(static_cast<size_t>(magnet));
     // The middle of the electromagnet's body, where a finger lands on it.
-    glm::vec3 p = zv::Camera::main()->WorldToScreenPoint(e->transform().position() + glm::vec3(0.0f, 0.75f, 0.0f));
+    glm::vec3 p =
+        zv::Camera::main()->WorldToScreenPoint(e->transform().position() + glm::vec3(0.0f, 0.75f, 0.0f));
     return {p.x, p.y};
 }
 
 bool StageRun::OnScreen(int magnet) const {
     auto electros = Electros();
     game::ElectroMagnet* e = electros.at(static_cast<size_t>(magnet));
-    glm::vec3 p = zv::Camera::main()->WorldToScreenPoint(e->transform().position() + glm::vec3(0.0f, 0.75f, 0.0f));
+    glm::vec3 p =
+        zv::Camera::main()->WorldToScreenPoint(e->transform().position() + glm::vec3(0.0f, 0.75f, 0.0f));
     return p.z > 0.0f && p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(zv::Screen::width) &&
            p.y < static_cast<float>(zv::Screen::height);
 }
@@ -179,7 +183,8 @@ void StageRun::Tap(int magnet) {
 
 void StageRun::Play(double seconds) {
     double end = seconds_ + seconds - 1e-9;
-    while (seconds_ < end && !Decided()) Frame();
+    while (seconds_ < end && !Decided())
+        Frame();
 }
 
 bool StageRun::Won() const {
@@ -273,7 +278,8 @@ RunResult StageRun::Run(const Schedule& schedule, const RunOptions& options) {
             checkAt = seconds_ + 0.5;
             std::vector<glm::vec3> now = BodyPositions();
             bool moved = now.size() != last.size();
-            for (size_t i = 0; !moved && i < now.size(); ++i) moved = glm::distance(now[i], last[i]) > 0.01f;
+            for (size_t i = 0; !moved && i < now.size(); ++i)
+                moved = glm::distance(now[i], last[i]) > 0.01f;
             if (moved) {
                 lastMoved = seconds_;
                 last = now;
@@ -293,7 +299,8 @@ RunResult StageRun::Run(const Schedule& schedule, const RunOptions& options) {
     return r;
 }
 
-RunResult PlayStage(const std::string& assets, int level, const Schedule& schedule, const RunOptions& options) {
+RunResult PlayStage(const std::string& assets, int level, const Schedule& schedule,
+                    const RunOptions& options) {
     StageRun run(assets, level);
     if (!run.Load()) {
         RunResult r;

@@ -81,7 +81,8 @@ std::string ObjectListKey(const std::string& stageText) {
     }
     std::sort(objects.begin(), objects.end());
     std::string key;
-    for (auto& o : objects) key += o + "\n";
+    for (auto& o : objects)
+        key += o + "\n";
     return key;
 }
 
@@ -90,12 +91,14 @@ std::string StageReport::Line() const {
     if (!solution.error.empty() && solution.frames == 0) {
         line += "error";
     } else {
-        line += std::string(OutcomeName(solution.outcome)) + ", " + Fixed(solution.timeLeft, 1) + " s left, " +
-                std::to_string(solution.coins / 10) + " coins, " + std::to_string(solution.frames) + " frames";
+        line += std::string(OutcomeName(solution.outcome)) + ", " + Fixed(solution.timeLeft, 1) +
+                " s left, " + std::to_string(solution.coins / 10) + " coins, " +
+                std::to_string(solution.frames) + " frames";
     }
     if (!ok) {
         line += " -- FAIL:";
-        for (size_t i = 0; i < faults.size(); ++i) line += (i ? "; " : " ") + faults[i];
+        for (size_t i = 0; i < faults.size(); ++i)
+            line += (i ? "; " : " ") + faults[i];
     }
     return line;
 }
@@ -171,7 +174,8 @@ StageReport VerifyStage(int stage, const VerifyOptions& options) {
     bool bombLost = false;
     // Every electromagnet on from the start and kept on.
     Schedule all;
-    for (int i = 0; i < rep.magnets; ++i) all.push_back({i, 0.0});
+    for (int i = 0; i < rep.magnets; ++i)
+        all.push_back({i, 0.0});
     RunResult allOn = PlayStage(options.assets, stage, all);
     bombLost |= allOn.bombFinished;
     if (stage >= 4 && allOn.outcome == Outcome::Win)

@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
     bool json = false;
     bool quiet = false;
     app.add_option("--stage", only, "Check only stage N")->check(CLI::Range(1, game::GameManager::MAX_STAGE));
-    app.add_option("--assets", assets, "Asset folder (default: the game's own)")->check(CLI::ExistingDirectory);
-    app.add_option("--solution", solutionFile, "Replay this solution instead of the stored one (with --stage)")
+    app.add_option("--assets", assets, "Asset folder (default: the game's own)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--solution", solutionFile,
+                   "Replay this solution instead of the stored one (with --stage)")
         ->check(CLI::ExistingFile);
     app.add_flag("--json", json, "Print the report as JSON");
     app.add_flag("--quiet", quiet, "Keep the game's log quiet");
@@ -51,17 +53,21 @@ int main(int argc, char** argv) {
     std::vector<stagelab::StageReport> reports;
     int first = only ? only : 1;
     int last = only ? only : game::GameManager::MAX_STAGE;
-    for (int n = first; n <= last; ++n) reports.push_back(stagelab::VerifyStage(n, options));
+    for (int n = first; n <= last; ++n)
+        reports.push_back(stagelab::VerifyStage(n, options));
     if (!only)
         stagelab::CheckDistinct(reports, assets);
     bool ok = true;
-    for (auto& r : reports) ok = ok && r.ok;
+    for (auto& r : reports)
+        ok = ok && r.ok;
     if (json) {
         std::cout << stagelab::ReportJson(reports) << "\n";
     } else {
-        for (auto& r : reports) std::cout << r.Line() << "\n";
+        for (auto& r : reports)
+            std::cout << r.Line() << "\n";
         int failed = 0;
-        for (auto& r : reports) failed += r.ok ? 0 : 1;
+        for (auto& r : reports)
+            failed += r.ok ? 0 : 1;
         std::cout << (ok ? "all stages pass" : std::to_string(failed) + " stage(s) fail") << "\n";
     }
     return ok ? 0 : 1;
