@@ -1,12 +1,62 @@
 #include "game/data/ResourceManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/render/Material.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/resources/TypeRegistry.h"
+#include "game/screens/UIManager.h"
 
 namespace game {
+
+void ResourceManager::Awake() {
+    SingletonComponent::Awake();
+    if (!skyBoxMat)
+        skyBoxMat = zv::Resources::Load<zv::Material>(SKY_MATERIAL);
+}
+
+void ResourceManager::Update() {
+    // A shortcut for trying the themes at a desk; phones have no keyboard.
+    if (zv::Input::GetKeyDown(zv::Key::A))
+        SetTheme();
+}
+
+void ResourceManager::LoadSkins() {
+    Skin.clear();
+    for (const std::shared_ptr<zv::Asset>& asset : zv::Resources::LoadAllIn(Skin_Path)) {
+        auto skin = std::dynamic_pointer_cast<SkinSO>(asset);
+        if (!skin) {
+            // An empty entry would leave the shop a cell without a record.
+            zv::Log::Error("ResourceManager: \"", asset->path, "\" in ", Skin_Path,
+                           " is not a skin record; left out of the shop");
+            continue;
+        }
+        if (skin->skinProperty.id.empty()) {
+            zv::Log::Error("ResourceManager: skin record \"", asset->path, "\" has no id; left out of the shop");
+            continue;
+        }
+        Skin.push_back(std::move(skin));
+    }
+    std::stable_sort(Skin.begin(), Skin.end(),
+                     [](const auto& a, const auto& b) { return a->skinProperty.id < b->skinProperty.id; });
+}
+
+zv::Routine ResourceManager::Preload() {
+    LoadSkins();
+    co_await zv::WaitForFixedUpdate{};
+}
+
+const SkinProperty* ResourceManager::FindSkin(const std::string& id) const {
+    for (const auto& skin : Skin) {
+        if (skin->skinProperty.id == id)
+            return &skin->skinProperty;
+    }
+    return nullptr;
+}
 
 void ResourceManager::StartParticle(std::string obj, glm::vec3 pos) {
     StartRoutine(ParticleRoutine(std::move(obj), pos));
@@ -42,9 +92,51 @@ zv::Routine ResourceManager::LoadParticle(std::string path, std::function<void(z
     } else {
         zv::Log::Warning("ResourceManager: no effect template at \"", path, "\"");
     }
-    act(made);
+    if (act)
+        act(made);
 }
 
-ZV_REGISTER_TYPE(ResourceManager) {}
+void ResourceManager::SetSkyBoxColor(int value) {
+    if (!skyBoxMat) {
+        zv::Log::Error("ResourceManager: no sky material; the sky keeps its colours");
+        return;
+    }
+    size_t top = 2 * static_cast<size_t>(std::max(value, 0));
+    if (value < 0 || top + 1 >= skyBoxColorCollector.size()) {
+        zv::Log::Error("ResourceManager: no colours for sky theme ", value, " (", skyBoxColorCollector.size(),
+                       " colours authored); the sky keeps its colours");
+        return;
+    }
+    skyBoxMat->SetColor("_Color2", skyBoxColorCollector[top]);
+    skyBoxMat->SetColor("_Color3", skyBoxColorCollector[top + 1]);
+}
+
+void ResourceManager::SetTheme() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    if (ui->SkyCounter() == SKY_STEPS) {
+        SetSkyBoxColor(ui->SkyTheme());
+        int next = ui->SkyTheme() + 1;
+        ui->SetSkyTheme(next == MAX_COLOR ? 0 : next);
+        ui->SetSkyCounter(0);
+    } else {
+        ui->SetSkyCounter(ui->SkyCounter() + 1);
+    }
+    if (ui->SkinCounter() == SKIN_STEPS) {
+        ui->SetSkinCounter(0);
+        int next = ui->SkinTheme() + 1;
+        ui->SetSkinTheme(next == SKIN_THEMES + 1 ? 1 : next);
+        ui->SetEquippedSkin("SK00" + std::to_string(ui->SkinTheme()));
+    } else {
+        ui->SetSkinCounter(ui->SkinCounter() + 1);
+    }
+}
+
+ZV_REGISTER_TYPE(ResourceManager) {
+    type.Field("skyBoxMat", &ResourceManager::skyBoxMat)
+        .Field("skyBoxColorCollector", &ResourceManager::skyBoxColorCollector)
+        .Operation("SetTheme", &ResourceManager::SetTheme);
+}
 
 }  // namespace game
