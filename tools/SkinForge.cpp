@@ -26,10 +26,10 @@
 #include <string>
 #include <vector>
 
+#include <stb_image_write.h>
 #include <CLI/CLI.hpp>
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
-#include <stb_image_write.h>
 
 #include "engine/app/Engine.h"
 #include "engine/app/Window.h"
@@ -84,10 +84,10 @@ struct SkinRow {
 
 // The kit's colours, by name.
 const std::map<std::string, unsigned> KIT = {
-    {"White", 0xF7F5EF}, {"Cream", 0xFFE6BF}, {"Black", 0x2C2C36}, {"Gold", 0xFFC73A},  {"Red", 0xE64848},
-    {"Pink", 0xFF8DB6},  {"Blue", 0x3F7CE0},  {"Sky", 0x80CCF4},   {"Green", 0x39B26E}, {"Lime", 0xA8E05A},
-    {"Purple", 0x9A6ADB}, {"Orange", 0xFF983A}, {"Brown", 0x8A5A3A}, {"Grey", 0xA0A6AE}, {"Navy", 0x2F3F7C},
-    {"Teal", 0x2BB3A6},
+    {"White", 0xF7F5EF}, {"Cream", 0xFFE6BF}, {"Black", 0x2C2C36},  {"Gold", 0xFFC73A},
+    {"Red", 0xE64848},   {"Pink", 0xFF8DB6},  {"Blue", 0x3F7CE0},   {"Sky", 0x80CCF4},
+    {"Green", 0x39B26E}, {"Lime", 0xA8E05A},  {"Purple", 0x9A6ADB}, {"Orange", 0xFF983A},
+    {"Brown", 0x8A5A3A}, {"Grey", 0xA0A6AE},  {"Navy", 0x2F3F7C},   {"Teal", 0x2BB3A6},
 };
 
 using P = Pattern;
@@ -98,67 +98,67 @@ using R = Prop;
 // One row per skin, SK001 first. SK001 to SK003 are also the skins the
 // theme rotation puts on, so they stay simple and bright.
 const std::vector<SkinRow> TABLE = {
-    {0xEF5A5A, P::PLAIN, "", H::NONE, "", F::NONE, R::NONE, ""},                            // SK001
-    {0x4C8FE8, P::BELLY, "Cream", H::NONE, "", F::NONE, R::NONE, ""},                       // SK002
-    {0xF6C744, P::PLAIN, "", H::NONE, "", F::BLUSH, R::NONE, ""},                           // SK003
-    {0x5CC77A, P::BELLY, "Cream", H::CAT, "Pink", F::NONE, R::NONE, ""},                    // SK004
-    {0xFF9FC0, P::PLAIN, "", H::BUNNY, "White", F::BLUSH, R::NONE, ""},                     // SK005
-    {0x9C6B4A, P::BELLY, "Cream", H::BEAR, "Brown", F::NONE, R::NONE, ""},                  // SK006
-    {0xB0B6BE, P::PLAIN, "", H::MOUSE, "Pink", F::NONE, R::BOWTIE, "Red"},                  // SK007
-    {0x7A5BD6, P::STRIPES, "Gold", H::TOPHAT, "Black", F::MONOCLE, R::NONE, ""},            // SK008
-    {0xFF8A3D, P::SPOTS, "Brown", H::PARTY, "Blue", F::NONE, R::NONE, ""},                  // SK009
-    {0x39B5A8, P::PLAIN, "", H::CAP, "Red", F::SHADES, R::NONE, ""},                        // SK010
-    {0xE94B6B, P::PLAIN, "", H::DEVIL, "Red", F::NONE, R::CAPE, "Black"},                   // SK011
-    {0xF4F1EA, P::PLAIN, "", H::UNICORN, "Gold", F::BLUSH, R::NONE, ""},                    // SK012
-    {0x6EA8D8, P::PANTS, "Navy", H::VIKING, "Grey", F::MOUSTACHE, R::NONE, ""},             // SK013
-    {0xFFD23F, P::PLAIN, "", H::CROWN, "Gold", F::NONE, R::CAPE, "Red"},                    // SK014
-    {0xA6E05A, P::SPOTS, "Green", H::SPROUT, "Green", F::NONE, R::NONE, ""},                // SK015
-    {0x8FD3FF, P::PLAIN, "", H::HALO, "Gold", F::BLUSH, R::NONE, ""},                       // SK016
-    {0xF3EEE6, P::PANTS, "Black", H::CHEF, "White", F::MOUSTACHE, R::NONE, ""},             // SK017
-    {0x2F3F7C, P::STRIPES, "White", H::BEANIE, "Red", F::NONE, R::SCARF, "Red"},            // SK018
-    {0xC85AD9, P::PLAIN, "", H::BOW, "Pink", F::ROUND, R::NONE, ""},                        // SK019
-    {0x4FC3A1, P::PLAIN, "", H::ANTENNA, "Lime", F::NONE, R::BELT, "Grey"},                 // SK020
-    {0x333542, P::BELLY, "White", H::NONE, "", F::SHADES, R::TIE, "Red"},                   // SK021
-    {0xFF6F61, P::STRIPES, "White", H::NONE, "", F::NONE, R::BACKPACK, "Blue"},             // SK022
-    {0xFFB347, P::STRIPES, "Black", H::CAT, "Orange", F::NONE, R::NONE, ""},                // SK023
-    {0x8E7CC3, P::PLAIN, "", H::BUNNY, "Purple", F::NONE, R::SCARF, "Gold"},                // SK024
-    {0x5A3A2A, P::BELLY, "Orange", H::BEAR, "Brown", F::BLUSH, R::NONE, ""},                // SK025
-    {0x9AA0A8, P::PLAIN, "", H::MOUSE, "Pink", F::ROUND, R::NONE, ""},                      // SK026
-    {0x1F8A5B, P::PLAIN, "", H::TOPHAT, "Green", F::NONE, R::BOWTIE, "Gold"},               // SK027
-    {0xFFE066, P::SPOTS, "Red", H::PARTY, "Pink", F::BLUSH, R::NONE, ""},                   // SK028
-    {0x3F7CE0, P::PANTS, "White", H::CAP, "Blue", F::NONE, R::BACKPACK, "Orange"},          // SK029
-    {0x7C1F2C, P::PLAIN, "", H::DEVIL, "Black", F::SHADES, R::NONE, ""},                    // SK030
-    {0xFFC2E0, P::BELLY, "White", H::UNICORN, "Purple", F::NONE, R::NONE, ""},              // SK031
-    {0xC9873E, P::PLAIN, "", H::VIKING, "Grey", F::NONE, R::BELT, "Brown"},                 // SK032
-    {0x6A2C91, P::STRIPES, "Gold", H::CROWN, "Gold", F::MONOCLE, R::NONE, ""},              // SK033
-    {0x8BC34A, P::BELLY, "Lime", H::SPROUT, "Green", F::BLUSH, R::NONE, ""},                // SK034
-    {0xFFFFFF, P::PLAIN, "", H::HALO, "Gold", F::NONE, R::CAPE, "Sky"},                     // SK035
-    {0xE0524B, P::PANTS, "White", H::CHEF, "White", F::NONE, R::BOWTIE, "Black"},           // SK036
-    {0x59B8E6, P::PLAIN, "", H::BEANIE, "Orange", F::ROUND, R::NONE, ""},                   // SK037
-    {0xFF7EB3, P::SPOTS, "White", H::BOW, "Red", F::NONE, R::NONE, ""},                     // SK038
-    {0x7ED957, P::PLAIN, "", H::ANTENNA, "Purple", F::SHADES, R::NONE, ""},                 // SK039
-    {0x2CB5E8, P::BELLY, "White", H::NONE, "", F::MOUSTACHE, R::TIE, "Navy"},               // SK040
-    {0xF28C28, P::PANTS, "Brown", H::NONE, "", F::ROUND, R::SCARF, "Green"},                // SK041
-    {0x444444, P::BELLY, "Grey", H::CAT, "Pink", F::BLUSH, R::BELT, "Red"},                 // SK042
-    {0xF5F5F5, P::SPOTS, "Black", H::BUNNY, "Pink", F::NONE, R::BOWTIE, "Blue"},            // SK043
-    {0xD2A679, P::BELLY, "Cream", H::BEAR, "Brown", F::NONE, R::SCARF, "Red"},              // SK044
-    {0x5E6BD8, P::PLAIN, "", H::MOUSE, "Sky", F::NONE, R::BACKPACK, "Gold"},                // SK045
-    {0x111827, P::PLAIN, "", H::TOPHAT, "Black", F::MONOCLE, R::CAPE, "Purple"},            // SK046
-    {0x00B894, P::STRIPES, "Lime", H::PARTY, "Gold", F::SHADES, R::NONE, ""},               // SK047
-    {0xFDCB6E, P::PANTS, "Blue", H::CAP, "Green", F::NONE, R::NONE, ""},                    // SK048
-    {0xD63031, P::SPOTS, "Black", H::DEVIL, "Gold", F::NONE, R::TIE, "Black"},              // SK049
-    {0xA29BFE, P::STRIPES, "White", H::UNICORN, "Pink", F::BLUSH, R::SCARF, "Pink"},        // SK050
-    {0x636E72, P::PANTS, "Brown", H::VIKING, "Gold", F::MOUSTACHE, R::BELT, "Gold"},        // SK051
-    {0xE17055, P::BELLY, "Gold", H::CROWN, "Gold", F::NONE, R::BOWTIE, "Navy"},             // SK052
-    {0x55EFC4, P::PLAIN, "", H::SPROUT, "Green", F::ROUND, R::BACKPACK, "Brown"},           // SK053
-    {0xFAB1A0, P::BELLY, "White", H::HALO, "Gold", F::NONE, R::BOWTIE, "Pink"},             // SK054
-    {0x0984E3, P::PANTS, "Navy", H::CHEF, "White", F::NONE, R::SCARF, "Red"},               // SK055
-    {0xFD79A8, P::STRIPES, "Purple", H::BEANIE, "Teal", F::BLUSH, R::NONE, ""},             // SK056
-    {0x6C5CE7, P::SPOTS, "Gold", H::BOW, "Gold", F::SHADES, R::CAPE, "Gold"},               // SK057
-    {0x00CEC9, P::BELLY, "White", H::ANTENNA, "Red", F::MONOCLE, R::TIE, "Gold"},           // SK058
-    {0x2D3436, P::STRIPES, "Orange", H::CAT, "Orange", F::SHADES, R::SCARF, "Orange"},      // SK059
+    {0xEF5A5A, P::PLAIN, "", H::NONE, "", F::NONE, R::NONE, ""},                             // SK001
+    {0x4C8FE8, P::BELLY, "Cream", H::NONE, "", F::NONE, R::NONE, ""},                        // SK002
+    {0xF6C744, P::PLAIN, "", H::NONE, "", F::BLUSH, R::NONE, ""},                            // SK003
+    {0x5CC77A, P::BELLY, "Cream", H::CAT, "Pink", F::NONE, R::NONE, ""},                     // SK004
+    {0xFF9FC0, P::PLAIN, "", H::BUNNY, "White", F::BLUSH, R::NONE, ""},                      // SK005
+    {0x9C6B4A, P::BELLY, "Cream", H::BEAR, "Brown", F::NONE, R::NONE, ""},                   // SK006
+    {0xB0B6BE, P::PLAIN, "", H::MOUSE, "Pink", F::NONE, R::BOWTIE, "Red"},                   // SK007
+    {0x7A5BD6, P::STRIPES, "Gold", H::TOPHAT, "Black", F::MONOCLE, R::NONE, ""},             // SK008
+    {0xFF8A3D, P::SPOTS, "Brown", H::PARTY, "Blue", F::NONE, R::NONE, ""},                   // SK009
+    {0x39B5A8, P::PLAIN, "", H::CAP, "Red", F::SHADES, R::NONE, ""},                         // SK010
+    {0xE94B6B, P::PLAIN, "", H::DEVIL, "Red", F::NONE, R::CAPE, "Black"},                    // SK011
+    {0xF4F1EA, P::PLAIN, "", H::UNICORN, "Gold", F::BLUSH, R::NONE, ""},                     // SK012
+    {0x6EA8D8, P::PANTS, "Navy", H::VIKING, "Grey", F::MOUSTACHE, R::NONE, ""},              // SK013
+    {0xFFD23F, P::PLAIN, "", H::CROWN, "Gold", F::NONE, R::CAPE, "Red"},                     // SK014
+    {0xA6E05A, P::SPOTS, "Green", H::SPROUT, "Green", F::NONE, R::NONE, ""},                 // SK015
+    {0x8FD3FF, P::PLAIN, "", H::HALO, "Gold", F::BLUSH, R::NONE, ""},                        // SK016
+    {0xF3EEE6, P::PANTS, "Black", H::CHEF, "White", F::MOUSTACHE, R::NONE, ""},              // SK017
+    {0x2F3F7C, P::STRIPES, "White", H::BEANIE, "Red", F::NONE, R::SCARF, "Red"},             // SK018
+    {0xC85AD9, P::PLAIN, "", H::BOW, "Pink", F::ROUND, R::NONE, ""},                         // SK019
+    {0x4FC3A1, P::PLAIN, "", H::ANTENNA, "Lime", F::NONE, R::BELT, "Grey"},                  // SK020
+    {0x333542, P::BELLY, "White", H::NONE, "", F::SHADES, R::TIE, "Red"},                    // SK021
+    {0xFF6F61, P::STRIPES, "White", H::NONE, "", F::NONE, R::BACKPACK, "Blue"},              // SK022
+    {0xFFB347, P::STRIPES, "Black", H::CAT, "Orange", F::NONE, R::NONE, ""},                 // SK023
+    {0x8E7CC3, P::PLAIN, "", H::BUNNY, "Purple", F::NONE, R::SCARF, "Gold"},                 // SK024
+    {0x5A3A2A, P::BELLY, "Orange", H::BEAR, "Brown", F::BLUSH, R::NONE, ""},                 // SK025
+    {0x9AA0A8, P::PLAIN, "", H::MOUSE, "Pink", F::ROUND, R::NONE, ""},                       // SK026
+    {0x1F8A5B, P::PLAIN, "", H::TOPHAT, "Green", F::NONE, R::BOWTIE, "Gold"},                // SK027
+    {0xFFE066, P::SPOTS, "Red", H::PARTY, "Pink", F::BLUSH, R::NONE, ""},                    // SK028
+    {0x3F7CE0, P::PANTS, "White", H::CAP, "Blue", F::NONE, R::BACKPACK, "Orange"},           // SK029
+    {0x7C1F2C, P::PLAIN, "", H::DEVIL, "Black", F::SHADES, R::NONE, ""},                     // SK030
+    {0xFFC2E0, P::BELLY, "White", H::UNICORN, "Purple", F::NONE, R::NONE, ""},               // SK031
+    {0xC9873E, P::PLAIN, "", H::VIKING, "Grey", F::NONE, R::BELT, "Brown"},                  // SK032
+    {0x6A2C91, P::STRIPES, "Gold", H::CROWN, "Gold", F::MONOCLE, R::NONE, ""},               // SK033
+    {0x8BC34A, P::BELLY, "Lime", H::SPROUT, "Green", F::BLUSH, R::NONE, ""},                 // SK034
+    {0xFFFFFF, P::PLAIN, "", H::HALO, "Gold", F::NONE, R::CAPE, "Sky"},                      // SK035
+    {0xE0524B, P::PANTS, "White", H::CHEF, "White", F::NONE, R::BOWTIE, "Black"},            // SK036
+    {0x59B8E6, P::PLAIN, "", H::BEANIE, "Orange", F::ROUND, R::NONE, ""},                    // SK037
+    {0xFF7EB3, P::SPOTS, "White", H::BOW, "Red", F::NONE, R::NONE, ""},                      // SK038
+    {0x7ED957, P::PLAIN, "", H::ANTENNA, "Purple", F::SHADES, R::NONE, ""},                  // SK039
+    {0x2CB5E8, P::BELLY, "White", H::NONE, "", F::MOUSTACHE, R::TIE, "Navy"},                // SK040
+    {0xF28C28, P::PANTS, "Brown", H::NONE, "", F::ROUND, R::SCARF, "Green"},                 // SK041
+    {0x444444, P::BELLY, "Grey", H::CAT, "Pink", F::BLUSH, R::BELT, "Red"},                  // SK042
+    {0xF5F5F5, P::SPOTS, "Black", H::BUNNY, "Pink", F::NONE, R::BOWTIE, "Blue"},             // SK043
+    {0xD2A679, P::BELLY, "Cream", H::BEAR, "Brown", F::NONE, R::SCARF, "Red"},               // SK044
+    {0x5E6BD8, P::PLAIN, "", H::MOUSE, "Sky", F::NONE, R::BACKPACK, "Gold"},                 // SK045
+    {0x111827, P::PLAIN, "", H::TOPHAT, "Black", F::MONOCLE, R::CAPE, "Purple"},             // SK046
+    {0x00B894, P::STRIPES, "Lime", H::PARTY, "Gold", F::SHADES, R::NONE, ""},                // SK047
+    {0xFDCB6E, P::PANTS, "Blue", H::CAP, "Green", F::NONE, R::NONE, ""},                     // SK048
+    {0xD63031, P::SPOTS, "Black", H::DEVIL, "Gold", F::NONE, R::TIE, "Black"},               // SK049
+    {0xA29BFE, P::STRIPES, "White", H::UNICORN, "Pink", F::BLUSH, R::SCARF, "Pink"},         // SK050
+    {0x636E72, P::PANTS, "Brown", H::VIKING, "Gold", F::MOUSTACHE, R::BELT, "Gold"},         // SK051
+    {0xE17055, P::BELLY, "Gold", H::CROWN, "Gold", F::NONE, R::BOWTIE, "Navy"},              // SK052
+    {0x55EFC4, P::PLAIN, "", H::SPROUT, "Green", F::ROUND, R::BACKPACK, "Brown"},            // SK053
+    {0xFAB1A0, P::BELLY, "White", H::HALO, "Gold", F::NONE, R::BOWTIE, "Pink"},              // SK054
+    {0x0984E3, P::PANTS, "Navy", H::CHEF, "White", F::NONE, R::SCARF, "Red"},                // SK055
+    {0xFD79A8, P::STRIPES, "Purple", H::BEANIE, "Teal", F::BLUSH, R::NONE, ""},              // SK056
+    {0x6C5CE7, P::SPOTS, "Gold", H::BOW, "Gold", F::SHADES, R::CAPE, "Gold"},                // SK057
+    {0x00CEC9, P::BELLY, "White", H::ANTENNA, "Red", F::MONOCLE, R::TIE, "Gold"},            // SK058
+    {0x2D3436, P::STRIPES, "Orange", H::CAT, "Orange", F::SHADES, R::SCARF, "Orange"},       // SK059
     {0xFFEAA7, P::SPOTS, "Orange", H::BUNNY, "Orange", F::MOUSTACHE, R::BACKPACK, "Green"},  // SK060
-    {0xFFD700, P::STRIPES, "Black", H::CROWN, "Gold", F::SHADES, R::CAPE, "Purple"},        // SK061
+    {0xFFD700, P::STRIPES, "Black", H::CROWN, "Gold", F::SHADES, R::CAPE, "Purple"},         // SK061
 };
 
 std::string IdOf(int n) {
@@ -195,21 +195,22 @@ Json Vec(glm::vec3 v) {
 // never changes how a character moves.
 struct Parts {
     Json nodes = Json::array();
-    void Add(const std::string& name, const std::string& mesh, const std::string& material, glm::vec3 position,
-             glm::vec3 scale, glm::vec3 rotation = glm::vec3(0.0f)) {
+    void Add(const std::string& name, const std::string& mesh, const std::string& material,
+             glm::vec3 position, glm::vec3 scale, glm::vec3 rotation = glm::vec3(0.0f)) {
         Json node;
         node["name"] = name;
         node["position"] = Vec(position);
         if (rotation != glm::vec3(0.0f))
             node["rotation"] = Vec(rotation);
         node["scale"] = Vec(scale);
-        node["components"] = Json::array({Json{{"type", "MeshFilter"}, {"mesh", mesh}},
-                                          Json{{"type", "MeshRenderer"}, {"materials", Json::array({material})}}});
+        node["components"] =
+            Json::array({Json{{"type", "MeshFilter"}, {"mesh", mesh}},
+                         Json{{"type", "MeshRenderer"}, {"materials", Json::array({material})}}});
         nodes.push_back(std::move(node));
     }
     // A left/right pair mirrored in x (and in the z rotation).
-    void Pair(const std::string& name, const std::string& mesh, const std::string& material, glm::vec3 position,
-              glm::vec3 scale, glm::vec3 rotation = glm::vec3(0.0f)) {
+    void Pair(const std::string& name, const std::string& mesh, const std::string& material,
+              glm::vec3 position, glm::vec3 scale, glm::vec3 rotation = glm::vec3(0.0f)) {
         Add(name + "L", mesh, material, {-position.x, position.y, position.z}, scale,
             {rotation.x, -rotation.y, -rotation.z});
         Add(name + "R", mesh, material, position, scale, rotation);
@@ -219,39 +220,39 @@ struct Parts {
 // Whether the body's own tuft shows: hats and helmets cover it.
 bool KeepsTuft(Head head) {
     switch (head) {
-    case Head::TOPHAT:
-    case Head::BEANIE:
-    case Head::CAP:
-    case Head::CHEF:
-    case Head::VIKING:
-    case Head::CROWN:
-        return false;
-    default:
-        return true;
+        case Head::TOPHAT:
+        case Head::BEANIE:
+        case Head::CAP:
+        case Head::CHEF:
+        case Head::VIKING:
+        case Head::CROWN:
+            return false;
+        default:
+            return true;
     }
 }
 
 void AddPattern(Parts& parts, Pattern pattern, const std::string& m) {
     switch (pattern) {
-    case Pattern::PLAIN:
-        break;
-    case Pattern::BELLY:
-        parts.Add("Belly", "sphere", m, {0.0f, 0.45f, -0.2f}, {0.5f, 0.58f, 0.34f});
-        break;
-    case Pattern::STRIPES:
-        parts.Add("Stripe1", "torus", m, {0.0f, 0.34f, 0.0f}, {0.58f, 0.3f, 0.58f});
-        parts.Add("Stripe2", "torus", m, {0.0f, 0.62f, 0.0f}, {0.58f, 0.3f, 0.58f});
-        break;
-    case Pattern::SPOTS:
-        parts.Add("Spot1", "sphere", m, {0.2f, 0.5f, -0.26f}, {0.15f, 0.15f, 0.15f});
-        parts.Add("Spot2", "sphere", m, {-0.18f, 0.3f, -0.27f}, {0.12f, 0.12f, 0.12f});
-        parts.Add("Spot3", "sphere", m, {-0.28f, 0.62f, -0.12f}, {0.13f, 0.13f, 0.13f});
-        parts.Add("Spot4", "sphere", m, {0.3f, 0.28f, 0.1f}, {0.14f, 0.14f, 0.14f});
-        parts.Add("Spot5", "sphere", m, {-0.05f, 0.72f, 0.3f}, {0.14f, 0.14f, 0.14f});
-        break;
-    case Pattern::PANTS:
-        parts.Add("Pants", "cylinder", m, {0.0f, 0.24f, 0.0f}, {0.73f, 0.24f, 0.73f});
-        break;
+        case Pattern::PLAIN:
+            break;
+        case Pattern::BELLY:
+            parts.Add("Belly", "sphere", m, {0.0f, 0.45f, -0.2f}, {0.5f, 0.58f, 0.34f});
+            break;
+        case Pattern::STRIPES:
+            parts.Add("Stripe1", "torus", m, {0.0f, 0.34f, 0.0f}, {0.58f, 0.3f, 0.58f});
+            parts.Add("Stripe2", "torus", m, {0.0f, 0.62f, 0.0f}, {0.58f, 0.3f, 0.58f});
+            break;
+        case Pattern::SPOTS:
+            parts.Add("Spot1", "sphere", m, {0.2f, 0.5f, -0.26f}, {0.15f, 0.15f, 0.15f});
+            parts.Add("Spot2", "sphere", m, {-0.18f, 0.3f, -0.27f}, {0.12f, 0.12f, 0.12f});
+            parts.Add("Spot3", "sphere", m, {-0.28f, 0.62f, -0.12f}, {0.13f, 0.13f, 0.13f});
+            parts.Add("Spot4", "sphere", m, {0.3f, 0.28f, 0.1f}, {0.14f, 0.14f, 0.14f});
+            parts.Add("Spot5", "sphere", m, {-0.05f, 0.72f, 0.3f}, {0.14f, 0.14f, 0.14f});
+            break;
+        case Pattern::PANTS:
+            parts.Add("Pants", "cylinder", m, {0.0f, 0.24f, 0.0f}, {0.73f, 0.24f, 0.73f});
+            break;
     }
 }
 
@@ -260,147 +261,159 @@ void AddHead(Parts& parts, Head head, const std::string& m, const std::string& b
     const std::string pink = KitMaterial("Pink");
     const std::string gold = KitMaterial("Gold");
     switch (head) {
-    case Head::NONE:
-        break;
-    case Head::TOPHAT:
-        parts.Add("HatBrim", "cylinder", m, {0.0f, 1.17f, 0.0f}, {0.62f, 0.02f, 0.62f});
-        parts.Add("HatCrown", "cylinder", m, {0.0f, 1.38f, 0.0f}, {0.4f, 0.2f, 0.4f});
-        parts.Add("HatBand", "cylinder", KitMaterial("Red"), {0.0f, 1.24f, 0.0f}, {0.41f, 0.045f, 0.41f});
-        break;
-    case Head::BEANIE:
-        parts.Add("Beanie", "sphere", m, {0.0f, 1.06f, 0.0f}, {0.76f, 0.46f, 0.76f});
-        parts.Add("BeanieRim", "torus", white, {0.0f, 1.0f, 0.0f}, {0.62f, 0.45f, 0.62f});
-        parts.Add("Pompom", "sphere", white, {0.0f, 1.32f, 0.0f}, {0.2f, 0.2f, 0.2f});
-        break;
-    case Head::CROWN: {
-        parts.Add("CrownBand", "cylinder", m, {0.0f, 1.18f, 0.0f}, {0.5f, 0.07f, 0.5f});
-        for (int i = 0; i < 5; ++i) {
-            float a = glm::radians(90.0f + 72.0f * static_cast<float>(i));
-            glm::vec3 at{0.22f * std::cos(a), 1.31f, -0.22f * std::sin(a)};
-            parts.Add("CrownPoint" + std::to_string(i + 1), "cone", m, at, {0.12f, 0.2f, 0.12f});
+        case Head::NONE:
+            break;
+        case Head::TOPHAT:
+            parts.Add("HatBrim", "cylinder", m, {0.0f, 1.17f, 0.0f}, {0.62f, 0.02f, 0.62f});
+            parts.Add("HatCrown", "cylinder", m, {0.0f, 1.38f, 0.0f}, {0.4f, 0.2f, 0.4f});
+            parts.Add("HatBand", "cylinder", KitMaterial("Red"), {0.0f, 1.24f, 0.0f}, {0.41f, 0.045f, 0.41f});
+            break;
+        case Head::BEANIE:
+            parts.Add("Beanie", "sphere", m, {0.0f, 1.06f, 0.0f}, {0.76f, 0.46f, 0.76f});
+            parts.Add("BeanieRim", "torus", white, {0.0f, 1.0f, 0.0f}, {0.62f, 0.45f, 0.62f});
+            parts.Add("Pompom", "sphere", white, {0.0f, 1.32f, 0.0f}, {0.2f, 0.2f, 0.2f});
+            break;
+        case Head::CROWN: {
+            parts.Add("CrownBand", "cylinder", m, {0.0f, 1.18f, 0.0f}, {0.5f, 0.07f, 0.5f});
+            for (int i = 0; i < 5; ++i) {
+                float a = glm::radians(90.0f + 72.0f * static_cast<float>(i));
+                glm::vec3 at{0.22f * std::cos(a), 1.31f, -0.22f * std::sin(a)};
+                parts.Add("CrownPoint" + std::to_string(i + 1), "cone", m, at, {0.12f, 0.2f, 0.12f});
+            }
+            parts.Add("CrownGem", "sphere", KitMaterial("Red"), {0.0f, 1.19f, -0.25f}, {0.08f, 0.08f, 0.05f});
+            break;
         }
-        parts.Add("CrownGem", "sphere", KitMaterial("Red"), {0.0f, 1.19f, -0.25f}, {0.08f, 0.08f, 0.05f});
-        break;
-    }
-    case Head::PARTY:
-        parts.Add("PartyHat", "cone", m, {0.05f, 1.22f, 0.0f}, {0.34f, 0.46f, 0.34f}, {0.0f, 0.0f, -12.0f});
-        parts.Add("PartyPompom", "sphere", gold, {0.1f, 1.46f, 0.0f}, {0.12f, 0.12f, 0.12f});
-        break;
-    case Head::CAP:
-        parts.Add("CapDome", "sphere", m, {0.0f, 1.08f, 0.0f}, {0.72f, 0.42f, 0.72f});
-        parts.Add("CapVisor", "cylinder", m, {0.0f, 1.08f, -0.3f}, {0.42f, 0.015f, 0.32f});
-        parts.Add("CapButton", "sphere", white, {0.0f, 1.29f, 0.0f}, {0.07f, 0.05f, 0.07f});
-        break;
-    case Head::BOW:
-        parts.Pair("BowLoop", "sphere", m, {0.13f, 1.22f, 0.0f}, {0.2f, 0.15f, 0.09f}, {0.0f, 0.0f, -20.0f});
-        parts.Add("BowKnot", "sphere", m, {0.0f, 1.22f, 0.0f}, {0.09f, 0.09f, 0.09f});
-        break;
-    case Head::SPROUT:
-        parts.Add("SproutStem", "cylinder", m, {0.0f, 1.3f, 0.0f}, {0.035f, 0.1f, 0.035f});
-        parts.Pair("SproutLeaf", "sphere", m, {0.1f, 1.41f, 0.0f}, {0.2f, 0.06f, 0.11f}, {0.0f, 0.0f, 20.0f});
-        break;
-    case Head::HALO:
-        parts.Add("Halo", "torus", m, {0.0f, 1.45f, 0.0f}, {0.42f, 0.3f, 0.42f});
-        break;
-    case Head::CHEF:
-        parts.Add("ChefBand", "cylinder", m, {0.0f, 1.17f, 0.0f}, {0.52f, 0.08f, 0.52f});
-        parts.Add("ChefPuff", "sphere", m, {0.0f, 1.38f, 0.0f}, {0.62f, 0.38f, 0.62f});
-        break;
-    case Head::CAT:
-        parts.Pair("Ear", "cone", body, {0.19f, 1.12f, 0.0f}, {0.2f, 0.26f, 0.12f}, {0.0f, 0.0f, -22.0f});
-        parts.Pair("EarInner", "cone", m, {0.185f, 1.12f, -0.04f}, {0.12f, 0.17f, 0.06f}, {0.0f, 0.0f, -22.0f});
-        break;
-    case Head::BUNNY:
-        parts.Pair("Ear", "capsule", body, {0.12f, 1.38f, 0.03f}, {0.12f, 0.22f, 0.08f}, {0.0f, 0.0f, -10.0f});
-        parts.Pair("EarInner", "capsule", m, {0.125f, 1.38f, -0.01f}, {0.06f, 0.16f, 0.04f}, {0.0f, 0.0f, -10.0f});
-        break;
-    case Head::BEAR:
-        parts.Pair("Ear", "sphere", body, {0.24f, 1.1f, 0.02f}, {0.19f, 0.19f, 0.1f});
-        parts.Pair("EarInner", "sphere", m, {0.24f, 1.1f, -0.02f}, {0.1f, 0.1f, 0.05f});
-        break;
-    case Head::MOUSE:
-        parts.Pair("Ear", "sphere", body, {0.27f, 1.13f, 0.02f}, {0.32f, 0.32f, 0.07f});
-        parts.Pair("EarInner", "sphere", m, {0.27f, 1.13f, -0.01f}, {0.2f, 0.2f, 0.04f});
-        break;
-    case Head::ANTENNA:
-        parts.Pair("Antenna", "cylinder", KitMaterial("Black"), {0.11f, 1.3f, 0.0f}, {0.03f, 0.13f, 0.03f},
-                   {0.0f, 0.0f, -18.0f});
-        parts.Pair("AntennaTip", "sphere", m, {0.16f, 1.45f, 0.0f}, {0.12f, 0.12f, 0.12f});
-        break;
-    case Head::DEVIL:
-        parts.Pair("Horn", "cone", m, {0.17f, 1.17f, -0.04f}, {0.12f, 0.22f, 0.12f}, {0.0f, 0.0f, -25.0f});
-        break;
-    case Head::UNICORN:
-        parts.Add("Horn", "cone", m, {0.0f, 1.22f, -0.12f}, {0.11f, 0.36f, 0.11f}, {-22.0f, 0.0f, 0.0f});
-        parts.Add("Mane", "sphere", pink, {0.0f, 1.08f, 0.2f}, {0.22f, 0.3f, 0.16f});
-        break;
-    case Head::VIKING:
-        parts.Add("Helmet", "sphere", m, {0.0f, 1.06f, 0.0f}, {0.76f, 0.46f, 0.76f});
-        parts.Add("HelmetRim", "torus", gold, {0.0f, 1.0f, 0.0f}, {0.62f, 0.4f, 0.62f});
-        parts.Pair("Horn", "cone", white, {0.38f, 1.24f, 0.0f}, {0.13f, 0.3f, 0.13f}, {0.0f, 0.0f, -55.0f});
-        break;
+        case Head::PARTY:
+            parts.Add("PartyHat", "cone", m, {0.05f, 1.22f, 0.0f}, {0.34f, 0.46f, 0.34f},
+                      {0.0f, 0.0f, -12.0f});
+            parts.Add("PartyPompom", "sphere", gold, {0.1f, 1.46f, 0.0f}, {0.12f, 0.12f, 0.12f});
+            break;
+        case Head::CAP:
+            parts.Add("CapDome", "sphere", m, {0.0f, 1.08f, 0.0f}, {0.72f, 0.42f, 0.72f});
+            parts.Add("CapVisor", "cylinder", m, {0.0f, 1.08f, -0.3f}, {0.42f, 0.015f, 0.32f});
+            parts.Add("CapButton", "sphere", white, {0.0f, 1.29f, 0.0f}, {0.07f, 0.05f, 0.07f});
+            break;
+        case Head::BOW:
+            parts.Pair("BowLoop", "sphere", m, {0.13f, 1.22f, 0.0f}, {0.2f, 0.15f, 0.09f},
+                       {0.0f, 0.0f, -20.0f});
+            parts.Add("BowKnot", "sphere", m, {0.0f, 1.22f, 0.0f}, {0.09f, 0.09f, 0.09f});
+            break;
+        case Head::SPROUT:
+            parts.Add("SproutStem", "cylinder", m, {0.0f, 1.3f, 0.0f}, {0.035f, 0.1f, 0.035f});
+            parts.Pair("SproutLeaf", "sphere", m, {0.1f, 1.41f, 0.0f}, {0.2f, 0.06f, 0.11f},
+                       {0.0f, 0.0f, 20.0f});
+            break;
+        case Head::HALO:
+            parts.Add("Halo", "torus", m, {0.0f, 1.45f, 0.0f}, {0.42f, 0.3f, 0.42f});
+            break;
+        case Head::CHEF:
+            parts.Add("ChefBand", "cylinder", m, {0.0f, 1.17f, 0.0f}, {0.52f, 0.08f, 0.52f});
+            parts.Add("ChefPuff", "sphere", m, {0.0f, 1.38f, 0.0f}, {0.62f, 0.38f, 0.62f});
+            break;
+        case Head::CAT:
+            parts.Pair("Ear", "cone", body, {0.19f, 1.12f, 0.0f}, {0.2f, 0.26f, 0.12f}, {0.0f, 0.0f, -22.0f});
+            parts.Pair("EarInner", "cone", m, {0.185f, 1.12f, -0.04f}, {0.12f, 0.17f, 0.06f},
+                       {0.0f, 0.0f, -22.0f});
+            break;
+        case Head::BUNNY:
+            parts.Pair("Ear", "capsule", body, {0.12f, 1.38f, 0.03f}, {0.12f, 0.22f, 0.08f},
+                       {0.0f, 0.0f, -10.0f});
+            parts.Pair("EarInner", "capsule", m, {0.125f, 1.38f, -0.01f}, {0.06f, 0.16f, 0.04f},
+                       {0.0f, 0.0f, -10.0f});
+            break;
+        case Head::BEAR:
+            parts.Pair("Ear", "sphere", body, {0.24f, 1.1f, 0.02f}, {0.19f, 0.19f, 0.1f});
+            parts.Pair("EarInner", "sphere", m, {0.24f, 1.1f, -0.02f}, {0.1f, 0.1f, 0.05f});
+            break;
+        case Head::MOUSE:
+            parts.Pair("Ear", "sphere", body, {0.27f, 1.13f, 0.02f}, {0.32f, 0.32f, 0.07f});
+            parts.Pair("EarInner", "sphere", m, {0.27f, 1.13f, -0.01f}, {0.2f, 0.2f, 0.04f});
+            break;
+        case Head::ANTENNA:
+            parts.Pair("Antenna", "cylinder", KitMaterial("Black"), {0.11f, 1.3f, 0.0f},
+                       {0.03f, 0.13f, 0.03f}, {0.0f, 0.0f, -18.0f});
+            parts.Pair("AntennaTip", "sphere", m, {0.16f, 1.45f, 0.0f}, {0.12f, 0.12f, 0.12f});
+            break;
+        case Head::DEVIL:
+            parts.Pair("Horn", "cone", m, {0.17f, 1.17f, -0.04f}, {0.12f, 0.22f, 0.12f},
+                       {0.0f, 0.0f, -25.0f});
+            break;
+        case Head::UNICORN:
+            parts.Add("Horn", "cone", m, {0.0f, 1.22f, -0.12f}, {0.11f, 0.36f, 0.11f}, {-22.0f, 0.0f, 0.0f});
+            parts.Add("Mane", "sphere", pink, {0.0f, 1.08f, 0.2f}, {0.22f, 0.3f, 0.16f});
+            break;
+        case Head::VIKING:
+            parts.Add("Helmet", "sphere", m, {0.0f, 1.06f, 0.0f}, {0.76f, 0.46f, 0.76f});
+            parts.Add("HelmetRim", "torus", gold, {0.0f, 1.0f, 0.0f}, {0.62f, 0.4f, 0.62f});
+            parts.Pair("Horn", "cone", white, {0.38f, 1.24f, 0.0f}, {0.13f, 0.3f, 0.13f},
+                       {0.0f, 0.0f, -55.0f});
+            break;
     }
 }
 
 void AddFace(Parts& parts, Face face) {
     const std::string black = KitMaterial("Black");
     switch (face) {
-    case Face::NONE:
-        break;
-    case Face::ROUND:
-        parts.Pair("GlassRim", "torus", black, {0.13f, 0.9f, -0.34f}, {0.22f, 0.22f, 0.22f}, {90.0f, 0.0f, 0.0f});
-        parts.Add("GlassBridge", "cube", black, {0.0f, 0.92f, -0.355f}, {0.06f, 0.025f, 0.025f});
-        break;
-    case Face::SHADES:
-        parts.Pair("Shade", "cube", black, {0.13f, 0.91f, -0.345f}, {0.22f, 0.13f, 0.04f});
-        parts.Add("ShadeBridge", "cube", black, {0.0f, 0.93f, -0.35f}, {0.1f, 0.03f, 0.03f});
-        break;
-    case Face::BLUSH:
-        parts.Pair("Cheek", "sphere", KitMaterial("Pink"), {0.21f, 0.78f, -0.27f}, {0.11f, 0.06f, 0.05f},
-                   {0.0f, -30.0f, 0.0f});
-        break;
-    case Face::MOUSTACHE:
-        parts.Pair("Moustache", "sphere", KitMaterial("Brown"), {0.07f, 0.77f, -0.33f}, {0.15f, 0.06f, 0.06f},
-                   {0.0f, 0.0f, 18.0f});
-        break;
-    case Face::MONOCLE:
-        parts.Add("Monocle", "torus", KitMaterial("Gold"), {0.13f, 0.9f, -0.345f}, {0.24f, 0.24f, 0.24f},
-                  {90.0f, 0.0f, 0.0f});
-        parts.Add("MonocleChain", "cylinder", KitMaterial("Gold"), {0.22f, 0.75f, -0.32f}, {0.012f, 0.12f, 0.012f},
-                  {0.0f, 0.0f, 15.0f});
-        break;
+        case Face::NONE:
+            break;
+        case Face::ROUND:
+            parts.Pair("GlassRim", "torus", black, {0.13f, 0.9f, -0.34f}, {0.22f, 0.22f, 0.22f},
+                       {90.0f, 0.0f, 0.0f});
+            parts.Add("GlassBridge", "cube", black, {0.0f, 0.92f, -0.355f}, {0.06f, 0.025f, 0.025f});
+            break;
+        case Face::SHADES:
+            parts.Pair("Shade", "cube", black, {0.13f, 0.91f, -0.345f}, {0.22f, 0.13f, 0.04f});
+            parts.Add("ShadeBridge", "cube", black, {0.0f, 0.93f, -0.35f}, {0.1f, 0.03f, 0.03f});
+            break;
+        case Face::BLUSH:
+            parts.Pair("Cheek", "sphere", KitMaterial("Pink"), {0.21f, 0.78f, -0.27f}, {0.11f, 0.06f, 0.05f},
+                       {0.0f, -30.0f, 0.0f});
+            break;
+        case Face::MOUSTACHE:
+            parts.Pair("Moustache", "sphere", KitMaterial("Brown"), {0.07f, 0.77f, -0.33f},
+                       {0.15f, 0.06f, 0.06f}, {0.0f, 0.0f, 18.0f});
+            break;
+        case Face::MONOCLE:
+            parts.Add("Monocle", "torus", KitMaterial("Gold"), {0.13f, 0.9f, -0.345f}, {0.24f, 0.24f, 0.24f},
+                      {90.0f, 0.0f, 0.0f});
+            parts.Add("MonocleChain", "cylinder", KitMaterial("Gold"), {0.22f, 0.75f, -0.32f},
+                      {0.012f, 0.12f, 0.012f}, {0.0f, 0.0f, 15.0f});
+            break;
     }
 }
 
 void AddProp(Parts& parts, Prop prop, const std::string& m) {
     switch (prop) {
-    case Prop::NONE:
-        break;
-    case Prop::BOWTIE:
-        parts.Pair("BowTie", "cone", m, {0.07f, 0.64f, -0.35f}, {0.14f, 0.12f, 0.06f}, {0.0f, 0.0f, 90.0f});
-        parts.Add("BowTieKnot", "sphere", m, {0.0f, 0.64f, -0.36f}, {0.07f, 0.07f, 0.06f});
-        break;
-    case Prop::SCARF:
-        parts.Add("Scarf", "torus", m, {0.0f, 0.7f, 0.0f}, {0.64f, 0.5f, 0.64f});
-        parts.Add("ScarfTail", "cube", m, {0.14f, 0.52f, -0.33f}, {0.1f, 0.24f, 0.05f}, {0.0f, 0.0f, 8.0f});
-        break;
-    case Prop::BACKPACK:
-        parts.Add("Backpack", "capsule", m, {0.0f, 0.55f, 0.36f}, {0.42f, 0.22f, 0.22f});
-        parts.Pair("Strap", "cube", KitMaterial("Black"), {0.17f, 0.6f, -0.06f}, {0.05f, 0.05f, 0.72f});
-        break;
-    case Prop::CAPE:
-        parts.Add("Cape", "cube", m, {0.0f, 0.5f, 0.36f}, {0.62f, 0.72f, 0.03f}, {8.0f, 0.0f, 0.0f});
-        parts.Add("CapeClasp", "sphere", KitMaterial("Gold"), {0.0f, 0.8f, -0.3f}, {0.08f, 0.08f, 0.05f});
-        break;
-    case Prop::TIE:
-        parts.Add("TieKnot", "cube", m, {0.0f, 0.68f, -0.35f}, {0.08f, 0.07f, 0.04f});
-        parts.Add("Tie", "cube", m, {0.0f, 0.5f, -0.35f}, {0.08f, 0.26f, 0.03f});
-        parts.Add("TieTip", "cube", m, {0.0f, 0.37f, -0.345f}, {0.08f, 0.08f, 0.03f}, {0.0f, 0.0f, 45.0f});
-        break;
-    case Prop::BELT:
-        parts.Add("Belt", "cylinder", m, {0.0f, 0.42f, 0.0f}, {0.73f, 0.04f, 0.73f});
-        parts.Add("Buckle", "cube", KitMaterial("Gold"), {0.0f, 0.42f, -0.365f}, {0.13f, 0.1f, 0.03f});
-        break;
+        case Prop::NONE:
+            break;
+        case Prop::BOWTIE:
+            parts.Pair("BowTie", "cone", m, {0.07f, 0.64f, -0.35f}, {0.14f, 0.12f, 0.06f},
+                       {0.0f, 0.0f, 90.0f});
+            parts.Add("BowTieKnot", "sphere", m, {0.0f, 0.64f, -0.36f}, {0.07f, 0.07f, 0.06f});
+            break;
+        case Prop::SCARF:
+            parts.Add("Scarf", "torus", m, {0.0f, 0.7f, 0.0f}, {0.64f, 0.5f, 0.64f});
+            parts.Add("ScarfTail", "cube", m, {0.14f, 0.52f, -0.33f}, {0.1f, 0.24f, 0.05f},
+                      {0.0f, 0.0f, 8.0f});
+            break;
+        case Prop::BACKPACK:
+            parts.Add("Backpack", "capsule", m, {0.0f, 0.55f, 0.36f}, {0.42f, 0.22f, 0.22f});
+            parts.Pair("Strap", "cube", KitMaterial("Black"), {0.17f, 0.6f, -0.06f}, {0.05f, 0.05f, 0.72f});
+            break;
+        case Prop::CAPE:
+            parts.Add("Cape", "cube", m, {0.0f, 0.5f, 0.36f}, {0.62f, 0.72f, 0.03f}, {8.0f, 0.0f, 0.0f});
+            parts.Add("CapeClasp", "sphere", KitMaterial("Gold"), {0.0f, 0.8f, -0.3f}, {0.08f, 0.08f, 0.05f});
+            break;
+        case Prop::TIE:
+            parts.Add("TieKnot", "cube", m, {0.0f, 0.68f, -0.35f}, {0.08f, 0.07f, 0.04f});
+            parts.Add("Tie", "cube", m, {0.0f, 0.5f, -0.35f}, {0.08f, 0.26f, 0.03f});
+            parts.Add("TieTip", "cube", m, {0.0f, 0.37f, -0.345f}, {0.08f, 0.08f, 0.03f},
+                      {0.0f, 0.0f, 45.0f});
+            break;
+        case Prop::BELT:
+            parts.Add("Belt", "cylinder", m, {0.0f, 0.42f, 0.0f}, {0.73f, 0.04f, 0.73f});
+            parts.Add("Buckle", "cube", KitMaterial("Gold"), {0.0f, 0.42f, -0.365f}, {0.13f, 0.1f, 0.03f});
+            break;
     }
 }
 
@@ -496,14 +509,18 @@ bool WriteAll(const fs::path& resources) {
         return false;
     bool ok = true;
     for (const auto& [name, rgb] : KIT)
-        ok = WriteText(resources / ("Prefabs/Materials/Kit/" + name + ".json"), Material(rgb, 0.45).dump(2)) && ok;
+        ok =
+            WriteText(resources / ("Prefabs/Materials/Kit/" + name + ".json"), Material(rgb, 0.45).dump(2)) &&
+            ok;
     for (int n = 1; n <= static_cast<int>(TABLE.size()); ++n) {
         const SkinRow& row = TABLE[static_cast<size_t>(n - 1)];
         const std::string id = IdOf(n);
         Json skin;
         if (!BuildSkin(base, n, row, skin))
             return false;
-        ok = WriteText(resources / ("Prefabs/Materials/Skins/" + id + ".json"), Material(row.body, 0.5).dump(2)) && ok;
+        ok = WriteText(resources / ("Prefabs/Materials/Skins/" + id + ".json"),
+                       Material(row.body, 0.5).dump(2)) &&
+             ok;
         ok = WriteText(resources / ("Prefabs/MagnetableObject/" + id + ".json"), skin.dump(2)) && ok;
         Json worn{{"template", "Prefabs/MagnetableObject/" + id}, {"name", id}};
         ok = WriteText(resources / ("Prefabs/" + id + ".json"), worn.dump(2)) && ok;
@@ -570,7 +587,8 @@ bool RenderIcons(const fs::path& resources, int size, const std::string& sheet) 
     engine.Frame(1.0 / 30.0);
     const int columns = 8;
     const int rows = (static_cast<int>(TABLE.size()) + columns - 1) / columns;
-    std::vector<uint8_t> sheetPixels(static_cast<size_t>(columns * size) * static_cast<size_t>(rows * size) * 4);
+    std::vector<uint8_t> sheetPixels(static_cast<size_t>(columns * size) * static_cast<size_t>(rows * size) *
+                                     4);
     bool ok = true;
     for (int n = 1; n <= static_cast<int>(TABLE.size()); ++n) {
         const std::string id = IdOf(n);
@@ -617,8 +635,8 @@ bool RenderIcons(const fs::path& resources, int size, const std::string& sheet) 
                     size_t from = (static_cast<size_t>(y) * w + x) * 4;
                     size_t to = (static_cast<size_t>(cy + y) * columns * size + cx + x) * 4;
                     for (int c = 0; c < 3; ++c)
-                        sheetPixels[to + c] =
-                            static_cast<uint8_t>((icon[from + c] * icon[from + 3] + cell[c] * (255 - icon[from + 3])) / 255);
+                        sheetPixels[to + c] = static_cast<uint8_t>(
+                            (icon[from + c] * icon[from + 3] + cell[c] * (255 - icon[from + 3])) / 255);
                     sheetPixels[to + 3] = 255;
                 }
             }

@@ -36,7 +36,8 @@ void ResourceManager::LoadSkins() {
             continue;
         }
         if (skin->skinProperty.id.empty()) {
-            zv::Log::Error("ResourceManager: skin record \"", asset->path, "\" has no id; left out of the shop");
+            zv::Log::Error("ResourceManager: skin record \"", asset->path,
+                           "\" has no id; left out of the shop");
             continue;
         }
         Skin.push_back(std::move(skin));

@@ -83,7 +83,9 @@ TEST_F(ResourceManagerTest, EverySkinIconIsAPictureWithATransparentBackgroundAnd
         ASSERT_TRUE(texture) << skin.Id() << ": no picture at " << skin.Icon()->texture;
         ASSERT_GE(texture->width(), 64);
         const auto& px = texture->pixels();
-        auto alpha = [&](int x, int y) { return px[(static_cast<size_t>(y) * texture->width() + x) * 4 + 3]; };
+        auto alpha = [&](int x, int y) {
+            return px[(static_cast<size_t>(y) * texture->width() + x) * 4 + 3];
+        };
         int w = texture->width(), h = texture->height();
         EXPECT_EQ(alpha(1, 1), 0) << skin.Id();
         EXPECT_EQ(alpha(w - 2, h - 2), 0) << skin.Id();
@@ -146,9 +148,9 @@ TEST_F(ResourceManagerTest, AFreshRecordChangesTheSkyEveryFourthCallAndTheSkinOn
     const glm::vec4 authoredTop = rm->skyBoxMat->GetColor("_Color2");
     // Call: does the sky change, to which theme's colours, and the worn skin after it.
     const std::vector<ThemeStep> table = {
-        {1, false, -1, "SK001"}, {2, false, -1, "SK002"}, {3, false, -1, "SK002"}, {4, true, 0, "SK002"},
-        {5, false, -1, "SK002"}, {6, false, -1, "SK002"}, {7, false, -1, "SK002"}, {8, true, 1, "SK003"},
-        {9, false, -1, "SK003"}, {12, true, 2, "SK003"}, {14, false, -1, "SK001"}, {16, true, 0, "SK001"},
+        {1, false, -1, "SK001"}, {2, false, -1, "SK002"}, {3, false, -1, "SK002"},  {4, true, 0, "SK002"},
+        {5, false, -1, "SK002"}, {6, false, -1, "SK002"}, {7, false, -1, "SK002"},  {8, true, 1, "SK003"},
+        {9, false, -1, "SK003"}, {12, true, 2, "SK003"},  {14, false, -1, "SK001"}, {16, true, 0, "SK001"},
         {20, true, 1, "SK002"},
     };
     int calls = 0;
@@ -164,7 +166,8 @@ TEST_F(ResourceManagerTest, AFreshRecordChangesTheSkyEveryFourthCallAndTheSkinOn
         glm::vec4 top = rm->skyBoxMat->GetColor("_Color2");
         if (step.skyChanges) {
             EXPECT_EQ(top, rm->skyBoxColorCollector[2 * step.skyThemeApplied]) << "call " << step.call;
-            EXPECT_EQ(rm->skyBoxMat->GetColor("_Color3"), rm->skyBoxColorCollector[2 * step.skyThemeApplied + 1])
+            EXPECT_EQ(rm->skyBoxMat->GetColor("_Color3"),
+                      rm->skyBoxColorCollector[2 * step.skyThemeApplied + 1])
                 << "call " << step.call;
         } else {
             EXPECT_EQ(top, lastTop) << "call " << step.call << " changed the sky";
@@ -265,7 +268,8 @@ TEST_F(ResourceManagerTest, TwoEffectsInOneFrameAreIndependentAndEachGoesAboutAS
 }
 
 TEST_F(ResourceManagerTest, EveryEffectNameHasAPlayingEffectAndAMissingOneShowsNothing) {
-    for (const char* name : {"StarExplosionOrange", "CoinsText", "RoundHit", "CompleteSection", "TallExplosionFire"}) {
+    for (const char* name :
+         {"StarExplosionOrange", "CoinsText", "RoundHit", "CompleteSection", "TallExplosionFire"}) {
         auto prefab = zv::Resources::LoadTemplate(std::string(ResourceManager::PARTICLE_PATH) + name);
         ASSERT_TRUE(prefab) << name;
         zv::GameObject* made = zv::Instantiate(*prefab, nullptr, false);
