@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -45,7 +48,10 @@ protected:
         StepFixed(2);
     }
 
-    game::UserData Stored() { return game::UserData::Load(); }
+    // The stored record as written, before a load brings it into range.
+    nlohmann::json Stored() {
+        return nlohmann::json::parse(zv::PlayerPrefs::GetString(game::UserData::PREFS_KEY), nullptr, false);
+    }
 
     UIManager* ui = nullptr;
     ResourceManager* rm = nullptr;
@@ -174,8 +180,8 @@ TEST_F(ResourceManagerTest, AFreshRecordChangesTheSkyEveryFourthCallAndTheSkinOn
         }
         EXPECT_EQ(ui->EquippedSkin(), step.wornAfter) << "call " << step.call;
         // Every step is saved as it happens.
-        EXPECT_EQ(Stored().equippedSkin, step.wornAfter) << "call " << step.call;
-        EXPECT_EQ(Stored().skyCounter, ui->SkyCounter());
+        EXPECT_EQ(Stored()["equippedSkin"], step.wornAfter) << "call " << step.call;
+        EXPECT_EQ(Stored()["skyCounter"], ui->SkyCounter());
         if (step.call == 1) {
             EXPECT_EQ(ui->SkyCounter(), 1);
             EXPECT_EQ(ui->SkinCounter(), 5);
@@ -203,10 +209,10 @@ TEST_F(ResourceManagerTest, TheRotationsWrapAround) {
     EXPECT_EQ(ui->SkinCounter(), 0);
     // The rotation replaces whatever the shop had put on.
     EXPECT_EQ(ui->EquippedSkin(), "SK001");
-    game::UserData stored = Stored();
-    EXPECT_EQ(stored.skyTheme, 0);
-    EXPECT_EQ(stored.skintheme, 1);
-    EXPECT_EQ(stored.equippedSkin, "SK001");
+    nlohmann::json stored = Stored();
+    EXPECT_EQ(stored["skyTheme"], 0);
+    EXPECT_EQ(stored["skintheme"], 1);
+    EXPECT_EQ(stored["equippedSkin"], "SK001");
 }
 
 TEST_F(ResourceManagerTest, TheAKeyAdvancesTheRotationOncePerPress) {

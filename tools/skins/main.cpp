@@ -1,4 +1,4 @@
-// zv_skinforge: makes the 61 shop skins from one table. Each row dresses the
+// zorvane-skins: makes the 61 shop skins from one table. Each row dresses the
 // character body ("Prefabs/Parts/KibboBody") from a small kit of parts: a
 // body colour, a pattern, something on the head (hat, ears or horns),
 // something on the face and something on the body. It writes, under the
@@ -15,7 +15,7 @@
 // a hidden window (run it under xvfb-run without a display) into
 // Textures/Skins/SKnnn.png, on a transparent background.
 //
-//   zv_skinforge [--assets DIR] [--size PIXELS] [--sheet FILE] write|icons|all
+//   zorvane-skins [--assets DIR] [--size PIXELS] [--sheet FILE] write|icons|all
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -422,7 +422,7 @@ bool WriteText(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) {
-        zv::Log::Error("skinforge: cannot write ", file.string());
+        zv::Log::Error("zorvane-skins: cannot write ", file.string());
         return false;
     }
     out << text << '\n';
@@ -432,14 +432,14 @@ bool WriteText(const fs::path& file, const std::string& text) {
 bool ReadJson(const fs::path& file, Json& out) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        zv::Log::Error("skinforge: cannot read ", file.string());
+        zv::Log::Error("zorvane-skins: cannot read ", file.string());
         return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     out = Json::parse(text.str(), nullptr, false);
     if (out.is_discarded()) {
-        zv::Log::Error("skinforge: ", file.string(), " is not JSON");
+        zv::Log::Error("zorvane-skins: ", file.string(), " is not JSON");
         return false;
     }
     return true;
@@ -461,7 +461,7 @@ bool BuildSkin(const Json& base, int n, const SkinRow& row, Json& out) {
             figure = &child;
     }
     if (!figure || !(*figure)["children"].is_array()) {
-        zv::Log::Error("skinforge: the body template has no \"Figure\" with children");
+        zv::Log::Error("zorvane-skins: the body template has no \"Figure\" with children");
         return false;
     }
     Json kept = Json::array();
@@ -492,11 +492,11 @@ bool CheckTable() {
     auto known = [](const char* name) { return *name == '\0' || KIT.count(name) != 0; };
     bool ok = TABLE.size() == 61;
     if (!ok)
-        zv::Log::Error("skinforge: the table has ", TABLE.size(), " rows; the game has 61 skins");
+        zv::Log::Error("zorvane-skins: the table has ", TABLE.size(), " rows; the game has 61 skins");
     for (size_t i = 0; i < TABLE.size(); ++i) {
         const SkinRow& r = TABLE[i];
         if (!known(r.patternColor) || !known(r.headColor) || !known(r.propColor)) {
-            zv::Log::Error("skinforge: row ", i + 1, " names a colour the kit does not have");
+            zv::Log::Error("zorvane-skins: row ", i + 1, " names a colour the kit does not have");
             ok = false;
         }
     }
@@ -534,7 +534,7 @@ bool WriteAll(const fs::path& resources) {
                       {"icon", "Sprites/Skins/" + id}}}};
         ok = WriteText(resources / ("Prefabs/UI/SkinProperty/" + id + ".json"), record.dump(2)) && ok;
     }
-    std::printf("skinforge: wrote %zu skins under %s\n", TABLE.size(), resources.string().c_str());
+    std::printf("zorvane-skins: wrote %zu skins under %s\n", TABLE.size(), resources.string().c_str());
     return ok;
 }
 
@@ -566,7 +566,7 @@ bool RenderIcons(const fs::path& resources, int size, const std::string& sheet) 
     windowOptions.samplesOnSoftware = true;
     std::unique_ptr<zv::Window> window = zv::Window::Open(windowOptions);
     if (!window) {
-        zv::Log::Error("skinforge: no window for rendering icons; run under xvfb-run");
+        zv::Log::Error("zorvane-skins: no window for rendering icons; run under xvfb-run");
         return false;
     }
     window->UpdateScreenSize();
@@ -610,7 +610,7 @@ bool RenderIcons(const fs::path& resources, int size, const std::string& sheet) 
         zv::Destroy(model);
         engine.Frame(1.0 / 30.0);
         if (!drawn || black.size() != white.size()) {
-            zv::Log::Error("skinforge: could not read back the frame of ", id);
+            zv::Log::Error("zorvane-skins: could not read back the frame of ", id);
             ok = false;
             continue;
         }
@@ -645,23 +645,23 @@ bool RenderIcons(const fs::path& resources, int size, const std::string& sheet) 
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
         if (!stbi_write_png(file.string().c_str(), w, h, 4, icon.data(), w * 4)) {
-            zv::Log::Error("skinforge: cannot write ", file.string());
+            zv::Log::Error("zorvane-skins: cannot write ", file.string());
             ok = false;
         }
     }
     if (!sheet.empty() && !stbi_write_png(sheet.c_str(), columns * size, rows * size, 4, sheetPixels.data(),
                                           columns * size * 4)) {
-        zv::Log::Error("skinforge: cannot write ", sheet);
+        zv::Log::Error("zorvane-skins: cannot write ", sheet);
         ok = false;
     }
-    std::printf("skinforge: rendered %zu icons of %dx%d\n", TABLE.size(), size, size);
+    std::printf("zorvane-skins: rendered %zu icons of %dx%d\n", TABLE.size(), size, size);
     return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"zv_skinforge - makes the shop's skins, their records and their icons"};
+    CLI::App app{"zorvane-skins - makes the shop's skins, their records and their icons"};
     std::string assets;
     std::string what = "all";
     int size = 192;

@@ -4,7 +4,7 @@ assets/Resources/Textures/VFX/: a five-pointed star, a soft ring, a spark
 streak and the "+10" a picked-up coin shows. White with soft alpha, so each
 effect tints them with its own colours. Standard library only.
 
-    tools/vfx_textures.py [ASSETS_DIR]
+    tools/skins/vfx_textures.py [ASSETS_DIR]
 """
 import math
 import os
@@ -121,7 +121,7 @@ def plus_ten():
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets")
     folder = os.path.join(root, "Resources", "Textures", "VFX")
     write_png(os.path.join(folder, "Star.png"), (64, 64), render((64, 64), star))
     write_png(os.path.join(folder, "Ring.png"), (64, 64), render((64, 64), ring))
