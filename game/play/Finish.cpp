@@ -37,7 +37,9 @@ void Finish::OnTriggerEnter(zv::Collider& other) {
         }
         ro.isFinish = true;
     } else {
-        if (ui) {
+        // Once the last character is home the win stands: a bomb arriving
+        // during the win delay only explodes.
+        if (ui && !ui->isWin) {
             ui->isLose = true;
             ui->LoseGame(true);
         }

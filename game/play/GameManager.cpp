@@ -278,7 +278,8 @@ zv::Routine GameManager::LoadBody(int lv) {
     zv::WaitUntilDone arrived{request};
     co_await arrived;
     if (!request->error().empty()) {
-        Quarvel::LogError("Error while retrieving stage data (" + request->error() + ")");
+        Quarvel::LogError("Error while retrieving stage data");
+        Quarvel::LogError("Stage file " + std::to_string(file) + ": " + request->error());
         co_return;
     }
     if (!rootRef)
@@ -337,10 +338,24 @@ zv::Routine GameManager::LoadBody(int lv) {
     stage->updateNow = true;
 
     // A frame may hold two physics steps, and the wiring happens in a frame
-    // update: keep waiting steps until it has run.
+    // update: keep waiting steps until it has run. A stage that is switched
+    // off (in its template or meanwhile) never wires itself, so the wait
+    // ends there, or after a bound, and the loads queued behind go on.
     zv::Ref<Stage> wired = stage;
+    int waited = 0;
     do {
         co_await zv::WaitForFixedUpdate{};
+        ++waited;
+        if (wired && wired->updateNow && !wired->isActiveAndEnabled()) {
+            Quarvel::LogError("Stage file " + std::to_string(file) + ": the Stage on \"" +
+                              wired->gameObject().name + "\" is not active and enabled; it is not wired");
+            break;
+        }
+        if (wired && wired->updateNow && waited >= MAX_WIRING_STEPS) {
+            Quarvel::LogError("Stage file " + std::to_string(file) + ": the Stage was not wired after " +
+                              std::to_string(waited) + " physics steps; the load ends without it");
+            break;
+        }
     } while (wired && wired->updateNow);
     isBomb = false;
     MAGNET_MASK = zv::Layers::GetMask({"Magnet"});

@@ -54,6 +54,10 @@ public:
     int layerNonMagnetableObject = -1;
     int layerExecutableObject = -1;
 
+    // Physics steps the loader waits for a new stage to wire itself (one
+    // is normal, two when a frame holds two steps) before it gives up.
+    static constexpr int MAX_WIRING_STEPS = 30;
+
     // Farthest a touch ray looks for an electromagnet, scene units.
     static constexpr float TOUCH_DISTANCE = 100.0f;
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
+#include "engine/resources/TypeRegistry.h"
 #include "game/play/Kibbo.h"
 #include "game/play/Stage.h"
 #include "tests/game/play/PlayTest.h"
@@ -164,5 +165,62 @@ TEST_F(LoaderTest, QuickSecondLoadWaitsForTheFirstAndLeavesOneRoot) {
     EXPECT_TRUE(gm->currStage->gameObject().transform().IsChildOf(Environment()->transform()));
 }
 
+// Switches its object off in the frame the loader asks its Stage to wire
+// itself, before the Stage's own update (it is listed first).
+class SwitchOffWhenAskedToWire : public zv::Component {
+public:
+    void Update() override {
+        game::Stage* stage = gameObject().GetComponent<game::Stage>();
+        if (stage && stage->updateNow)
+            gameObject().SetActive(false);
+    }
+};
+
+struct SwitchedOffStage {
+    const char* name;
+    const char* templateText;
+};
+
+class SwitchedOffStageTest : public LoaderTest, public ::testing::WithParamInterface<SwitchedOffStage> {};
+
+// A stage that cannot wire itself ends its load with an error line, and
+// the next load is not stuck behind it.
+TEST_P(SwitchedOffStageTest, LoadEndsWithAnErrorAndTheNextLoadRuns) {
+    UseStageFiles({{7, StageText("1;Prefabs/Stage/Off|6;Prefabs/Coin", {{1, {}}, {6, {}}})},
+                   {8, StageText("1;Prefabs/Stage/Stage1|2;Prefabs/Ground|3;Prefabs/Kibbo",
+                                 {{1, {}}, {2, {0, 0, 0}, {30, 1, 30}}, {3, {}}})}},
+                  {{"Prefabs/Stage/Off", GetParam().templateText}});
+    gm->LoadStage(7);
+    ASSERT_TRUE(StepUntil([this] { return !gm->isLoading(); }, 300))
+        << "the load of the switched-off stage ends";
+    EXPECT_TRUE(log->Contains("is not active and enabled; it is not wired"));
+    ASSERT_TRUE(LoadLevel(8));
+    EXPECT_EQ(gm->kibbos.size(), 1u);
+    EXPECT_EQ(EnvironmentRoots(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, SwitchedOffStageTest,
+    ::testing::Values(
+        SwitchedOffStage{
+            "StageDisabled",
+            R"({"name": "Off", "components": [{"type": "Stage", "enabled": false, "timer": 30}]})"},
+        SwitchedOffStage{"DeactivatedDuringTheLoad",
+                         R"({"name": "Off", "components": [{"type": "SwitchOffWhenAskedToWire"},)"
+                         R"( {"type": "Stage", "timer": 30}]})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoaderTest, RetrievalErrorLogsTheExactLineAndTheReasonOnItsOwn) {
+    UseStageFiles({});
+    ASSERT_TRUE(LoadLevel(2));
+    auto errors = log->Errors();
+    ASSERT_GE(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Error while retrieving stage data");
+    EXPECT_NE(errors[1].find("Stage file 2: "), std::string::npos) << errors[1];
+}
+
 }  // namespace
 }  // namespace zvtest
+
+using zvtest::SwitchOffWhenAskedToWire;
+ZV_REGISTER_TYPE(SwitchOffWhenAskedToWire) {}

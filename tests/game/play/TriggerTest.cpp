@@ -90,6 +90,22 @@ TEST_F(TriggerTest, BombAtTheFinishLosesAndACharacterAfterItCannotWin) {
     EXPECT_EQ(ui->currState, game::UISTATE::LOSE);
 }
 
+// The last character is home: a bomb during the win delay explodes and
+// the win still opens.
+TEST_F(TriggerTest, BombAfterTheLastCharacterLeavesTheWinStanding) {
+    finish->OnTriggerEnter(Character(0));
+    finish->OnTriggerEnter(Character(1));
+    ASSERT_TRUE(ui->isWin);
+    finish->OnTriggerEnter(BombBody());
+    EXPECT_FALSE(ui->isLose);
+    EXPECT_FALSE(gm->isBomb);
+    EXPECT_TRUE(gm->bombs[0]->ro->isFinish) << "the bomb has had its explosion";
+    EXPECT_EQ(std::count(vibrator->requests.begin(), vibrator->requests.end(), 500L), 3);
+    StepSeconds(game::UIManager::WIN_DELAY + game::UIManager::SCREEN_EXIT_SECONDS + 0.2);
+    EXPECT_EQ(ui->currState, game::UISTATE::WIN);
+    EXPECT_EQ(ui->Level(), 2);
+}
+
 TEST_F(TriggerTest, CoinPaysTenOnceEightTenthsOfASecondLater) {
     coin->OnTriggerEnter(BombBody());
     EXPECT_TRUE(coin->GetComponent<zv::Collider>()->enabled()) << "bombs collect nothing";
