@@ -14,6 +14,7 @@
 #include "game/play/UIGameplay.h"
 #include "game/screens/UIManager.h"
 #include "game/services/Quarvel.h"
+#include "game/services/ServicesSetup.h"
 #include "game/services/VibrateController.h"
 
 namespace game {
@@ -121,6 +122,7 @@ bool BuildScene(zv::Engine& engine, const GameOptions& options) {
     zv::GameObject* root = scene.CreateGameObject("Game");
     root->dontDestroyOnLoad = true;
     BuildGameplayScene(scene);
+    BuildServices(scene);
     root->AddComponent<DirectLevelStart>()->level = options.level;
     return true;
 }

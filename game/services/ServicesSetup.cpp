@@ -1,0 +1,20 @@
+#include "game/services/ServicesSetup.h"
+
+#include "engine/core/Scene.h"
+#include "game/services/AdsManager.h"
+#include "game/services/SDKController.h"
+
+namespace game {
+
+zv::GameObject* BuildServices(zv::Scene& scene) {
+    zv::GameObject* services = scene.CreateGameObject("Services");
+    services->dontDestroyOnLoad = true;
+    // Authoring sets the references before the components wake.
+    services->SetActive(false);
+    auto* ads = services->AddComponent<AdsManager>();
+    services->AddComponent<SDKController>()->adsManager = ads;
+    services->SetActive(true);
+    return services;
+}
+
+}  // namespace game
