@@ -154,8 +154,8 @@ void SDKController::Start() {
     zv::GameAnalytics::Get().Initialize();
     zv::AttributionService& attribution = zv::AttributionService::Get();
     attribution.SetKey(ATTRIBUTION_SDK_KEY);
-    Quarvel::isDebugBuild = zv::BuildInfo::isDevelopmentBuild;
-    attribution.SetDebug(zv::BuildInfo::isDevelopmentBuild);
+    Quarvel::isDebugBuild = zv::BuildInfo::developmentBuild();
+    attribution.SetDebug(zv::BuildInfo::developmentBuild());
     attribution.SetAppId(ATTRIBUTION_PACKAGE_ANDROID);
     attribution.Start(ATTRIBUTION_SDK_KEY, ATTRIBUTION_RECEIVER);
 }

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "engine/core/BuildInfo.h"
 #include "engine/core/Random.h"
 
 namespace zvtest {
@@ -16,6 +17,8 @@ void EngineTest::SetUp() {
                std::to_string(rd()));
     fs::create_directories(dataDir);
     log = std::make_unique<LogCapture>();
+    // Tests play as development runs: the game's information lines stay on.
+    zv::BuildInfo::SetDevelopmentBuild(true);
     zv::EngineOptions options;
     options.dataDir = dataDir.string();
     engine = std::make_unique<zv::Engine>(options);

@@ -324,6 +324,8 @@ TEST_F(AdsManagerTest, ShowRequestsBeforeStartOnlyRequestARewardedVideo) {
 
 TEST_F(AdsManagerTest, HandlersLogTheirLines) {
     Started();
+    Step();
+    log->Clear();
     FromSdkThread(Latest(AdFormat::INTERSTITIAL), AdEventType::LOADED);
     FromSdkThread(Latest(AdFormat::BANNER), AdEventType::OPENING);
     FromSdkThread(Latest(AdFormat::BANNER), AdEventType::CLOSED);

@@ -87,16 +87,37 @@ TEST_F(SDKControllerTest, HidingTheGameStopsGameTime) {
     EXPECT_EQ(zv::Time::timeScale, 1.0f);
 }
 
-TEST_F(SDKControllerTest, StartStartsAnalyticsAndAttributionAndSetsTheLoggersFlag) {
+class StartTest : public SDKControllerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        zv::BuildInfo::SetDevelopmentBuild(true);
+        SDKControllerTest::TearDown();
+    }
+};
+
+TEST_P(StartTest, StartsAnalyticsAndAttributionAndSetsTheLoggersFlag) {
+    const bool development = GetParam();
+    zv::BuildInfo::SetDevelopmentBuild(development);
     Make();
     Step();
     EXPECT_EQ(analytics->initializeCount, 1);
-    std::string debug = zv::BuildInfo::isDevelopmentBuild ? "debug on" : "debug off";
+    std::string debug = development ? "debug on" : "debug off";
     EXPECT_EQ(attribution->calls,
               (std::vector<std::string>{"key secret-attribution-key", debug, "app com.example.attribution",
                                         "start secret-attribution-key AttributionCallbacks"}));
-    EXPECT_EQ(Quarvel::isDebugBuild.load(), zv::BuildInfo::isDevelopmentBuild);
+    EXPECT_EQ(Quarvel::isDebugBuild.load(), development);
+    // A release build writes errors only from now on.
+    log->Clear();
+    Quarvel::Log("x");
+    Quarvel::LogError("x");
+    const std::vector<std::string> expected =
+        development ? std::vector<std::string>{"x", "x"} : std::vector<std::string>{"x"};
+    EXPECT_EQ(log->Lines(), expected);
+    EXPECT_EQ(log->Errors(), std::vector<std::string>{"x"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, StartTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Development" : "Release"; });
 
 TEST_F(SDKControllerTest, TheAttributionKeyIsNeverLogged) {
     zv::AttributionService::Set(nullptr);  // the desktop form
@@ -159,10 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { GameEvents::ShowInterstitial(2); },
                       {{"ShowInterstitial", 2.0f}},
                       {"ShowInterstitial InterstitialCount=2"}},
-        CatalogueCase{
-            "ClickClaim2X", [] { GameEvents::ClickClaim2X(40); }, {{"ClickClaim2X", 40.0f}}, {"ClickClaim2X Coins=40"}},
-        CatalogueCase{
-            "ClickClaim3X", [] { GameEvents::ClickClaim3X(40); }, {{"ClickClaim3X", 40.0f}}, {"ClickClaim3X Coins=40"}},
+        CatalogueCase{"ClickClaim2X",
+                      [] { GameEvents::ClickClaim2X(40); },
+                      {{"ClickClaim2X", 40.0f}},
+                      {"ClickClaim2X Coins=40"}},
+        CatalogueCase{"ClickClaim3X",
+                      [] { GameEvents::ClickClaim3X(40); },
+                      {{"ClickClaim3X", 40.0f}},
+                      {"ClickClaim3X Coins=40"}},
         CatalogueCase{"SuccessClaim2X",
                       [] { GameEvents::SuccessClaim2X(80); },
                       {{"SuccessClaim2X", 80.0f}},
@@ -176,8 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { GameEvents::SuccessRevived(5); },
                       {{"SuccessRevived", 5.0f}},
                       {"SuccessRevived Level=5"}},
-        CatalogueCase{
-            "ClickNoBomb", [] { GameEvents::ClickNoBomb(5); }, {{"ClickNoBomb", 5.0f}}, {"ClickNoBomb Level=5"}},
+        CatalogueCase{"ClickNoBomb",
+                      [] { GameEvents::ClickNoBomb(5); },
+                      {{"ClickNoBomb", 5.0f}},
+                      {"ClickNoBomb Level=5"}},
         CatalogueCase{"SuccessNoBomb",
                       [] { GameEvents::SuccessNoBomb(5); },
                       {{"SuccessNoBomb", 5.0f}},
@@ -319,7 +346,8 @@ TEST(WebUrlTest, OnlyAbsoluteHttpAndHttpsLinksAreOpened) {
         {"--help", false},
         {"ftp://example.com/", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(zv::IsWebUrl(c.url), c.web) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(zv::IsWebUrl(c.url), c.web) << c.url;
     zv::RecordingUrlOpener opener;
     EXPECT_FALSE(opener.Open("file:///etc/passwd"));
     EXPECT_TRUE(opener.Open("https://example.com/app"));
