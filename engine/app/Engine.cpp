@@ -1,6 +1,7 @@
 #include "engine/app/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,13 @@ namespace {
 Engine* currentEngine = nullptr;
 // Floating error allowed when comparing accumulated time with a fixed step.
 constexpr double STEP_EPSILON = 1e-9;
+// Fixed steps a settings file may ask for: finer ones cost more than a frame
+// can give, coarser ones let bodies pass through each other.
+constexpr double MIN_FIXED_STEP = 1.0 / 1000;
+constexpr double MAX_FIXED_STEP = 1.0 / 10;
+// Catch-up per frame is capped: after a stall the rest of the time is dropped
+// rather than simulated. 20 steps cover a 60 Hz frame at the finest step.
+constexpr int MAX_FIXED_STEPS_PER_FRAME = 20;
 }  // namespace
 
 Engine::Engine(const EngineOptions& options) : options_(options) {
@@ -74,8 +82,14 @@ void Engine::LoadTimeSettings() {
         return;
     }
     nlohmann::json& doc = *parsed;
-    if (doc.contains("fixedDeltaTime") && doc["fixedDeltaTime"].is_number() && doc["fixedDeltaTime"] > 0) {
-        Time::fixedDeltaTime = doc["fixedDeltaTime"].get<float>();
+    if (doc.contains("fixedDeltaTime") && doc["fixedDeltaTime"].is_number()) {
+        double step = doc["fixedDeltaTime"].get<double>();
+        if (step >= MIN_FIXED_STEP && step <= MAX_FIXED_STEP) {
+            Time::fixedDeltaTime = static_cast<float>(step);
+        } else {
+            Log::Error("Engine: ", file, ": fixedDeltaTime ", step, " is outside [", MIN_FIXED_STEP, ", ",
+                       MAX_FIXED_STEP, "]; keeping ", Time::fixedDeltaTime);
+        }
     }
     if (doc.contains("maximumDeltaTime") && doc["maximumDeltaTime"].is_number() &&
         doc["maximumDeltaTime"] > 0) {
@@ -113,7 +127,12 @@ void Engine::Frame(double realSeconds) {
 
     accumulator_ += scaled;
     double step = Time::fixedDeltaTime;
+    int steps = 0;
     while (step > 0.0 && accumulator_ + STEP_EPSILON >= step) {
+        if (steps++ == MAX_FIXED_STEPS_PER_FRAME) {
+            accumulator_ = std::fmod(accumulator_, step);
+            break;
+        }
         accumulator_ -= step;
         Time::fixedTime += step;
         Time::inFixedTimeStep = true;

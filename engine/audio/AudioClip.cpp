@@ -1,9 +1,12 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include <SDL.h>
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
@@ -12,41 +15,51 @@
 namespace zv {
 
 namespace {
-constexpr uint16_t FORMAT_PCM = 1;
-constexpr uint16_t FORMAT_FLOAT = 3;
-constexpr uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
-constexpr uint32_t MAX_SOURCE_RATE = 384000;
+// Rates a sound file may have; anything else is a corrupt or hostile header
+// (a 1 Hz file would grow 48000 times on the way to the mixer's rate).
+constexpr int MIN_SOURCE_RATE = 8000;
+constexpr int MAX_SOURCE_RATE = 192000;
 
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 uint32_t U32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-std::vector<float> Resample(const std::vector<float>& in, int channels, int fromRate) {
-    if (fromRate == AudioMixer::SAMPLE_RATE)
-        return in;
-    int64_t inFrames = static_cast<int64_t>(in.size()) / channels;
-    if (inFrames == 0)
-        return {};
-    double step = static_cast<double>(fromRate) / AudioMixer::SAMPLE_RATE;
-    auto outFrames = static_cast<int64_t>(std::ceil(static_cast<double>(inFrames) / step));
-    std::vector<float> out(static_cast<size_t>(outFrames * channels));
-    for (int64_t i = 0; i < outFrames; ++i) {
-        double pos = static_cast<double>(i) * step;
-        auto i0 = static_cast<int64_t>(pos);
-        int64_t i1 = std::min(i0 + 1, inFrames - 1);
-        i0 = std::min(i0, inFrames - 1);
-        auto frac = static_cast<float>(pos - static_cast<double>(i0));
-        for (int c = 0; c < channels; ++c) {
-            float a = in[static_cast<size_t>(i0 * channels + c)];
-            float b = in[static_cast<size_t>(i1 * channels + c)];
-            out[static_cast<size_t>(i * channels + c)] = a + (b - a) * frac;
-        }
+// Whether the file's data chunk claims more bytes than it has (SDL keeps what
+// is there; we say so).
+bool DataChunkCutShort(const std::vector<uint8_t>& bytes) {
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size = U32(bytes.data() + at + 4);
+        size_t available = bytes.size() - at - 8;
+        if (std::memcmp(bytes.data() + at, "data", 4) == 0)
+            return size > available;
+        if (size > available)
+            return false;
+        at += 8 + size + (size & 1u);
     }
-    return out;
+    return false;
+}
+
+// Converts interleaved samples of the file's format and rate into floats at the mixer's rate.
+bool Convert(const SDL_AudioSpec& spec, const uint8_t* data, uint32_t size, std::vector<float>& out) {
+    SDL_AudioCVT cvt;
+    int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
+                                  AudioMixer::SAMPLE_RATE);
+    if (built < 0)
+        return false;
+    const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    size = static_cast<uint32_t>(size - size % frameBytes);
+    std::vector<uint8_t> work(static_cast<size_t>(size) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+    std::memcpy(work.data(), data, size);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(size);
+    if (built > 0 && SDL_ConvertAudio(&cvt) != 0)
+        return false;
+    const size_t bytes = built > 0 ? static_cast<size_t>(cvt.len_cvt) : size;
+    out.resize(bytes / sizeof(float));
+    std::memcpy(out.data(), work.data(), out.size() * sizeof(float));
+    return true;
 }
 }  // namespace
 
@@ -63,7 +76,7 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::vector<float> samples, in
             s = 0.0f;
     }
     auto clip = std::make_shared<AudioClip>();
-    clip->samples_ = Resample(samples, channels, sourceRate);
+    clip->samples_ = std::move(samples);
     clip->channels_ = channels;
     clip->sourceRate_ = sourceRate;
     return clip;
@@ -78,70 +91,42 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& bytes,
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return fail("not a RIFF/WAVE file");
     }
-    uint16_t format = 0, channels = 0, bits = 0;
-    uint32_t rate = 0;
-    const uint8_t* data = nullptr;
-    size_t dataSize = 0;
-    size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const uint8_t* chunk = bytes.data() + at;
-        uint32_t size = U32(chunk + 4);
-        size_t available = bytes.size() - at - 8;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size < 16 || available < 16)
-                return fail("fmt chunk too short");
-            format = U16(chunk + 8);
-            channels = U16(chunk + 10);
-            rate = U32(chunk + 12);
-            bits = U16(chunk + 22);
-            if (format == FORMAT_EXTENSIBLE) {
-                if (size < 40 || available < 40)
-                    return fail("extensible fmt chunk too short");
-                format = U16(chunk + 32);
-            }
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            data = chunk + 8;
-            dataSize = size;
-            if (dataSize > available) {
-                Log::Warning("AudioClip ", name, ": data chunk cut short (", available, " of ", size,
-                             " bytes)");
-                dataSize = available;
-            }
-            break;
-        }
-        if (size > available)
-            break;
-        at += 8 + size + (size & 1u);
+    if (bytes.size() > static_cast<size_t>(INT32_MAX))
+        return fail("file too large");
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 size = 0;
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &size))
+        return fail(std::string("cannot read the WAV (") + SDL_GetError() + ")");
+    std::unique_ptr<Uint8, void (*)(Uint8*)> owned(data, [](Uint8* p) { SDL_FreeWAV(p); });
+    if (spec.channels != 1 && spec.channels != 2)
+        return fail("has " + std::to_string(spec.channels) + " channels (1 or 2 play)");
+    if (spec.freq < MIN_SOURCE_RATE || spec.freq > MAX_SOURCE_RATE) {
+        return fail("sample rate " + std::to_string(spec.freq) + " Hz is out of range (" +
+                    std::to_string(MIN_SOURCE_RATE) + " to " + std::to_string(MAX_SOURCE_RATE) + ")");
     }
-    if (format == 0)
-        return fail("no fmt chunk");
-    if (!data)
-        return fail("no data chunk");
-    if (channels != 1 && channels != 2)
-        return fail("has " + std::to_string(channels) + " channels (1 or 2 play)");
-    if (rate == 0 || rate > MAX_SOURCE_RATE)
-        return fail("sample rate " + std::to_string(rate) + " is out of range");
-    bool pcm16 = format == FORMAT_PCM && bits == 16;
-    bool float32 = format == FORMAT_FLOAT && bits == 32;
-    if (!pcm16 && !float32) {
-        return fail("sample format " + std::to_string(format) + "/" + std::to_string(bits) +
-                    " bits is not 16-bit PCM or 32-bit float");
+    const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const double seconds = static_cast<double>(size / frameBytes) / spec.freq;
+    if (seconds > MAX_SECONDS) {
+        return fail("is " + std::to_string(static_cast<long long>(seconds)) + " s long (at most " +
+                    std::to_string(static_cast<int>(MAX_SECONDS)) + " s)");
     }
-    size_t bytesPerSample = bits / 8;
-    size_t count = dataSize / bytesPerSample;
-    std::vector<float> samples(count);
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = data + i * bytesPerSample;
-        if (pcm16) {
-            samples[i] = static_cast<float>(static_cast<int16_t>(U16(p))) / 32768.0f;
-        } else {
-            uint32_t raw = U32(p);
+    if (DataChunkCutShort(bytes))
+        Log::Warning("AudioClip ", name, ": data chunk cut short (", size, " bytes kept)");
+    if (spec.format == AUDIO_F32SYS) {
+        // Out-of-range float samples would turn into infinities in the resampler.
+        for (Uint32 at = 0; at + 4 <= size; at += 4) {
             float f;
-            std::memcpy(&f, &raw, sizeof f);
-            samples[i] = f;
+            std::memcpy(&f, data + at, 4);
+            f = std::isfinite(f) ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
+            std::memcpy(data + at, &f, 4);
         }
     }
-    return FromSamples(std::move(samples), channels, static_cast<int>(rate));
+    std::vector<float> samples;
+    if (!Convert(spec, data, size, samples))
+        return fail(std::string("cannot convert to the mixer's rate (") + SDL_GetError() + ")");
+    return FromSamples(std::move(samples), spec.channels, spec.freq);
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWavFile(const std::string& file, const std::string& name) {

@@ -1,7 +1,8 @@
 // Decoded sound: interleaved float samples at the mixer's rate (48000 Hz),
-// one or two channels. Read from WAV files (16-bit PCM or 32-bit float, any
-// rate, resampled on load); immutable once made, so the mixer thread can
-// read it while the main thread holds it.
+// one or two channels. Read from WAV files by SDL (PCM, float or ADPCM at
+// 8-192 kHz, at most MAX_SECONDS long, converted to the mixer's rate on
+// load); immutable once made, so the mixer thread can read it while the
+// main thread holds it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace zv {
 
 class AudioClip : public Asset {
 public:
+    static constexpr double MAX_SECONDS = 300.0;
+
     // Samples already at AudioMixer::SAMPLE_RATE; channels is 1 or 2.
     static std::shared_ptr<AudioClip> FromSamples(std::vector<float> samples, int channels, int sourceRate);
     // Decodes a whole WAV file; nullptr with a log line naming `name` when the

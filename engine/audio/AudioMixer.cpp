@@ -1,6 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioClip.h"
 
@@ -159,8 +160,9 @@ void AudioMixer::Mix(float* out, int frames) {
             ended.push_back(std::move(v.clip));
     }
     std::erase_if(voices_, [](const Voice& v) { return !v.clip; });
+    // A non-finite sum (a clip or volume gone bad) is silence, never a NaN for the device.
     for (size_t i = 0, n = static_cast<size_t>(frames) * CHANNELS; i < n; ++i)
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        out[i] = std::isfinite(out[i]) ? std::clamp(out[i], -1.0f, 1.0f) : 0.0f;
 }
 
 }  // namespace zv

@@ -1,13 +1,15 @@
 #include "engine/render/Mesh.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
+#include <tiny_obj_loader.h>
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/Log.h"
@@ -26,6 +28,8 @@ constexpr int COARSEST_SEGMENTS = 8;
 // Refuse OBJ files past this many vertices: far beyond any model this game
 // draws, so most likely corrupt.
 constexpr size_t MAX_OBJ_VERTICES = 2'000'000;
+// Largest coordinate taken from an OBJ file (models are a few units across).
+constexpr float MAX_OBJ_COORDINATE = 1e6f;
 
 // Adds a triangle whose front faces the way its vertices' normals point.
 void AddOriented(Mesh& m, uint32_t a, uint32_t b, uint32_t c) {
@@ -222,42 +226,6 @@ std::shared_ptr<Asset> LoadObjFile(const std::string& file, const std::string& r
 
 const bool objLoaderRegistered = (Resources::RegisterLoader(".obj", LoadObjFile), true);
 
-bool ParseFloats(std::istringstream& line, float* out, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (!(line >> out[i]) || !std::isfinite(out[i]))
-            return false;
-    }
-    return true;
-}
-
-// One "v/vt/vn" corner; indices are 1-based, negative counts from the end.
-bool ParseCorner(const std::string& token, const std::array<size_t, 3>& counts, std::array<long, 3>& out) {
-    out = {-1, -1, -1};
-    size_t start = 0;
-    for (int part = 0; part < 3 && start <= token.size(); ++part) {
-        size_t slash = token.find('/', start);
-        std::string piece =
-            token.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!piece.empty()) {
-            long value = 0;
-            auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-            if (ec != std::errc() || ptr != piece.data() + piece.size() || value == 0)
-                return false;
-            long n = static_cast<long>(counts[static_cast<size_t>(part)]);
-            long index = value > 0 ? value - 1 : n + value;
-            if (index < 0 || index >= n)
-                return false;
-            out[static_cast<size_t>(part)] = index;
-        } else if (part == 0) {
-            return false;
-        }
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 Mesh::~Mesh() {
@@ -315,68 +283,102 @@ const Mesh& Mesh::Detail(float allowedError) const {
 
 std::shared_ptr<Mesh> Mesh::ParseObj(const std::string& name, const std::string& text) {
     (void)objLoaderRegistered;
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec2> uvs;
-    std::vector<glm::vec3> normals;
-    auto mesh = std::make_shared<Mesh>();
-    mesh->path = name;
-    std::map<std::array<long, 3>, uint32_t> corners;
-    bool anyMissingNormal = false;
-    std::istringstream lines(text);
-    std::string raw;
-    int lineNumber = 0;
     auto fail = [&](const std::string& why) {
-        Log::Error("Mesh ", name, ".obj:", lineNumber, ": ", why);
+        Log::Error("Mesh ", name, ".obj: ", why);
         return nullptr;
     };
-    while (std::getline(lines, raw)) {
-        ++lineNumber;
-        std::istringstream line(raw);
-        std::string kind;
-        if (!(line >> kind) || kind[0] == '#')
-            continue;
-        if (kind == "v") {
-            float p[3];
-            if (!ParseFloats(line, p, 3))
-                return fail("bad vertex position");
-            positions.emplace_back(p[0], p[1], p[2]);
-            if (positions.size() > MAX_OBJ_VERTICES)
-                return fail("too many vertices");
-        } else if (kind == "vt") {
-            float t[2];
-            if (!ParseFloats(line, t, 2))
-                return fail("bad texture coordinate");
-            uvs.emplace_back(t[0], t[1]);
-        } else if (kind == "vn") {
-            float n[3];
-            if (!ParseFloats(line, n, 3))
-                return fail("bad normal");
-            normals.emplace_back(n[0], n[1], n[2]);
-        } else if (kind == "usemtl") {
+    // Each name after "usemtl" becomes a material of its own, so faces keep
+    // the groups they were authored in (the reader files them by material and
+    // reads materials only after a "mtllib" line, which we put first).
+    std::string materials;
+    {
+        std::set<std::string> named;
+        std::istringstream lines(text);
+        std::string kind, material;
+        for (std::string raw; std::getline(lines, raw);) {
+            std::istringstream line(raw);
+            if (line >> kind && kind == "usemtl" && line >> material && named.insert(material).second)
+                materials += "newmtl " + material + "\n";
+        }
+    }
+    const int addedLines = materials.empty() ? 0 : 1;
+    // The reader's messages name lines of the text it was given; say them as the file has them.
+    auto firstLine = [&](const std::string& message) {
+        std::string line = message.substr(0, message.find('\n'));
+        size_t at = line.find("line ");
+        if (addedLines && at != std::string::npos) {
+            size_t end = line.find_first_not_of("0123456789", at + 5);
+            long n = std::strtol(line.c_str() + at + 5, nullptr, 10);
+            line.replace(at + 5, (end == std::string::npos ? line.size() : end) - at - 5,
+                         std::to_string(n - addedLines));
+        }
+        return line;
+    };
+    tinyobj::ObjReaderConfig config;
+    config.triangulate = true;
+    config.vertex_color = false;
+    tinyobj::ObjReader reader;
+    if (!reader.ParseFromString(addedLines ? "mtllib groups.mtl\n" + text : text, materials, config)) {
+        return fail(reader.Error().empty() ? "not a readable OBJ" : firstLine(reader.Error()));
+    }
+    // The reader drops what it cannot use (faces with corners out of range,
+    // degenerate faces) with a warning; a model with holes in it is refused.
+    if (!reader.Warning().empty())
+        return fail(firstLine(reader.Warning()));
+    const tinyobj::attrib_t& attrib = reader.GetAttrib();
+    const size_t positionCount = attrib.vertices.size() / 3;
+    if (positionCount > MAX_OBJ_VERTICES)
+        return fail("too many vertices (" + std::to_string(positionCount) + ", at most " +
+                    std::to_string(MAX_OBJ_VERTICES) + ")");
+    // Coordinates beyond MAX_OBJ_COORDINATE overflow in face normals and bounds.
+    for (const std::vector<tinyobj::real_t>* values :
+         {&attrib.vertices, &attrib.normals, &attrib.texcoords}) {
+        for (tinyobj::real_t v : *values) {
+            if (!std::isfinite(v) || std::abs(v) > MAX_OBJ_COORDINATE)
+                return fail("a coordinate is not a number within +-1e6");
+        }
+    }
+    auto mesh = std::make_shared<Mesh>();
+    mesh->path = name;
+    std::map<std::array<int, 3>, uint32_t> corners;
+    bool anyMissingNormal = false;
+    int lastMaterial = -2;
+    for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+        size_t at = 0;
+        for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f) {
+            const size_t count = shape.mesh.num_face_vertices[f];
+            if (count != 3 || at + count > shape.mesh.indices.size())
+                return fail("a face needs three corners after triangulation, found " + std::to_string(count));
+            int material = f < shape.mesh.material_ids.size() ? shape.mesh.material_ids[f] : -1;
             auto first = static_cast<uint32_t>(mesh->indices.size());
-            if (!mesh->subMeshes.empty() && mesh->subMeshes.back().firstIndex == first)
-                continue;
-            if (!mesh->subMeshes.empty())
-                mesh->subMeshes.back().indexCount = first - mesh->subMeshes.back().firstIndex;
-            if (mesh->subMeshes.empty() && first > 0)
-                mesh->subMeshes.push_back({0, first});
-            mesh->subMeshes.push_back({first, 0});
-        } else if (kind == "f") {
-            std::vector<uint32_t> face;
-            std::string token;
-            while (line >> token) {
-                std::array<long, 3> c;
-                if (!ParseCorner(token, {positions.size(), uvs.size(), normals.size()}, c)) {
-                    return fail("bad face corner \"" + token + "\"");
+            if (material != lastMaterial) {
+                if (!mesh->subMeshes.empty())
+                    mesh->subMeshes.back().indexCount = first - mesh->subMeshes.back().firstIndex;
+                mesh->subMeshes.push_back({first, 0});
+                lastMaterial = material;
+            }
+            for (size_t k = 0; k < count; ++k, ++at) {
+                const tinyobj::index_t& index = shape.mesh.indices[at];
+                std::array<int, 3> c = {index.vertex_index, index.texcoord_index, index.normal_index};
+                if (c[0] < 0 || static_cast<size_t>(c[0]) >= positionCount ||
+                    c[1] >= static_cast<int>(attrib.texcoords.size() / 2) ||
+                    c[2] >= static_cast<int>(attrib.normals.size() / 3)) {
+                    return fail("bad face corner: index out of range");
                 }
                 auto it = corners.find(c);
                 if (it == corners.end()) {
                     MeshVertex v;
-                    v.position = positions[static_cast<size_t>(c[0])];
-                    if (c[1] >= 0)
-                        v.uv = uvs[static_cast<size_t>(c[1])];
+                    auto i = static_cast<size_t>(c[0]);
+                    v.position = {attrib.vertices[3 * i], attrib.vertices[3 * i + 1],
+                                  attrib.vertices[3 * i + 2]};
+                    if (c[1] >= 0) {
+                        auto t = static_cast<size_t>(c[1]);
+                        v.uv = {attrib.texcoords[2 * t], attrib.texcoords[2 * t + 1]};
+                    }
                     if (c[2] >= 0) {
-                        v.normal = normals[static_cast<size_t>(c[2])];
+                        auto n = static_cast<size_t>(c[2]);
+                        v.normal = {attrib.normals[3 * n], attrib.normals[3 * n + 1],
+                                    attrib.normals[3 * n + 2]};
                     } else {
                         v.normal = glm::vec3(0.0f);
                         anyMissingNormal = true;
@@ -384,22 +386,16 @@ std::shared_ptr<Mesh> Mesh::ParseObj(const std::string& name, const std::string&
                     it = corners.emplace(c, static_cast<uint32_t>(mesh->vertices.size())).first;
                     mesh->vertices.push_back(v);
                 }
-                face.push_back(it->second);
+                mesh->indices.push_back(it->second);
             }
-            if (face.size() < 3)
-                return fail("a face needs at least three corners");
-            for (size_t i = 1; i + 1 < face.size(); ++i)
-                mesh->indices.insert(mesh->indices.end(), {face[0], face[i], face[i + 1]});
         }
     }
-    if (mesh->indices.empty()) {
-        Log::Error("Mesh ", name, ".obj: no faces");
-        return nullptr;
-    }
-    if (!mesh->subMeshes.empty()) {
-        mesh->subMeshes.back().indexCount =
-            static_cast<uint32_t>(mesh->indices.size()) - mesh->subMeshes.back().firstIndex;
-    }
+    if (mesh->indices.empty())
+        return fail("no faces");
+    mesh->subMeshes.back().indexCount =
+        static_cast<uint32_t>(mesh->indices.size()) - mesh->subMeshes.back().firstIndex;
+    if (mesh->subMeshes.size() == 1)
+        mesh->subMeshes.clear();  // one group: Finish() makes the whole-mesh part
     if (anyMissingNormal) {
         // Corners without a normal get the area-weighted average of their faces'.
         std::vector<bool> computed(mesh->vertices.size(), false);
@@ -418,7 +414,8 @@ std::shared_ptr<Mesh> Mesh::ParseObj(const std::string& name, const std::string&
             if (!computed[i])
                 continue;
             float len = glm::length(mesh->vertices[i].normal);
-            mesh->vertices[i].normal = len > 1e-12f ? mesh->vertices[i].normal / len : glm::vec3(0, 1, 0);
+            mesh->vertices[i].normal =
+                std::isfinite(len) && len > 1e-12f ? mesh->vertices[i].normal / len : glm::vec3(0, 1, 0);
         }
     }
     mesh->Finish();

@@ -12,8 +12,9 @@
 namespace zv {
 
 namespace {
-// Largest side accepted from a file; anything bigger is a corrupt or hostile header.
-constexpr int MAX_SIDE = 8192;
+// Largest side accepted from a file; anything bigger is a corrupt or hostile
+// header. Checked from the header alone, before the decoder allocates.
+constexpr int MAX_SIDE = 4096;
 
 std::shared_ptr<Asset> LoadPng(const std::string& file, const std::string& resourcePath) {
     std::ifstream in(file, std::ios::binary);

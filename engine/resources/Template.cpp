@@ -15,6 +15,18 @@ namespace {
 
 using Json = nlohmann::json;
 
+// Whether authored JSON holds a {"$node": ...} object, the form references
+// take once resolved.
+bool HasNodeIndex(const Json& value) {
+    if (value.is_object() && value.contains("$node")) return true;
+    if (value.is_array() || value.is_object()) {
+        for (const Json& child : value) {
+            if (HasNodeIndex(child)) return true;
+        }
+    }
+    return false;
+}
+
 struct PendingRef {
     size_t node;
     size_t component;
@@ -118,6 +130,9 @@ bool TemplateReader::MergeFields(size_t nodeIndex, size_t componentIndex, const 
         }
         const FieldInfo* field = TypeRegistry::Get().FindField(*authored.type, key);
         if (!field) return Fail(where + "/" + key, authored.type->name + " has no field \"" + key + "\"");
+        if (HasNodeIndex(raw)) {
+            return Fail(where + "/" + key, "\"$node\" is the reader's own; write {\"ref\": \"path\"}");
+        }
         Json value = raw;
         CollectRefs(value, nodeIndex, componentIndex, Json::json_pointer("/" + key), where);
         std::string err;
@@ -158,7 +173,9 @@ bool TemplateReader::ReadNode(const Json& j, int parent, const std::string& wher
         int offset = static_cast<int>(index);
         std::function<void(Json&)> shift = [&](Json& v) {
             if (v.is_object() && v.contains("$node")) {
-                v["$node"] = v["$node"].get<int>() + offset;
+                // Indices of a loaded template are its own nodes (or -1 for none).
+                int node = v["$node"].get<int>();
+                v["$node"] = node < 0 ? node : node + offset;
                 return;
             }
             if (v.is_array() || v.is_object()) {

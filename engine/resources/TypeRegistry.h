@@ -17,6 +17,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -159,9 +160,32 @@ std::string JsonKindName(const Json& value);
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>> {
     static bool Check(const Json& j, std::string& error) {
-        if (j.is_number()) return true;
-        error = "expected a number, found " + JsonKindName(j);
-        return false;
+        if (!j.is_number()) {
+            error = "expected a number, found " + JsonKindName(j);
+            return false;
+        }
+        if constexpr (std::is_integral_v<V>) {
+            // Within the field's type only: a float outside it has no int value (fractions truncate).
+            using Limits = std::numeric_limits<V>;
+            const auto max = static_cast<unsigned long long>(Limits::max());
+            const auto min = static_cast<long long>(Limits::min());
+            bool fits = false;
+            if (j.is_number_unsigned()) {
+                fits = j.get<unsigned long long>() <= max;
+            } else if (j.is_number_integer()) {
+                long long n = j.get<long long>();
+                fits = n >= min && (n < 0 || static_cast<unsigned long long>(n) <= max);
+            } else {
+                double d = j.get<double>();
+                fits = d > static_cast<double>(min) - 1.0 && d < 2.0 * static_cast<double>(max / 2 + 1);
+            }
+            if (!fits) {
+                error = "expected a number from " + std::to_string(Limits::min()) + " to " +
+                        std::to_string(Limits::max()) + ", found " + j.dump();
+                return false;
+            }
+        }
+        return true;
     }
     static void Apply(V& out, const Json& j, const FieldContext&) { out = j.get<V>(); }
 };

@@ -1,6 +1,7 @@
 #include "game/play/E_Environment.h"
 
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -17,9 +18,16 @@ bool IsSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
+// Largest coordinate a stage may use, in file units (thousandths of a world
+// unit): far beyond any board, and well inside what floats and the physics
+// can carry without overflowing.
+constexpr double MAX_STAGE_VALUE = 1e9;
+
 // An absent vector reads as zero; a present one needs number members x, y, z
-// (each may be absent and then reads 0).
-bool ReadVector(const Json& record, const char* key, glm::vec3& out, std::string& error) {
+// (each may be absent and then reads 0) that are finite and within
+// MAX_STAGE_VALUE; a scale may not have a zero axis.
+bool ReadVector(const Json& record, const char* key, glm::vec3& out, std::string& error,
+                bool isScale = false) {
     out = glm::vec3(0.0f);
     if (!record.contains(key) || record[key].is_null())
         return true;
@@ -36,7 +44,17 @@ bool ReadVector(const Json& record, const char* key, glm::vec3& out, std::string
             error = std::string("\"") + key + "." + axes[i] + "\" is not a number";
             return false;
         }
-        out[i] = v[axes[i]].get<float>();
+        double value = v[axes[i]].get<double>();
+        if (!std::isfinite(value) || std::abs(value) > MAX_STAGE_VALUE) {
+            error = std::string("\"") + key + "." + axes[i] + "\" is " + v[axes[i]].dump() +
+                    ", outside [-1e9, 1e9]";
+            return false;
+        }
+        if (isScale && value == 0.0) {
+            error = std::string("\"") + key + "." + axes[i] + "\" is 0; a scale needs every axis";
+            return false;
+        }
+        out[i] = static_cast<float>(value);
     }
     return true;
 }
@@ -119,6 +137,11 @@ std::shared_ptr<E_Environment> E_Environment::FromJson(const std::string& text, 
         return nullptr;
     }
     const Json& objs = doc["objs"];
+    if (objs.size() > MAX_OBJECTS) {
+        error = "\"objs\" has " + std::to_string(objs.size()) + " objects, more than the " +
+                std::to_string(MAX_OBJECTS) + " a stage may have";
+        return nullptr;
+    }
     env->objs.reserve(objs.size());
     for (size_t i = 0; i < objs.size(); ++i) {
         const Json& o = objs[i];
@@ -142,7 +165,7 @@ std::shared_ptr<E_Environment> E_Environment::FromJson(const std::string& text, 
         }
         record.k = static_cast<int32_t>(o["k"].get<int64_t>());
         std::string vectorError;
-        if (!ReadVector(o, "p", record.p, vectorError) || !ReadVector(o, "s", record.s, vectorError) ||
+        if (!ReadVector(o, "p", record.p, vectorError) || !ReadVector(o, "s", record.s, vectorError, true) ||
             !ReadVector(o, "r", record.r, vectorError)) {
             error = where + vectorError;
             return nullptr;

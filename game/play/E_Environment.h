@@ -18,6 +18,10 @@ namespace game {
 
 class E_Environment {
 public:
+    // Objects one stage may hold: boards have tens; thousands already cost
+    // whole frames in contacts.
+    static constexpr size_t MAX_OBJECTS = 2000;
+
     std::string l;
     std::vector<E_Object> objs;
     std::map<int32_t, std::string> dicts;
@@ -27,7 +31,9 @@ public:
     const std::vector<E_Object>& Objects() const { return objs; }
 
     // Reads a stage document. nullptr, with the reason in `error`, when the
-    // text is not JSON, `objs` or `ds` is missing, or a member has the wrong kind.
+    // text is not JSON, `objs` or `ds` is missing, a member has the wrong kind,
+    // a coordinate is not finite or out of range, a scale axis is 0, or
+    // there are more than MAX_OBJECTS objects.
     static std::shared_ptr<E_Environment> FromJson(const std::string& text, std::string& error);
 
     // Fills `dicts` from `ds`: entries split on "|" (empty pieces kept),

@@ -25,20 +25,19 @@ TEST(AudioClipTest, DecodesPcm16StereoAtTheMixerRate) {
     EXPECT_EQ(clip->samples(), (std::vector<float>{0.5f, -0.5f, 32767.0f / 32768.0f, -1.0f}));
 }
 
-TEST(AudioClipTest, ResamplesFloatMonoFromALowerRate) {
-    // 24000 Hz: every source frame becomes two, the second halfway to the next.
+TEST(AudioClipTest, ResamplesFloatMonoFromOtherRates) {
+    // 24000 Hz: every source frame becomes two.
     auto clip = zv::AudioClip::FromWav(Wav(3, 1, 24000, 32, zvtest::Float32({0.0f, 1.0f, 0.5f})), "t");
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->sourceRate(), 24000);
-    ASSERT_EQ(clip->frames(), 6);
-    EXPECT_FLOAT_EQ(clip->samples()[1], 0.5f);
-    EXPECT_FLOAT_EQ(clip->samples()[2], 1.0f);
-    EXPECT_FLOAT_EQ(clip->samples()[3], 0.75f);
+    EXPECT_EQ(clip->frames(), 6);
 
+    // A steady level keeps its length and its level.
     auto second =
         zv::AudioClip::FromWav(Wav(3, 1, 44100, 32, zvtest::Float32(std::vector<float>(44100, 0.1f))), "s");
     ASSERT_TRUE(second);
     EXPECT_NEAR(second->length(), 1.0f, 1e-3f);
+    EXPECT_NEAR(second->samples()[24000], 0.1f, 1e-3f);
 }
 
 TEST(AudioClipTest, RefusesFilesItCannotPlayWithALogLine) {
@@ -51,9 +50,11 @@ TEST(AudioClipTest, RefusesFilesItCannotPlayWithALogLine) {
     const Case cases[] = {
         {"not a wav", notRiff, "not a RIFF/WAVE"},
         {"empty", {}, "not a RIFF/WAVE"},
-        {"8-bit", Wav(1, 1, 48000, 8, {128, 128}), "not 16-bit PCM or 32-bit float"},
+        {"mp3 inside", Wav(0x55, 1, 48000, 16, zvtest::Pcm16({0, 0})), "cannot read the WAV"},
         {"six channels", Wav(1, 6, 48000, 16, zvtest::Pcm16({0, 0, 0, 0, 0, 0})), "6 channels"},
-        {"zero rate", Wav(1, 1, 0, 16, zvtest::Pcm16({0})), "sample rate 0"},
+        {"zero rate", Wav(1, 1, 0, 16, zvtest::Pcm16({0})), "cannot read the WAV"},
+        {"under 8 kHz", Wav(1, 1, 4000, 16, zvtest::Pcm16(std::vector<int16_t>(64, 0))),
+         "sample rate 4000 Hz is out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

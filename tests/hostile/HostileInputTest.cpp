@@ -1,0 +1,172 @@
+// Files built to make a reader do unbounded work, overflow a number or reach
+// undefined behaviour (they are kept in inputs/ and seed the fuzzers). Each is
+// refused with one line naming it and the limit, or played safely.
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/Engine.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Time.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/Resources.h"
+#include "game/play/E_Environment.h"
+#include "tests/audio/WavBytes.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+const std::string INPUTS = ZV_HOSTILE_INPUTS;
+
+std::string Read(const std::string& name) {
+    std::ifstream in(INPUTS + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Refusal {
+    const char* file;
+    const char* logged;
+};
+
+TEST(HostileInputTest, SoundFilesOutsideWhatPlaysAreRefused) {
+    const Refusal cases[] = {
+        {"rate-1hz.wav", "sample rate 1 Hz is out of range (8000 to 192000)"},
+        {"rate-384khz.wav", "sample rate 384000 Hz is out of range"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.file);
+        zvtest::LogCapture log;
+        EXPECT_EQ(zv::AudioClip::LoadWavFile(INPUTS + "/" + c.file, c.file), nullptr);
+        EXPECT_TRUE(log.Contains(std::string("AudioClip ") + c.file + ": " + c.logged));
+    }
+    // Longer than a clip may be: 8 kHz mono 16-bit, one second over.
+    const auto seconds = static_cast<size_t>(zv::AudioClip::MAX_SECONDS) + 1;
+    auto longClip = zvtest::Wav(1, 1, 8000, 16, std::vector<uint8_t>(seconds * 8000 * 2, 0));
+    zvtest::LogCapture log;
+    EXPECT_EQ(zv::AudioClip::FromWav(longClip, "Long"), nullptr);
+    EXPECT_TRUE(log.Contains("AudioClip Long: is 301 s long (at most 300 s)"));
+}
+
+TEST(HostileInputTest, HugeFloatSamplesReachTheDeviceAsFiniteSamples) {
+    auto clip = zv::AudioClip::LoadWavFile(INPUTS + "/float-3e38.wav", "float-3e38");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->channels(), 2);
+    for (float s : clip->samples())
+        ASSERT_TRUE(std::isfinite(s) && std::abs(s) <= 1.5f) << s;
+
+    // A voice whose volume went bad still leaves the mixer as finite samples.
+    auto& mixer = zv::AudioMixer::Get();
+    mixer.Reset();
+    mixer.Start(clip, std::numeric_limits<float>::infinity(), false, false);
+    mixer.Start(clip, 1.0f, false, false);
+    std::vector<float> out(512 * zv::AudioMixer::CHANNELS);
+    mixer.Mix(out.data(), 512);
+    for (float s : out)
+        ASSERT_TRUE(std::isfinite(s) && s >= -1.0f && s <= 1.0f) << s;
+    mixer.Reset();
+}
+
+TEST(HostileInputTest, PicturesAreMeasuredBeforeTheyAreDecoded) {
+    const Refusal cases[] = {
+        {"png-8192-16bit.png", "refused size 8192x8192 (at most 4096 a side)"},
+        {"png-5000x1.png", "refused size 5000x1"},
+        {"png-zero-wide.png", "Texture png-zero-wide.png: not a readable image"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.file);
+        zvtest::LogCapture log;
+        std::string bytes = Read(c.file);
+        EXPECT_EQ(zv::Texture::Decode(c.file, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                  nullptr);
+        EXPECT_TRUE(log.Contains(c.logged));
+    }
+}
+
+TEST(HostileInputTest, ModelsWithOverflowingCoordinatesAreRefused) {
+    for (const char* file : {"obj-3e38.obj", "obj-inf-normal.obj"}) {
+        SCOPED_TRACE(file);
+        zvtest::LogCapture log;
+        EXPECT_EQ(zv::Mesh::ParseObj(file, Read(file)), nullptr);
+        EXPECT_TRUE(log.Contains(std::string("Mesh ") + file + ".obj: a coordinate is not a number within"));
+    }
+    // Large but usable corners give a finite unit normal.
+    auto mesh = zv::Mesh::ParseObj("Big", "v 1e6 0 0\nv -1e6 1e6 0\nv 0 -1e6 1e6\nf 1 2 3\n");
+    ASSERT_TRUE(mesh);
+    for (const zv::MeshVertex& v : mesh->vertices)
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+}
+
+TEST(HostileInputTest, StageFilesOutsideWhatABoardHoldsAreRefused) {
+    const Refusal cases[] = {
+        {"stage-2002-objects.txt", "has 2002 objects, more than the 2000 a stage may have"},
+        {"stage-scale-0.txt", "objs[1]: \"s.y\" is 0; a scale needs every axis"},
+        {"stage-position-1e308.txt", "objs[1]: \"p.x\" is 1e+308, outside [-1e9, 1e9]"},
+        {"stage-position-3.4e38.txt", "objs[1]: \"p.y\" is 3.4e+38, outside"},
+        {"stage-rotation-minus-1e308.txt", "objs[1]: \"r.y\" is -1e+308, outside"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        EXPECT_EQ(game::E_Environment::FromJson(Read(c.file), error), nullptr);
+        EXPECT_NE(error.find(c.logged), std::string::npos) << error;
+    }
+}
+
+class HostileEngineTest : public ::testing::Test {
+protected:
+    std::unique_ptr<zv::Engine> Start(const std::string& folder) {
+        zv::EngineOptions options;
+        options.dataDir = ::testing::TempDir();
+        options.assetsDir = INPUTS + "/" + folder;
+        return std::make_unique<zv::Engine>(options);
+    }
+    zvtest::LogCapture log;
+};
+
+TEST_F(HostileEngineTest, FixedStepOutsideItsRangeKeepsTheDefault) {
+    for (const char* folder : {"fixed-step-1e-30", "fixed-step-1s"}) {
+        SCOPED_TRACE(folder);
+        log.Clear();
+        auto engine = Start(folder);
+        EXPECT_FLOAT_EQ(zv::Time::fixedDeltaTime, 0.02f);
+        EXPECT_TRUE(log.Contains("Time.json: fixedDeltaTime"));
+        EXPECT_TRUE(log.Contains("is outside [0.001, 0.1]"));
+    }
+}
+
+TEST_F(HostileEngineTest, ALongFrameRunsAtMostTwentyFixedSteps) {
+    auto engine = Start("fixed-step-1e-30");
+    zv::Time::fixedDeltaTime = 0.001f;
+    engine->Frame(0.3);
+    EXPECT_EQ(zv::Time::fixedStepCount, 20);
+    EXPECT_LT(engine->fixedAccumulator(), 0.001 + 1e-9) << "the rest of the stall is dropped";
+    engine->Frame(1.0 / 60);
+    EXPECT_GE(zv::Time::fixedStepCount, 36);
+    EXPECT_LE(zv::Time::fixedStepCount, 37);
+}
+
+TEST_F(HostileEngineTest, TemplateNumbersOutsideTheirFieldsAreRefused) {
+    auto engine = Start(".");
+    const Refusal cases[] = {
+        {"Hostile/NodeIndexMax", "\"$node\" is the reader's own"},
+        {"Hostile/IntField1e308",
+         "sortingOrder: expected a number from -2147483648 to 2147483647, found 1e+308"},
+        {"Hostile/IntFieldMinus3e10", "fillOrigin: expected a number from"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.file);
+        log.Clear();
+        EXPECT_EQ(zv::Resources::LoadTemplate(c.file), nullptr);
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_TRUE(log.Contains(c.file));
+    }
+}
+
+}  // namespace
