@@ -25,20 +25,31 @@ uint32_t U32(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// Whether the file's data chunk claims more bytes than it has (SDL keeps what
-// is there; we say so).
-bool DataChunkCutShort(const std::vector<uint8_t>& bytes) {
+// SDL allocates what a chunk header claims before it reads: a chunk may not
+// claim more than the file holds. A data chunk cut short (a download or copy
+// that stopped) keeps what is there: its size is set to that.
+bool CheckChunks(std::vector<uint8_t>& bytes, bool& cutShort, std::string& why) {
+    cutShort = false;
     size_t at = 12;
     while (at + 8 <= bytes.size()) {
-        uint32_t size = U32(bytes.data() + at + 4);
+        uint8_t* header = bytes.data() + at;
+        uint32_t size = U32(header + 4);
         size_t available = bytes.size() - at - 8;
-        if (std::memcmp(bytes.data() + at, "data", 4) == 0)
-            return size > available;
-        if (size > available)
-            return false;
+        if (size > available) {
+            if (std::memcmp(header, "data", 4) != 0) {
+                why = "chunk \"" + std::string(reinterpret_cast<const char*>(header), 4) + "\" claims " +
+                      std::to_string(size) + " bytes, the file has " + std::to_string(available);
+                return false;
+            }
+            cutShort = true;
+            auto kept = static_cast<uint32_t>(available);
+            for (int i = 0; i < 4; ++i)
+                header[4 + i] = static_cast<uint8_t>(kept >> (8 * i));
+            return true;
+        }
         at += 8 + size + (size & 1u);
     }
-    return false;
+    return true;
 }
 
 // Converts interleaved samples of the file's format and rate into floats at the mixer's rate.
@@ -93,7 +104,12 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& bytes,
     }
     if (bytes.size() > static_cast<size_t>(INT32_MAX))
         return fail("file too large");
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    std::vector<uint8_t> file = bytes;
+    bool cutShort = false;
+    std::string why;
+    if (!CheckChunks(file, cutShort, why))
+        return fail(why);
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
     SDL_AudioSpec spec{};
     Uint8* data = nullptr;
     Uint32 size = 0;
@@ -112,7 +128,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& bytes,
         return fail("is " + std::to_string(static_cast<long long>(seconds)) + " s long (at most " +
                     std::to_string(static_cast<int>(MAX_SECONDS)) + " s)");
     }
-    if (DataChunkCutShort(bytes))
+    if (cutShort)
         Log::Warning("AudioClip ", name, ": data chunk cut short (", size, " bytes kept)");
     if (spec.format == AUDIO_F32SYS) {
         // Out-of-range float samples would turn into infinities in the resampler.

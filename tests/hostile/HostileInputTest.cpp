@@ -39,6 +39,7 @@ TEST(HostileInputTest, SoundFilesOutsideWhatPlaysAreRefused) {
     const Refusal cases[] = {
         {"rate-1hz.wav", "sample rate 1 Hz is out of range (8000 to 192000)"},
         {"rate-384khz.wav", "sample rate 384000 Hz is out of range"},
+        {"wav-fmt-claims-4gb.wav", "chunk \"fmt \" claims 4294967280 bytes, the file has 152"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.file);
@@ -52,6 +53,16 @@ TEST(HostileInputTest, SoundFilesOutsideWhatPlaysAreRefused) {
     zvtest::LogCapture log;
     EXPECT_EQ(zv::AudioClip::FromWav(longClip, "Long"), nullptr);
     EXPECT_TRUE(log.Contains("AudioClip Long: is 301 s long (at most 300 s)"));
+}
+
+TEST(HostileInputTest, ADataChunkClaimingMoreThanTheFileKeepsWhatIsThere) {
+    // Its header claims 4 GB, which the reader must not set aside.
+    zvtest::LogCapture log;
+    auto clip = zv::AudioClip::LoadWavFile(INPUTS + "/wav-data-claims-4gb.wav", "claims-4gb");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->sourceRate(), 22050);
+    EXPECT_NEAR(clip->length(), (2058.0 - 44) / 2 / 22050, 1e-3);
+    EXPECT_TRUE(log.Contains("AudioClip claims-4gb: data chunk cut short"));
 }
 
 TEST(HostileInputTest, HugeFloatSamplesReachTheDeviceAsFiniteSamples) {

@@ -1,0 +1,15 @@
+// Pictures: refused from their header, or decoded within the size limit.
+#include "engine/render/Texture.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = (zvfuzz::QuietLog(), true);
+    (void)quiet;
+    auto texture = zv::Texture::Decode("Fuzz", data, size);
+    if (!texture)
+        return 0;
+    ZV_FUZZ_CHECK(texture->width() > 0 && texture->height() > 0);
+    ZV_FUZZ_CHECK(texture->width() <= 4096 && texture->height() <= 4096);
+    ZV_FUZZ_CHECK(texture->pixels().size() == static_cast<size_t>(texture->width()) * texture->height() * 4);
+    return 0;
+}
