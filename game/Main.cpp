@@ -5,8 +5,11 @@
 #include "engine/app/Engine.h"
 #include "engine/app/HeadlessFrontEnd.h"
 #include "engine/app/WindowFrontEnd.h"
+#include "engine/core/BuildInfo.h"
 #include "game/AppIcon.h"
+#include "game/CommandLine.h"
 #include "game/GameSetup.h"
+#include "game/services/Quarvel.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Zorvane - a magnet puzzle game"};
@@ -16,14 +19,15 @@ int main(int argc, char** argv) {
     std::string dataDir;
     game::GameOptions gameOptions;
     app.add_flag("--headless", headless, "Run without a window or sound");
-    app.add_option("--frames", frontEnd.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+    app.failure_message(game::OneLineFailure);
+    app.add_option("--frames", frontEnd.frames, "Stop after N frames")->check(game::WholeNumberFrom(1));
     app.add_option("--screenshot", frontEnd.screenshot, "Write the last frame to FILE as PNG");
     app.add_option("--width", frontEnd.width, "Window width in points (default 540)")
-        ->check(CLI::PositiveNumber);
+        ->check(game::WholeNumberFrom(1));
     app.add_option("--height", frontEnd.height, "Window height in points (default 960)")
-        ->check(CLI::PositiveNumber);
+        ->check(game::WholeNumberFrom(1));
     app.add_option("--data-dir", dataDir, "Folder for saves (default $XDG_DATA_HOME/zorvane)");
-    app.add_option("--level", gameOptions.level, "Play level N directly")->check(CLI::PositiveNumber);
+    app.add_option("--level", gameOptions.level, "Play level N directly")->check(game::WholeNumberFrom(1));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -35,6 +39,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Release builds keep the game's information and warning lines out of the log.
+    game::Quarvel::isDebugBuild = zv::BuildInfo::isDevelopmentBuild;
     frontEnd.iconPng = game::AppIconBytes();
     zv::EngineOptions engineOptions;
     engineOptions.dataDir = dataDir;

@@ -10,6 +10,7 @@
 #include "engine/resources/Template.h"
 #include "engine/resources/TypeRegistry.h"
 #include "game/screens/UIManager.h"
+#include "game/services/Quarvel.h"
 
 namespace game {
 
@@ -91,7 +92,7 @@ zv::Routine ResourceManager::LoadParticle(std::string path, std::function<void(z
     if (prefab) {
         made = zv::Instantiate(*prefab, parent ? &parent->transform() : nullptr, false);
     } else {
-        zv::Log::Warning("ResourceManager: no effect template at \"", path, "\"");
+        Quarvel::LogWarning("ResourceManager: no effect template at \"" + path + "\"");
     }
     if (act)
         act(made);

@@ -1,5 +1,6 @@
 # Runs a program and fails unless it exits with the expected code:
-#   cmake -DEXPECT=<code> -P ExpectExit.cmake -- <program> <args...>
+#   cmake -DEXPECT=<code> [-DMATCHES=<regex>] [-DLACKS=<regex>] -P ExpectExit.cmake -- <program> <args...>
+# MATCHES must match and LACKS must not match what it printed (both streams).
 set(args "")
 set(collect OFF)
 foreach(i RANGE ${CMAKE_ARGC})
@@ -12,4 +13,11 @@ endforeach()
 execute_process(COMMAND ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT "${rc}" STREQUAL "${EXPECT}")
   message(FATAL_ERROR "${args} exited with ${rc}, expected ${EXPECT}\n${out}\n${err}")
+endif()
+set(printed "${out}${err}")
+if(DEFINED MATCHES AND NOT printed MATCHES "${MATCHES}")
+  message(FATAL_ERROR "${args} printed no match for \"${MATCHES}\":\n${printed}")
+endif()
+if(DEFINED LACKS AND printed MATCHES "${LACKS}")
+  message(FATAL_ERROR "${args} printed a match for \"${LACKS}\":\n${printed}")
 endif()

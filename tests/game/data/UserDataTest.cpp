@@ -7,6 +7,7 @@
 #include "engine/resources/TypeRegistry.h"
 #include "game/data/UserData.h"
 #include "game/screens/UIManager.h"
+#include "game/services/Quarvel.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -376,6 +377,25 @@ TEST_F(UserDataAccessorTest, AWinAtTheHighestLevelDoesNotOverflow) {
     ui->SetUIState(game::UISTATE::WIN);
     EXPECT_EQ(ui->Level(), UserData::MAX_LEVEL);
     EXPECT_EQ(Stored().level, UserData::MAX_LEVEL);
+}
+
+// The record's diagnostics are the game's: information and warnings only
+// while the logger is in its development mode, errors always.
+TEST_F(UserDataTest, WarningsFollowTheLoggersBuildSwitchAndErrorsDoNot) {
+    struct Restore {
+        ~Restore() { game::Quarvel::isDebugBuild = true; }
+    } restore;
+    for (bool debug : {true, false}) {
+        SCOPED_TRACE(debug ? "development" : "release");
+        game::Quarvel::isDebugBuild = debug;
+        log->Clear();
+        Store(R"({"giftCounter":9})");
+        UserData::Load();
+        EXPECT_EQ(log->Contains("\"giftCounter\" 9 is outside"), debug);
+        Store("not a record");
+        UserData::Load();
+        EXPECT_TRUE(log->Contains("the stored record cannot be read"));
+    }
 }
 
 }  // namespace
