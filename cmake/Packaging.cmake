@@ -9,7 +9,7 @@ set(ZV_RELEASE_DATE "2026-12-24")
 set(ZV_DIST_DIR "${CMAKE_SOURCE_DIR}/dist")
 set(ZV_ICON_SIZES 16 24 32 48 64 128 256 512)
 
-target_compile_definitions(zorvane PRIVATE ZV_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(zorvane PRIVATE ZV_VERSION="${PROJECT_VERSION}" ZV_APP_ID="${ZV_APP_ID}")
 
 # The window icon goes into the program itself, so a window shows it however
 # the program was started.

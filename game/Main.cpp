@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     // Release builds keep the game's information and warning lines out of the log.
     game::Quarvel::isDebugBuild = zv::BuildInfo::isDevelopmentBuild;
     frontEnd.iconPng = game::AppIconBytes();
+    frontEnd.appId = ZV_APP_ID;
     zv::EngineOptions engineOptions;
     engineOptions.dataDir = dataDir;
     engineOptions.headless = headless;

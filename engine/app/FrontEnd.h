@@ -18,6 +18,9 @@ struct FrontEndOptions {
     // The window's title, and its icon as PNG bytes (none when empty).
     std::string title = "Zorvane";
     std::span<const unsigned char> iconPng;
+    // The desktop's name for the program's windows (X11 class, Wayland app
+    // id), matching its desktop entry; empty keeps SDL's default.
+    std::string appId;
 };
 
 class FrontEnd {

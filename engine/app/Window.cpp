@@ -1,5 +1,6 @@
 #include "engine/app/Window.h"
 
+#include <cstdlib>
 #include <string>
 
 #include <SDL.h>
@@ -114,6 +115,12 @@ bool IsSoftwareRenderer(SDL_Window* window, SDL_GLContext context) {
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (!options.appId.empty()) {
+        // SDL 2.26 reads these from the environment as its video starts; a
+        // value the user set stays.
+        setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error("Window: SDL cannot open a display (", SDL_GetError(), ")");
         return nullptr;

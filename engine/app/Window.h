@@ -23,6 +23,9 @@ struct WindowOptions {
     // PNG bytes of the window's icon; empty keeps the desktop's default. An
     // icon that does not decode is logged and left out.
     std::span<const unsigned char> iconPng;
+    // X11 window class and Wayland app id, so the desktop matches the window
+    // to its desktop entry; empty keeps SDL's default (the program's name).
+    std::string appId;
     int width = 540;
     int height = 960;
     // Tests and benchmarks draw into a window nobody sees.

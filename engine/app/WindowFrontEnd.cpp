@@ -19,6 +19,7 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     windowOptions.height = options.height;
     windowOptions.title = options.title;
     windowOptions.iconPng = options.iconPng;
+    windowOptions.appId = options.appId;
     std::unique_ptr<Window> window = Window::Open(windowOptions);
     if (!window) {
         Log::Error("No window could be opened; run with --headless to play without one");
