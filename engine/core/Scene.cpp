@@ -75,6 +75,7 @@ void Scene::ForgetComponent(Component* component) {
 
 void Scene::AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system) {
     SceneSystem* raw = system.get();
+    raw->scene_ = this;
     systems_.emplace(type, std::move(system));
     orderedSystems_.push_back(raw);
     std::stable_sort(orderedSystems_.begin(), orderedSystems_.end(),

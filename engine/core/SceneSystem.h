@@ -4,9 +4,13 @@
 
 namespace zv {
 
+class Scene;
+
 class SceneSystem {
 public:
     virtual ~SceneSystem() = default;
+    // The scene that made this system (set as it is added; nullptr before).
+    Scene* scene() const { return scene_; }
     // Lower runs first within each phase.
     virtual int Order() const { return 0; }
     // One physics step, after every FixedUpdate; contact callbacks go here.
@@ -17,6 +21,10 @@ public:
     virtual void Draw() {}
     // After the frame's destructions.
     virtual void EndOfFrame() {}
+
+private:
+    friend class Scene;
+    Scene* scene_ = nullptr;
 };
 
 }  // namespace zv

@@ -11,13 +11,13 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/physics/PhysicsWorldKey.h"
 
 class btCollisionShape;
 
 namespace zv {
 
 class PhysicsWorld;
-struct PhysicsWorldImpl;
 class Rigidbody;
 
 // Everything that decides a collider's Bullet shape and material; the world
@@ -62,9 +62,10 @@ public:
     // Mesh colliders are static only.
     virtual bool staticOnly() const { return false; }
 
+    // The physics world's side: the world this collider is part of, or nullptr.
+    void SetWorld(PhysicsWorldKey, PhysicsWorld* world) { world_ = world; }
+
 private:
-    friend class PhysicsWorld;
-    friend struct PhysicsWorldImpl;
     PhysicsWorld* world_ = nullptr;
 };
 

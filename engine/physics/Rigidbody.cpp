@@ -1,8 +1,11 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <utility>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Scene.h"
+#include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/TypeRegistry.h"
 
@@ -72,15 +75,6 @@ ZV_REGISTER_TYPE(Rigidbody) {
         .Operation("Sleep", &Rigidbody::Sleep);
 }
 
-namespace {
-btVector3 ToBt(const glm::vec3& v) {
-    return {v.x, v.y, v.z};
-}
-glm::vec3 ToGlm(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-}  // namespace
-
 Rigidbody::Rigidbody() = default;
 
 Rigidbody::~Rigidbody() {
@@ -101,6 +95,23 @@ void Rigidbody::OnDisable() {
 
 btRigidBody* Rigidbody::bulletBody() const {
     return body_;
+}
+
+void Rigidbody::SetWorld(PhysicsWorldKey, PhysicsWorld* world, btRigidBody* body) {
+    world_ = world;
+    body_ = body;
+    comLocal_ = glm::vec3(0.0f);
+    comRotation_ = glm::quat(1, 0, 0, 0);
+    pending_ = {};
+}
+
+void Rigidbody::SetMassFrame(PhysicsWorldKey, const glm::vec3& centre, const glm::quat& rotation) {
+    comLocal_ = centre;
+    comRotation_ = rotation;
+}
+
+Rigidbody::PendingForces Rigidbody::TakePendingForces(PhysicsWorldKey) {
+    return std::exchange(pending_, {});
 }
 
 void Rigidbody::Refresh() const {

@@ -12,13 +12,13 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/physics/PhysicsWorldKey.h"
 
 class btRigidBody;
 
 namespace zv {
 
 class PhysicsWorld;
-struct PhysicsWorldImpl;
 
 // Bit flags; the axes are world axes.
 enum class RigidbodyConstraints : uint32_t {
@@ -115,12 +115,8 @@ public:
     // The world's handle on this body: nullptr while disabled.
     btRigidBody* bulletBody() const;
 
-private:
-    friend class PhysicsWorld;
-    friend struct PhysicsWorldImpl;
-    // Catches up with a transform moved by code before a pose is read.
-    void Refresh() const;
-    struct Pending {
+    // Forces added since the last step, in world space.
+    struct PendingForces {
         glm::vec3 force{0.0f};
         glm::vec3 torque{0.0f};
         // Sum of point x force for forces at a point; the torque about the
@@ -130,7 +126,18 @@ private:
         glm::vec3 acceleration{0.0f};
         bool any = false;
     };
-    Pending pending_;
+
+    // The physics world's side. SetWorld attaches the body to its Bullet
+    // body (nullptrs detach it), with the mass centre at the object's origin
+    // and no forces pending, until the world says otherwise.
+    void SetWorld(PhysicsWorldKey, PhysicsWorld* world, btRigidBody* body);
+    void SetMassFrame(PhysicsWorldKey, const glm::vec3& centre, const glm::quat& rotation);
+    PendingForces TakePendingForces(PhysicsWorldKey);
+
+private:
+    // Catches up with a transform moved by code before a pose is read.
+    void Refresh() const;
+    PendingForces pending_;
     PhysicsWorld* world_ = nullptr;
     btRigidBody* body_ = nullptr;
     // Bullet's body frame sits at the centre of mass on the principal axes;
