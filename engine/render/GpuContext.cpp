@@ -9,6 +9,7 @@
 
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
+#include "engine/render/VertexLayout.h"
 
 namespace zv {
 
@@ -74,16 +75,10 @@ unsigned GpuContext::MeshArray(const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    static constexpr VertexAttribute LAYOUT[] = {{0, 3, offsetof(MeshVertex, position)},
+                                                 {1, 3, offsetof(MeshVertex, normal)},
+                                                 {2, 2, offsetof(MeshVertex, uv)}};
+    SetVertexLayout(sizeof(MeshVertex), LAYOUT);
     glBindVertexArray(0);
     mesh.gpuVao = vao;
     mesh.gpuVbo = buffers[0];

@@ -9,7 +9,9 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Font.h"
 #include "engine/render/GpuContext.h"
+#include "engine/render/ShaderSources.h"
 #include "engine/render/Texture.h"
+#include "engine/render/VertexLayout.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -19,27 +21,6 @@
 namespace zv {
 
 namespace {
-const char* UI_VERTEX = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-const char* UI_FRAGMENT = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUv) * vColor; }
-)";
-
 glm::vec2 Apply(const glm::mat3& m, glm::vec2 p) {
     return glm::vec2(m * glm::vec3(p, 1.0f));
 }
@@ -271,23 +252,17 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
     if (vertices_.empty() || GpuContext::Current() == 0)
         return 0;
     if (context_ != GpuContext::Current()) {
-        shader_.Build("ui", UI_VERTEX, UI_FRAGMENT);
+        shader_.Build("ui", shaders::UI_VERT, shaders::TEXTURED_COLOR_FRAG);
         GLuint vao = 0;
         GLuint vbo = 0;
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        auto stride = static_cast<GLsizei>(sizeof(UiVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(UiVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        static constexpr VertexAttribute LAYOUT[] = {{0, 2, offsetof(UiVertex, position)},
+                                                     {1, 2, offsetof(UiVertex, uv)},
+                                                     {2, 4, offsetof(UiVertex, color)}};
+        SetVertexLayout(sizeof(UiVertex), LAYOUT);
         vao_ = vao;
         vbo_ = vbo;
         bufferBytes_ = 0;
