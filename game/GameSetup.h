@@ -9,7 +9,8 @@ class Scene;
 namespace game {
 
 struct GameOptions {
-    // 0: the normal start; otherwise play this level directly.
+    // 0: the normal start; otherwise the boot loads this level (the record's
+    // own level is left as it is).
     int level = 0;
 };
 
@@ -19,7 +20,9 @@ bool BuildScene(zv::Engine& engine, const GameOptions& options);
 // The managers and the stage's surroundings a level is played in: the game
 // manager (first, so it updates before any stage object), the screen
 // controller, sound and effect managers, the force solver, the vibration
-// service, the countdown, a camera and a light. Stages load into it.
+// service, the UI root the screens are created under, a camera, the sky and
+// a light. Stages load into it; BuildScene adds the loading screen and the
+// boot that creates the screens.
 void BuildGameplayScene(zv::Scene& scene);
 
 }  // namespace game

@@ -18,7 +18,10 @@ ZV_REGISTER_TYPE(Image) {
                                                   {"RADIAL360", FillMethod::RADIAL360}});
     type.Base<Graphic>()
         .Field("sprite", &Image::sprite)
+        // A template names its components with "type", so there the kind
+        // of image is written "imageType".
         .Field("type", &Image::type)
+        .Field("imageType", &Image::type)
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise)

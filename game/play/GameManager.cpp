@@ -22,6 +22,7 @@
 #include "game/play/Portal.h"
 #include "game/play/Stage.h"
 #include "game/play/UIGameplay.h"
+#include "game/rewards/UITutorial.h"
 #include "game/screens/UIManager.h"
 #include "game/services/Quarvel.h"
 #include "game/services/VibrateController.h"
@@ -112,7 +113,7 @@ void GameManager::HandleTouches() {
             magnet->SetMagnetActive(!magnet->isMagnetActive);
         }
         if (ui && ui->UITutorial && ui->UITutorial->activeInHierarchy() && ui->uiTutorial) {
-            zv::TypeRegistry::Get().Invoke(*ui->uiTutorial, "LastTutorial");
+            ui->uiTutorial->LastTutorial();
         }
     }
 }
@@ -239,7 +240,7 @@ void GameManager::LoadStage(int level) {
     StartRoutine(_LoadStage(level));
 }
 
-zv::Routine GameManager::_LoadStage(int lv) {
+zv::Routine GameManager::_LoadStage(int lv, std::shared_ptr<bool> loaded) {
     uint64_t ticket = nextTicket_++;
     loadQueue_.push_back(ticket);
     LoadTurn turn{this, &loadQueue_, ticket};
@@ -252,11 +253,11 @@ zv::Routine GameManager::_LoadStage(int lv) {
         if (!self)
             co_return;
     }
-    zv::Routine body = LoadBody(lv);
+    zv::Routine body = LoadBody(lv, loaded);
     co_await body;
 }
 
-zv::Routine GameManager::LoadBody(int lv) {
+zv::Routine GameManager::LoadBody(int lv, std::shared_ptr<bool> loaded) {
     if (UIManager* ui = UIManager::Instance())
         ui->tempCoins = 0;
     if (SoundManager* sound = SoundManager::Instance())
@@ -361,6 +362,8 @@ zv::Routine GameManager::LoadBody(int lv) {
     MAGNET_MASK = zv::Layers::GetMask({"Magnet"});
     if (UIManager* ui = UIManager::Instance())
         ui->kibboWinCounter = 0;
+    if (loaded)
+        *loaded = true;
 }
 
 ZV_REGISTER_TYPE(GameManager) {

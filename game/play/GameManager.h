@@ -74,8 +74,9 @@ public:
     void LoadStage(int level);
     // The loading routine; a caller that must know when the stage is ready
     // runs it itself and waits for it. Loads run one at a time: a second one
-    // waits for the running one to end before it starts.
-    zv::Routine _LoadStage(int lv);
+    // waits for the running one to end before it starts. `loaded`, when
+    // given, is set once the stage is wired and ready to play.
+    zv::Routine _LoadStage(int lv, std::shared_ptr<bool> loaded = nullptr);
     // The stage file that level `level` plays, by the reuse rule for levels
     // above MAX_STAGE (updates currLevel/currLevels as the rule says).
     int StageFileNumber(int level);
@@ -85,7 +86,7 @@ public:
 private:
     void HandleTouches();
     void ArmOwners();
-    zv::Routine LoadBody(int lv);
+    zv::Routine LoadBody(int lv, std::shared_ptr<bool> loaded);
 
     // Loads started and not yet ended, oldest first; only the front one runs.
     std::vector<uint64_t> loadQueue_;

@@ -1,12 +1,21 @@
-// The screen controller: the current screen state, the screens' objects, the
-// player record for the whole run and the outcome flags of the attempt being
-// played. EndGame and LoseGame turn the last character's arrival, a bomb at
-// the finish or the countdown running out into the win and lose screens.
-// Every screen class and the gameplay components reach it through Instance().
+// The screen controller: the current screen state, every screen's object and
+// controlling component, the player record for the whole run and the outcome
+// flags of the attempt being played. Every change of screen ends in
+// SetUIState; UITransition and the fade routine delay it until an exit
+// animation or a fade has played. EndGame and LoseGame turn the last
+// character's arrival, a bomb at the finish or the countdown running out
+// into the win and lose screens. The back key and the application going to
+// the background are handled here too, and the boot's screen loading
+// (Preload, LoadUIInit, LoadingComplete) lives here because the screens'
+// fields do. Every screen class and the gameplay components reach it
+// through Instance().
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -14,26 +23,28 @@
 #include "engine/core/Routine.h"
 #include "engine/core/SingletonComponent.h"
 #include "game/data/UserData.h"
+#include "game/screens/UISTATE.h"
 
 namespace zv {
 class Animator;
-}
+class RectTransform;
+}  // namespace zv
 
 namespace game {
 
+class UIMainMenu;
+class UILoading;
+class UITutorial;
 class UIGameplay;
-
-enum class UISTATE : int32_t {
-    LOADING = 0,
-    MAINMENU = 1,
-    GAMEPLAY = 2,
-    WIN = 3,
-    LOSE = 4,
-    LEAVECONFIRM = 5,
-    SHOP = 6,
-    PAUSE = 7,
-    SETTING = 8,
-};
+class UILose;
+class UIWin;
+class UILeaveConfirm;
+class UIPause;
+class UISetting;
+class UIReward;
+class UIFade;
+class UICoin;
+class UIShop;
 
 class UIManager : public zv::SingletonComponent<UIManager, zv::Creation::Published> {
 public:
@@ -41,25 +52,44 @@ public:
     // Time between the last character's arrival and the win screen.
     static constexpr float WIN_DELAY = 1.5f;
     static constexpr float SCREEN_EXIT_SECONDS = 0.5f;
+    static constexpr float DIALOG_EXIT_SECONDS = 0.3f;
+    // Each half of a fade: cover, then uncover.
+    static constexpr float FADE_SECONDS = 0.3f;
 
     bool useTestLevel = false;
     int32_t testLevel = 1;
+    // The UI root; every screen is created under it.
+    zv::Ref<zv::GameObject> canvas;
+    zv::Ref<zv::RectTransform> canvasRT;
 
+    zv::Ref<zv::GameObject> UILoading;
     zv::Ref<zv::GameObject> UIMainMenu;
     zv::Ref<zv::GameObject> UITutorial;
     zv::Ref<zv::GameObject> UIGameplay;
     zv::Ref<zv::GameObject> UILose;
     zv::Ref<zv::GameObject> UIWin;
+    zv::Ref<zv::GameObject> UILeaveConfirm;
     zv::Ref<zv::GameObject> UIPause;
+    zv::Ref<zv::GameObject> UISetting;
+    zv::Ref<zv::GameObject> UIShop;
+    zv::Ref<zv::GameObject> UIReward;
+    zv::Ref<zv::GameObject> UIFade;
     zv::Ref<zv::GameObject> UIRaycast;
-    // The tutorial's component, reached through its named operations
-    // ("LastTutorial", "SetTutorial").
-    zv::Ref<zv::Component> uiTutorial;
+    zv::Ref<zv::GameObject> UICoin;
+
+    zv::Ref<game::UIMainMenu> uiMainMenu;
+    zv::Ref<game::UILoading> uiLoading;
+    zv::Ref<game::UITutorial> uiTutorial;
     zv::Ref<game::UIGameplay> uiGameplay;
-    // The coin counter's component, reached through its named operation
-    // "SetTextCoins" (refreshes the shown balance).
-    zv::Ref<zv::Component> uiCoin;
-    zv::Ref<zv::Animator> gameplayAnim;
+    zv::Ref<game::UILose> uiLose;
+    zv::Ref<game::UIWin> uiWin;
+    zv::Ref<game::UILeaveConfirm> uiLeaveConfirm;
+    zv::Ref<game::UIPause> uiPause;
+    zv::Ref<game::UISetting> uiSetting;
+    zv::Ref<game::UIReward> uiReward;
+    zv::Ref<game::UIFade> uiFade;
+    zv::Ref<game::UICoin> uiCoin;
+    zv::Ref<game::UIShop> uiShop;
 
     UserData userData;
     int32_t tempCoins = 0;
@@ -72,6 +102,8 @@ public:
     UISTATE currState = UISTATE::LOADING;
 
     void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
 
     // The persisted values of the player record. Every setter stores the
     // value into `userData` and saves the whole record at once.
@@ -100,15 +132,48 @@ public:
     void SetUIState(UISTATE nextState);
     void UITransition(zv::Ref<zv::Animator> anim, std::string strAnim, zv::Ref<zv::GameObject> thisObj,
                       UISTATE nextState, float duration);
+    void FadeTransition(UISTATE nextState);
+    // The fade as a routine, for screens that start it themselves. A fade
+    // asked for while one runs is ignored.
+    zv::Routine FadeRoutine(UISTATE nextState);
+    bool isFading() const { return fading_; }
     void EndGame();
     void LoseGame(bool isBomb);
+    void AddCoins();
+    // The device back key, as pressed now (Update calls it when the key went down).
+    void BackKey();
+    // True while a transition's blocker or a fade keeps presses and the back key out.
+    bool IsInputBlocked() const;
+
+    // The boot's steps.
+    zv::Routine Preload();
+    zv::Routine Load(std::string path, std::function<void(zv::GameObject*)> act,
+                     zv::Ref<zv::GameObject> parent);
+    zv::Routine LoadUIInit();
+    void LoadingComplete();
 
 private:
+    using EntryAction = void (UIManager::*)();
+    // What entering each state does beyond the common prologue; states not
+    // listed do nothing.
+    static const std::array<std::pair<UISTATE, EntryAction>, 8> ENTRY_ACTIONS;
+    void EnterMainMenu();
+    void EnterGameplay();
+    void EnterWin();
+    void EnterLose();
+    void EnterLeaveConfirm();
+    void EnterShop();
+    void EnterPause();
+    void EnterSetting();
+
     zv::Routine TransitionRoutine(zv::Ref<zv::Animator> anim, std::string strAnim,
                                   zv::Ref<zv::GameObject> thisObj, UISTATE nextState, float duration);
     zv::Routine WinRoutine();
+    void SetCoinAnim(const std::string& name);
     static void SetActive(const zv::Ref<zv::GameObject>& object, bool value);
     static bool IsActive(const zv::Ref<zv::GameObject>& object);
+
+    bool fading_ = false;
 };
 
 }  // namespace game

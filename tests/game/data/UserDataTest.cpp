@@ -4,33 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/PlayerPrefs.h"
-#include "engine/resources/TypeRegistry.h"
+#include "engine/resources/Template.h"
+#include "engine/ui/Text.h"
 #include "game/data/UserData.h"
+#include "game/screens/UICoin.h"
 #include "game/screens/UIManager.h"
 #include "game/services/Quarvel.h"
 #include "tests/support/EngineTest.h"
-
-namespace {
-
-// Stands in for the coin counter: notes the balance and the stored text at
-// the moment its label is refreshed.
-class CoinLabelProbe : public zv::Component {
-public:
-    void SetTextCoins() {
-        ++refreshes;
-        shown = game::UIManager::Instance()->Coins();
-        storedThen = zv::PlayerPrefs::GetString(game::UserData::PREFS_KEY);
-    }
-    int refreshes = 0;
-    int shown = -1;
-    std::string storedThen;
-};
-
-}  // namespace
-
-ZV_REGISTER_TYPE(CoinLabelProbe) {
-    type.Operation("SetTextCoins", &CoinLabelProbe::SetTextCoins);
-}
 
 namespace {
 
@@ -310,13 +290,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](game::UIManager& u) { return u.SkyTheme() == 1; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UserDataAccessorTest, CoinsRefreshTheCounterLabelBeforeSaving) {
-    auto* probe = scene().CreateGameObject("UICoin")->AddComponent<CoinLabelProbe>();
-    ui->uiCoin = probe;
+TEST_F(UserDataAccessorTest, CoinsRefreshTheCounterLabelAndSave) {
+    zv::GameObject* counter = zv::Instantiate("Prefabs/UI/UICoin");
+    ASSERT_NE(counter, nullptr);
+    ui->uiCoin = counter->GetComponent<game::UICoin>();
+    ASSERT_TRUE(ui->uiCoin && ui->uiCoin->text_coin);
     ui->SetCoins(ui->Coins() + 10);
-    EXPECT_EQ(probe->refreshes, 1);
-    EXPECT_EQ(probe->shown, 60) << "the label shows the new balance";
-    EXPECT_EQ(probe->storedThen, "") << "and the save comes after";
+    EXPECT_EQ(ui->uiCoin->text_coin->text, "60") << "the label shows the new balance";
     EXPECT_EQ(Stored().coin, 60);
 }
 

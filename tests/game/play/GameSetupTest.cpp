@@ -1,6 +1,6 @@
-// The program's own start: with no level asked for it plays the level of the
-// player's record, and carries the player on after each outcome; a level
-// asked for on the command line is played without changing the record.
+// The program's own start: it boots into the main menu with the level of the
+// player's record loaded behind it; a level asked for on the command line is
+// loaded instead, without changing the record.
 #include <chrono>
 #include <fstream>
 
@@ -10,6 +10,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "game/GameSetup.h"
 #include "game/play/GameManager.h"
+#include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
 #include "tests/game/play/PlayTest.h"
 
@@ -35,22 +36,17 @@ protected:
     }
 };
 
-TEST_F(GameSetupTest, PlaysTheRecordsLevelThenTheNextAfterAWinAndTheSameAfterALoss) {
+TEST_F(GameSetupTest, BootsIntoTheMenuWithTheRecordsLevelLoadedBehindIt) {
+    game::UserData saved;
+    saved.level = 4;
+    saved.Save();
     ASSERT_TRUE(game::BuildScene(*engine, {}));
-    ASSERT_TRUE(WaitForLoad(1));
+    ASSERT_TRUE(WaitForLoad(4));
     auto* ui = game::UIManager::Instance();
     ASSERT_NE(ui, nullptr);
-    EXPECT_EQ(ui->currState, game::UISTATE::GAMEPLAY);
-
-    // Entering the win state saves the next level; the next attempt follows.
-    ui->SetUIState(game::UISTATE::WIN);
-    EXPECT_EQ(ui->Level(), 2);
-    ASSERT_TRUE(WaitForLoad(2));
-    EXPECT_EQ(ui->currState, game::UISTATE::GAMEPLAY);
-
-    ui->SetUIState(game::UISTATE::LOSE);
-    ASSERT_TRUE(WaitForLoad(2));
-    EXPECT_EQ(ui->Level(), 2);
+    ASSERT_TRUE(StepUntil([ui] { return ui->currState == game::UISTATE::MAINMENU; }, 300));
+    EXPECT_TRUE(ui->UIMainMenu->activeInHierarchy());
+    EXPECT_EQ(ui->Level(), 4);
 }
 
 TEST_F(GameSetupTest, ALevelAskedForIsPlayedDirectlyWithoutTouchingTheRecord) {
@@ -87,7 +83,12 @@ protected:
 
 TEST_F(TestLevelTest, WinningTheAskedLevelStoresTheSavedLevelPlusOne) {
     ASSERT_TRUE(StepUntil([this] { return log->Contains("LoadStage:  3") && !gm->isLoading(); }, 300));
+    // The menu is up once the loading screen has gone.
+    ASSERT_TRUE(
+        StepUntil([this] { return ui->currState == game::UISTATE::MAINMENU && !ui->UILoading; }, 300));
     EXPECT_EQ(ui->Level(), SAVED_LEVEL);
+    ASSERT_TRUE(TapButton(ui->uiMainMenu->play.Get()));
+    ASSERT_TRUE(StepUntil([this] { return ui->currState == game::UISTATE::GAMEPLAY; }, 60));
     auto electros = ElectroMagnets();
     for (auto [index, seconds] : StoredSolution(ASKED_LEVEL)) {
         ASSERT_LT(static_cast<size_t>(index), electros.size());

@@ -11,6 +11,9 @@
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIInputSystem.h"
 #include "game/GameSetup.h"
 #include "game/data/SoundManager.h"
 
@@ -26,6 +29,16 @@ void PlayTest::SetUp() {
     BuildScene();
 }
 
+namespace {
+zv::Routine LoadScreens(game::UIManager* ui, bool* done) {
+    zv::Routine screens = ui->Preload();
+    co_await screens;
+    zv::Routine init = ui->LoadUIInit();
+    co_await init;
+    *done = true;
+}
+}  // namespace
+
 void PlayTest::BuildScene() {
     game::BuildGameplayScene(scene());
     gm = game::GameManager::Instance();
@@ -33,7 +46,39 @@ void PlayTest::BuildScene() {
     ASSERT_NE(gm, nullptr);
     ASSERT_NE(ui, nullptr);
     Step();
+    CreateScreens();
     ui->SetUIState(game::UISTATE::GAMEPLAY);
+}
+
+void PlayTest::CreateScreens() {
+    bool done = false;
+    ui->StartRoutine(LoadScreens(ui, &done));
+    ASSERT_TRUE(StepUntil([&] { return done; }, 300)) << "the screens are created";
+}
+
+bool PlayTest::TapButton(zv::Button* button) {
+    if (!button) {
+        ADD_FAILURE() << "no button to tap";
+        return false;
+    }
+    auto* rect = button->gameObject().GetComponent<zv::RectTransform>();
+    if (!rect || !button->gameObject().activeInHierarchy()) {
+        ADD_FAILURE() << "button " << button->gameObject().name << " is not on screen";
+        return false;
+    }
+    zv::Rect r = rect->GetWorldRect();
+    glm::vec2 centre = (r.min + r.max) * 0.5f;
+    bool inside = centre.x >= 0.0f && centre.y >= 0.0f && centre.x < static_cast<float>(zv::Screen::width) &&
+                  centre.y < static_cast<float>(zv::Screen::height);
+    zv::Button* hit = scene().GetSystem<zv::UIInputSystem>().ButtonAt(centre);
+    if (!inside || hit != button) {
+        ADD_FAILURE() << "button " << button->gameObject().name << " at pixel (" << centre.x << ", "
+                      << centre.y << ") is " << (inside ? "covered by something else" : "off the screen");
+        return false;
+    }
+    Tap(centre);
+    Step(2);
+    return true;
 }
 
 void PlayTest::RestartEngine() {

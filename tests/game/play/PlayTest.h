@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/platform/Vibrator.h"
+#include "engine/ui/Button.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/magnets/Magnet.h"
 #include "game/play/GameManager.h"
@@ -29,6 +30,12 @@ protected:
                        const std::map<std::string, std::string>& templates = {});
     // Starts a load and runs frames until it has ended; false if it did not.
     bool LoadLevel(int level);
+    // Creates every screen as the boot does (without starting a stage load).
+    void CreateScreens();
+    // A tap at the centre of a button, then the frames to deliver it. Fails
+    // the test (false) when a player could not tap it there: off the
+    // screen, hidden, or covered by something else.
+    bool TapButton(zv::Button* button);
     // A tap on the screen point where a world position shows. A point that
     // shows outside the screen (or behind the camera) is no touch a player
     // could make: the test fails there and nothing is tapped.

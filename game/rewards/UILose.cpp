@@ -1,0 +1,126 @@
+#include "game/rewards/UILose.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/resources/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "game/play/GameManager.h"
+#include "game/play/UIGameplay.h"
+#include "game/screens/ScreenFeedback.h"
+#include "game/screens/ScreenServices.h"
+#include "game/screens/UICoin.h"
+#include "game/screens/UIManager.h"
+
+namespace game {
+
+namespace {
+void Show(const zv::Ref<zv::Button>& button, bool value) {
+    if (button)
+        button->gameObject().SetActive(value);
+}
+void CoinExit(UIManager& ui) {
+    if (ui.uiCoin)
+        ui.uiCoin->SetAnim("Exit");
+}
+}  // namespace
+
+void UILose::Init() {
+    if (extraTime)
+        extraTime->AddListener([this] { ExtraTime(); });
+    if (noThanks)
+        noThanks->AddListener([this] { NoThanks(); });
+    if (retryAfterAds)
+        retryAfterAds->AddListener([this] { NoThanks(); });
+    if (noBomb)
+        noBomb->AddListener([this] { NoBomb(); });
+}
+
+void UILose::ResetUILose() {
+    GameManager* gm = GameManager::Instance();
+    ScreenServices& services = ScreenServices::Get();
+    if (gm && gm->isBomb && services.IsRewardedVideoReady()) {
+        Show(extraTime, false);
+        Show(noBomb, true);
+        Show(noThanks, true);
+        Show(retryAfterAds, false);
+    } else if (isExtraTime && services.IsRewardedVideoReady()) {
+        Show(extraTime, true);
+        Show(noBomb, false);
+        Show(noThanks, true);
+        Show(retryAfterAds, false);
+    } else {
+        if (gm)
+            gm->isBomb = false;
+        isExtraTime = true;
+        Show(extraTime, false);
+        Show(noBomb, false);
+        Show(noThanks, false);
+        Show(retryAfterAds, true);
+    }
+}
+
+void UILose::ResetAttempt() {
+    isExtraTime = true;
+    if (UIManager* ui = UIManager::Instance())
+        ui->kibboWinCounter = 0;
+}
+
+void UILose::ExtraTime() {
+    ScreenServices::Get().ShowRewardedVideo([this] { ExtraTimeEarned(); }, [this] { NoThanks(); });
+    if (UIManager* ui = UIManager::Instance())
+        ScreenServices::Get().SendDesignEvent("ClickRevive", static_cast<float>(ui->Level()));
+}
+
+void UILose::ExtraTimeEarned() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    ButtonFeedback(SFX::ACCEPT);
+    ui->UITransition(anim, "Exit", &gameObject(), UISTATE::GAMEPLAY, UIManager::SCREEN_EXIT_SECONDS);
+    CoinExit(*ui);
+    ui->timer = EXTRA_TIME_SECONDS;
+    if (ui->uiGameplay)
+        ui->uiGameplay->ResetTimer();
+    isExtraTime = false;
+    ScreenServices::Get().SendDesignEvent("SuccessRevived", static_cast<float>(ui->Level()));
+    ScreenServices::Get().SendAnalyticEvent("SuccessRevived", "Level", ui->Level());
+}
+
+void UILose::NoBomb() {
+    ScreenServices::Get().ShowRewardedVideo([this] { NoBombEarned(); }, [this] { NoThanks(); });
+    if (UIManager* ui = UIManager::Instance()) {
+        ScreenServices::Get().SendDesignEvent("ClickNoBomb", static_cast<float>(ui->Level()));
+        ScreenServices::Get().SendAnalyticEvent("ClickNoBomb", "Level", ui->Level());
+    }
+}
+
+void UILose::NoBombEarned() {
+    ResetAttempt();
+    ButtonFeedback(SFX::ACCEPT);
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    ui->FadeTransition(UISTATE::GAMEPLAY);
+    CoinExit(*ui);
+    ScreenServices::Get().SendDesignEvent("SuccessNoBomb", static_cast<float>(ui->Level()));
+    ScreenServices::Get().SendAnalyticEvent("SuccessNoBomb", "Level", ui->Level());
+}
+
+void UILose::NoThanks() {
+    ResetAttempt();
+    ButtonFeedback(SFX::ACCEPT);
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    ui->FadeTransition(UISTATE::GAMEPLAY);
+    CoinExit(*ui);
+}
+
+ZV_REGISTER_TYPE(UILose) {
+    type.Field("extraTime", &UILose::extraTime)
+        .Field("noBomb", &UILose::noBomb)
+        .Field("noThanks", &UILose::noThanks)
+        .Field("retryAfterAds", &UILose::retryAfterAds)
+        .Field("anim", &UILose::anim);
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+// The lose screen: after a time-out it offers extra time (the same attempt
+// goes on with 15 s), after a bomb loss a bomb-free restart, each for a
+// rewarded video; without a video, or once the extra time of the attempt is
+// used, only a plain retry.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace zv {
+class Animator;
+class Button;
+}  // namespace zv
+
+namespace game {
+
+class UILose : public zv::Component {
+public:
+    static constexpr float EXTRA_TIME_SECONDS = 15.0f;
+
+    zv::Ref<zv::Button> extraTime;
+    zv::Ref<zv::Button> noBomb;
+    zv::Ref<zv::Button> noThanks;
+    zv::Ref<zv::Button> retryAfterAds;
+    zv::Ref<zv::Animator> anim;
+    bool isExtraTime = true;
+
+    void Init();
+    void ResetUILose();
+    // What every retry from this screen resets first: the extra-time offer
+    // comes back and no character counts as arrived.
+    void ResetAttempt();
+
+private:
+    void ExtraTime();
+    void NoBomb();
+    void NoThanks();
+    void ExtraTimeEarned();
+    void NoBombEarned();
+};
+
+}  // namespace game

@@ -1,0 +1,111 @@
+#include "game/rewards/UIReward.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/resources/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/play/UIGameplay.h"
+#include "game/screens/ScreenFeedback.h"
+#include "game/screens/ScreenServices.h"
+#include "game/screens/UICoin.h"
+#include "game/screens/UIManager.h"
+
+namespace game {
+
+void UIReward::Init() {
+    if (next)
+        next->AddListener([this] { Next(); });
+    if (claimAds)
+        claimAds->AddListener([this] { Claim(); });
+}
+
+void UIReward::ResetUIWin() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    if (text_Timer && ui->uiGameplay)
+        text_Timer->text = ui->uiGameplay->SetTextInResult();
+    if (text_Claim)
+        text_Claim->text = "Claim \n" + std::to_string(ui->tempCoins + BOX_COINS) + " Coins";
+    if (text_Claim1X)
+        text_Claim1X->text = "Claim: " + std::to_string(ui->tempCoins == 0 ? 10 : ui->tempCoins) + " Coins";
+    if (text_Timer)
+        text_Timer->gameObject().SetActive(ui->Level() != 1);
+    if (claimAds)
+        claimAds->interactable = true;
+    if (next)
+        next->interactable = true;
+    if (claimAds)
+        claimAds->interactable = ScreenServices::Get().IsRewardedVideoReady();
+}
+
+void UIReward::Claim() {
+    UIManager* ui = UIManager::Instance();
+    int coins = ui ? ui->tempCoins : 0;
+    ScreenServices::Get().ShowRewardedVideo([this] { ClaimEarned(); }, [this] { Next(); });
+    ScreenServices::Get().SendDesignEvent("ClickClaimReward", static_cast<float>(coins));
+    ScreenServices::Get().SendAnalyticEvent("ClickClaimReward", "Coins", coins);
+}
+
+void UIReward::ClaimEarned() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    ButtonFeedback(SFX::ACCEPT);
+    ui->tempCoins += BOX_COINS;
+    if (giftBox)
+        giftBox->Play("OpenBox");
+    Lock();
+    ScreenServices::Get().SendDesignEvent("SuccessClaimReward", static_cast<float>(ui->tempCoins));
+    ScreenServices::Get().SendAnalyticEvent("SuccessClaimReward", "Coins", ui->tempCoins);
+    ClaimItem();
+}
+
+void UIReward::Next() {
+    ButtonFeedback(SFX::ACCEPT);
+    Lock();
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    // The plain claim pays the level's coins, or 10 when none was picked up;
+    // the flight of coins into the counter is the coin effect's to show.
+    if (ui->tempCoins == 0)
+        ui->tempCoins = 10;
+    ClaimItem();
+}
+
+void UIReward::ClaimItem() {
+    Vibrate(50);
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    ui->AddCoins();
+    ui->FadeTransition(UISTATE::GAMEPLAY);
+    if (ui->uiCoin)
+        ui->uiCoin->SetAnim("Exit");
+}
+
+void UIReward::Lock() {
+    if (claimAds)
+        claimAds->interactable = false;
+    if (next)
+        next->interactable = false;
+}
+
+bool UIReward::IsPayingOut() const {
+    return next && !next->interactable;
+}
+
+ZV_REGISTER_TYPE(UIReward) {
+    type.Field("next", &UIReward::next)
+        .Field("claimAds", &UIReward::claimAds)
+        .Field("text_Claim", &UIReward::text_Claim)
+        .Field("giftBox", &UIReward::giftBox)
+        .Field("coinAnim", &UIReward::coinAnim)
+        .Field("coinAnim1", &UIReward::coinAnim1)
+        .Field("text_Timer", &UIReward::text_Timer)
+        .Field("text_Claim1X", &UIReward::text_Claim1X)
+        .Operation("ClaimItem", &UIReward::ClaimItem);
+}
+
+}  // namespace game

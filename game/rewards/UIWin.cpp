@@ -1,0 +1,183 @@
+#include "game/rewards/UIWin.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/anim/Animator.h"
+#include "engine/resources/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/play/UIGameplay.h"
+#include "game/screens/ScreenFeedback.h"
+#include "game/screens/ScreenServices.h"
+#include "game/screens/UICoin.h"
+#include "game/screens/UIManager.h"
+
+namespace game {
+
+namespace {
+void Show(const zv::Ref<zv::Button>& button, bool value) {
+    if (button)
+        button->gameObject().SetActive(value);
+}
+void SetInteractable(const zv::Ref<zv::Button>& button, bool value) {
+    if (button)
+        button->interactable = value;
+}
+std::string Percent(float fill, const char* format) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, static_cast<int>(std::lround(fill * 100.0f)));
+    return text;
+}
+}  // namespace
+
+void UIWin::Init() {
+    if (claim2X)
+        claim2X->AddListener([this] { Claim2X(); });
+    if (claim3X)
+        claim3X->AddListener([this] { Claim3X(); });
+    if (next)
+        next->AddListener([this] { Next(); });
+}
+
+void UIWin::ResetUIWin() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    CheckGiftCounter();
+    if (text_Timer && ui->uiGameplay)
+        text_Timer->text = ui->uiGameplay->SetTextInResult();
+    Show(claim3X, false);
+    Show(claim2X, false);
+    if (ui->tempCoins == 0)
+        ui->tempCoins = 10;
+    if (isTripleAds) {
+        Show(claim3X, true);
+        if (text_Claim3x)
+            text_Claim3x->text = "Claim \n" + std::to_string(ui->tempCoins * 3) + " Coins";
+    } else {
+        Show(claim2X, true);
+        if (text_Claim2x)
+            text_Claim2x->text = "Claim \n" + std::to_string(ui->tempCoins * 2) + " Coins";
+    }
+    if (text_Timer)
+        text_Timer->gameObject().SetActive(ui->Level() != 1);
+    if (text_Claim)
+        text_Claim->text = "Claim " + std::to_string(ui->tempCoins) + " Coins";
+    SetInteractable(claim2X, true);
+    SetInteractable(claim3X, true);
+    SetInteractable(next, true);
+    bool ready = ScreenServices::Get().IsRewardedVideoReady();
+    SetInteractable(claim2X, ready);
+    SetInteractable(claim3X, ready);
+}
+
+void UIWin::CheckGiftCounter() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || !fillBox)
+        return;
+    fillBox->fillAmount = static_cast<float>(ui->GiftCounter() - 1) * 25.0f / 100.0f;
+    if (text_progress)
+        text_progress->text = Percent(fillBox->fillAmount, "%d%%");
+}
+
+void UIWin::MysteryBoxProgress() {
+    StartRoutine(ProgressRoutine());
+}
+
+zv::Routine UIWin::ProgressRoutine() {
+    for (int step = 0; step < 26; ++step) {
+        if (fillBox) {
+            if (text_progress)
+                text_progress->text = Percent(fillBox->fillAmount, "%02d%%");
+            fillBox->fillAmount += 0.01f;
+        }
+        co_await zv::WaitForFixedUpdate{};
+    }
+}
+
+void UIWin::Claim2X() {
+    UIManager* ui = UIManager::Instance();
+    int coins = ui ? ui->tempCoins : 0;
+    ScreenServices::Get().ShowRewardedVideo([this] { ClaimEarned(2); }, [this] { Next(); });
+    ScreenServices::Get().SendDesignEvent("ClickClaim2X", static_cast<float>(coins));
+    ScreenServices::Get().SendAnalyticEvent("ClickClaim2X", "Coins", coins);
+}
+
+void UIWin::Claim3X() {
+    UIManager* ui = UIManager::Instance();
+    int coins = ui ? ui->tempCoins : 0;
+    ScreenServices::Get().ShowRewardedVideo([this] { ClaimEarned(3); }, [this] { Next(); });
+    ScreenServices::Get().SendDesignEvent("ClickClaim3X", static_cast<float>(coins));
+    ScreenServices::Get().SendAnalyticEvent("ClickClaim3X", "Coins", coins);
+}
+
+void UIWin::ClaimEarned(int factor) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    ButtonFeedback(SFX::ACCEPT);
+    ui->tempCoins *= factor;
+    isTripleAds = false;
+    LockButtons();
+    std::string name = factor == 3 ? "SuccessClaim3X" : "SuccessClaim2X";
+    ScreenServices::Get().SendDesignEvent(name, static_cast<float>(ui->tempCoins));
+    ScreenServices::Get().SendAnalyticEvent(name, "Coins", ui->tempCoins);
+    PayOut();
+}
+
+void UIWin::Next() {
+    ButtonFeedback(SFX::ACCEPT);
+    isTripleAds = true;
+    LockButtons();
+    PayOut();
+}
+
+void UIWin::LockButtons() {
+    SetInteractable(claim2X, false);
+    SetInteractable(claim3X, false);
+    SetInteractable(next, false);
+}
+
+void UIWin::PayOut() {
+    // The coins go straight to the balance; the flight of coins into the
+    // counter is the coin effect's to show.
+    UIManager* ui = UIManager::Instance();
+    if (ui && ui->tempCoins != 0)
+        ui->AddCoins();
+    ClaimItem();
+}
+
+void UIWin::ClaimItem() {
+    Vibrate(50);
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    ui->FadeTransition(UISTATE::GAMEPLAY);
+    if (ui->uiCoin)
+        ui->uiCoin->SetAnim("Exit");
+}
+
+bool UIWin::IsPayingOut() const {
+    return next && !next->interactable;
+}
+
+ZV_REGISTER_TYPE(UIWin) {
+    type.Field("claim2X", &UIWin::claim2X)
+        .Field("claim3X", &UIWin::claim3X)
+        .Field("next", &UIWin::next)
+        .Field("text_Complete", &UIWin::text_Complete)
+        .Field("text_Coins", &UIWin::text_Coins)
+        .Field("text_Claim", &UIWin::text_Claim)
+        .Field("text_Timer", &UIWin::text_Timer)
+        .Field("coinAnim", &UIWin::coinAnim)
+        .Field("text_progress", &UIWin::text_progress)
+        .Field("fillBox", &UIWin::fillBox)
+        .Field("text_Claim2x", &UIWin::text_Claim2x)
+        .Field("text_Claim3x", &UIWin::text_Claim3x)
+        .Operation("MysteryBoxProgress", &UIWin::MysteryBoxProgress)
+        .Operation("ClaimItem", &UIWin::ClaimItem);
+}
+
+}  // namespace game

@@ -1,0 +1,56 @@
+// The win screen (three wins out of four): the time left, the coins earned,
+// the progress towards the next mystery box, a plain claim and a bonus
+// claim (double or triple coins for a rewarded video, alternating by how
+// the last visit ended). Whichever way the player continues, the coins are
+// paid and the next level starts through a fade.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+namespace zv {
+class Animator;
+class Button;
+class Image;
+class Text;
+}  // namespace zv
+
+namespace game {
+
+class UIWin : public zv::Component {
+public:
+    zv::Ref<zv::Button> claim2X;
+    zv::Ref<zv::Button> claim3X;
+    zv::Ref<zv::Button> next;
+    zv::Ref<zv::Text> text_Complete;
+    zv::Ref<zv::Text> text_Coins;
+    zv::Ref<zv::Text> text_Claim;
+    zv::Ref<zv::Text> text_Timer;
+    zv::Ref<zv::Animator> coinAnim;
+    zv::Ref<zv::Text> text_progress;
+    zv::Ref<zv::Image> fillBox;
+    zv::Ref<zv::Text> text_Claim2x;
+    zv::Ref<zv::Text> text_Claim3x;
+    bool isTripleAds = false;
+
+    void Init();
+    void ResetUIWin();
+    void CheckGiftCounter();
+    void MysteryBoxProgress();
+    void ClaimItem();
+    // True once a choice has locked the buttons and the payout is under way.
+    bool IsPayingOut() const;
+
+private:
+    void Claim2X();
+    void Claim3X();
+    void Next();
+    void ClaimEarned(int factor);
+    // Pays what `tempCoins` holds and moves on.
+    void PayOut();
+    zv::Routine ProgressRoutine();
+    void LockButtons();
+};
+
+}  // namespace game

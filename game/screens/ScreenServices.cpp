@@ -1,0 +1,171 @@
+#include "game/screens/ScreenServices.h"
+
+#include <cstdio>
+
+#include "game/services/Quarvel.h"
+
+#ifndef ZV_APP_VERSION
+#define ZV_APP_VERSION "0.0.0"
+#endif
+
+namespace game {
+
+namespace {
+
+std::unique_ptr<ScreenServices>& Installed() {
+    static std::unique_ptr<ScreenServices> services = std::make_unique<LoggedScreenServices>();
+    return services;
+}
+
+const char* StatusName(ProgressionStatus status) {
+    switch (status) {
+        case ProgressionStatus::START:
+            return "Start";
+        case ProgressionStatus::COMPLETE:
+            return "Complete";
+        case ProgressionStatus::FAIL:
+            return "Fail";
+    }
+    return "?";
+}
+
+std::string ValueText(const EventValue& value) {
+    if (const int* i = std::get_if<int>(&value))
+        return std::to_string(*i);
+    if (const bool* b = std::get_if<bool>(&value))
+        return *b ? "true" : "false";
+    return std::get<std::string>(value);
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& p : parts)
+        out += (out.empty() ? "" : ":") + p;
+    return out;
+}
+
+}  // namespace
+
+ScreenServices& ScreenServices::Get() {
+    return *Installed();
+}
+
+std::unique_ptr<ScreenServices> ScreenServices::Install(std::unique_ptr<ScreenServices> services) {
+    std::unique_ptr<ScreenServices> previous = std::move(Installed());
+    Installed() = services ? std::move(services) : std::make_unique<LoggedScreenServices>();
+    return previous;
+}
+
+std::string ScreenServices::Version() {
+    return ZV_APP_VERSION;
+}
+
+std::string ScreenServices::Level5(int level) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%05d", level);
+    return text;
+}
+
+void LoggedScreenServices::ShowBanner() {
+    Quarvel::Log("Banner shown");
+}
+
+void LoggedScreenServices::ShowCPVideo() {
+    Quarvel::Log("Cross-promotion video shown");
+}
+
+void LoggedScreenServices::HideCPVideo() {
+    Quarvel::Log("Cross-promotion video hidden");
+}
+
+bool LoggedScreenServices::IsRewardedVideoReady() {
+    return false;
+}
+
+void LoggedScreenServices::ShowRewardedVideo(std::function<void()>, std::function<void()>) {
+    Quarvel::Log("Rewarded video asked for; none is loaded");
+}
+
+void LoggedScreenServices::SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) {
+    Quarvel::Log(std::string("Progression ") + StatusName(status) + " " + Version() + ":" + Joined(parts));
+}
+
+void LoggedScreenServices::SendDesignEvent(const std::string& eventName, float value) {
+    Quarvel::Log("Design event " + eventName + " " + std::to_string(value));
+}
+
+void LoggedScreenServices::SendAnalyticEvent(const std::string& eventName, const std::string& parameterName,
+                                             const EventValue& value) {
+    Quarvel::Log("App event " + eventName + " " + parameterName + "=" + ValueText(value));
+}
+
+std::vector<RecordingScreenServices::Call> RecordingScreenServices::Of(const std::string& kind,
+                                                                       const std::string& name) const {
+    std::vector<Call> out;
+    for (const Call& c : calls) {
+        if (c.kind == kind && (name.empty() || c.name == name))
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool RecordingScreenServices::Earn() {
+    if (!earned_)
+        return false;
+    auto earned = std::move(earned_);
+    earned_ = nullptr;
+    cancelled_ = nullptr;
+    earned();
+    return true;
+}
+
+bool RecordingScreenServices::Cancel() {
+    if (!cancelled_)
+        return false;
+    auto cancelled = std::move(cancelled_);
+    earned_ = nullptr;
+    cancelled_ = nullptr;
+    cancelled();
+    return true;
+}
+
+void RecordingScreenServices::ShowBanner() {
+    calls.push_back({"ShowBanner", "", {}, 0});
+}
+
+void RecordingScreenServices::ShowCPVideo() {
+    calls.push_back({"ShowCPVideo", "", {}, 0});
+}
+
+void RecordingScreenServices::HideCPVideo() {
+    calls.push_back({"HideCPVideo", "", {}, 0});
+}
+
+bool RecordingScreenServices::IsRewardedVideoReady() {
+    return videoReady;
+}
+
+void RecordingScreenServices::ShowRewardedVideo(std::function<void()> earned,
+                                                std::function<void()> cancelled) {
+    calls.push_back({"ShowRewardedVideo", "", {}, 0});
+    if (!videoReady)
+        return;
+    earned_ = std::move(earned);
+    cancelled_ = std::move(cancelled);
+}
+
+void RecordingScreenServices::SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) {
+    parts.insert(parts.begin(), Version());
+    calls.push_back({"Progression", StatusName(status), std::move(parts), 0});
+}
+
+void RecordingScreenServices::SendDesignEvent(const std::string& eventName, float value) {
+    calls.push_back({"Design", eventName, {}, static_cast<int>(value)});
+}
+
+void RecordingScreenServices::SendAnalyticEvent(const std::string& eventName,
+                                                const std::string& parameterName, const EventValue& value) {
+    calls.push_back({"App", eventName, {parameterName}, value});
+}
+
+}  // namespace game

@@ -1,0 +1,103 @@
+// What the screens ask of the advert and analytics services: the banner,
+// the main menu's cross-promotion video, rewarded videos, and progression,
+// design and app events. The advert manager and the services controller
+// answer through this seam (Install); until they do, the desktop form below
+// writes each request to the log and has no rewarded video to show, and
+// tests install the recording form.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace game {
+
+enum class ProgressionStatus { START, COMPLETE, FAIL };
+
+// A boxed event value: the level, a coin amount, or a switch.
+using EventValue = std::variant<int, bool, std::string>;
+
+class ScreenServices {
+public:
+    virtual ~ScreenServices() = default;
+
+    // The installed services; the logging form until something else is installed.
+    static ScreenServices& Get();
+    // Installs `services` (nullptr: back to the logging form); returns the previous one.
+    static std::unique_ptr<ScreenServices> Install(std::unique_ptr<ScreenServices> services);
+
+    // The application's version string, the first part of every progression event.
+    static std::string Version();
+    // A level as the progression events carry it: five digits, leading zeros.
+    static std::string Level5(int level);
+
+    virtual void ShowBanner() = 0;
+    virtual void ShowCPVideo() = 0;
+    virtual void HideCPVideo() = 0;
+    // Exactly one of the callbacks runs, on the main thread, after the video
+    // closes; none when no video was ready.
+    virtual bool IsRewardedVideoReady() = 0;
+    virtual void ShowRewardedVideo(std::function<void()> earned, std::function<void()> cancelled) = 0;
+    // Parts after the version: the level ("00000"), and for Complete the time left.
+    virtual void SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) = 0;
+    virtual void SendDesignEvent(const std::string& eventName, float value) = 0;
+    virtual void SendAnalyticEvent(const std::string& eventName, const std::string& parameterName,
+                                   const EventValue& value) = 0;
+};
+
+// The desktop form: every request becomes a log line; no rewarded video is
+// ever loaded, so the screens offer their plain choices.
+class LoggedScreenServices : public ScreenServices {
+public:
+    void ShowBanner() override;
+    void ShowCPVideo() override;
+    void HideCPVideo() override;
+    bool IsRewardedVideoReady() override;
+    void ShowRewardedVideo(std::function<void()> earned, std::function<void()> cancelled) override;
+    void SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) override;
+    void SendDesignEvent(const std::string& eventName, float value) override;
+    void SendAnalyticEvent(const std::string& eventName, const std::string& parameterName,
+                           const EventValue& value) override;
+};
+
+// The form for tests: keeps every request in order; a rewarded video is
+// ready when `videoReady` is set, and the test ends it with Earn or Cancel.
+class RecordingScreenServices : public ScreenServices {
+public:
+    struct Call {
+        // "ShowBanner", "ShowCPVideo", "HideCPVideo", "ShowRewardedVideo",
+        // "Progression", "Design", "App".
+        std::string kind;
+        // Event name (progression: "Start", "Complete", "Fail").
+        std::string name;
+        std::vector<std::string> parts;
+        EventValue value;
+    };
+
+    bool videoReady = false;
+    std::vector<Call> calls;
+
+    // Calls of one kind (and name, when given).
+    std::vector<Call> Of(const std::string& kind, const std::string& name = "") const;
+    // Ends the pending rewarded video; false when none is pending.
+    bool Earn();
+    bool Cancel();
+
+    void ShowBanner() override;
+    void ShowCPVideo() override;
+    void HideCPVideo() override;
+    bool IsRewardedVideoReady() override;
+    void ShowRewardedVideo(std::function<void()> earned, std::function<void()> cancelled) override;
+    void SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) override;
+    void SendDesignEvent(const std::string& eventName, float value) override;
+    void SendAnalyticEvent(const std::string& eventName, const std::string& parameterName,
+                           const EventValue& value) override;
+
+private:
+    std::function<void()> earned_;
+    std::function<void()> cancelled_;
+};
+
+}  // namespace game

@@ -1,0 +1,163 @@
+// zorvane-screens: walks the game through every screen in a window and
+// writes a picture of each, for checking the interface's look at a given
+// window size.
+//
+//   zorvane-screens DIR [--width W] [--height H]
+//
+// writes DIR/<nn>-<screen>.png. Needs a display (run under xvfb-run).
+#include <unistd.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <stb_image_write.h>
+#include <CLI/CLI.hpp>
+
+#include "engine/app/Engine.h"
+#include "engine/app/Window.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
+#include "game/GameSetup.h"
+#include "game/play/UIGameplay.h"
+#include "game/rewards/UIShop.h"
+#include "game/screens/UIMainMenu.h"
+#include "game/screens/UIManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Tour {
+public:
+    Tour(zv::Engine& engine, zv::Window& window, fs::path out)
+        : engine_(engine), window_(window), out_(out) {}
+
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            window_.PollEvents(&engine_);
+            engine_.Frame(1.0 / 30.0);
+            window_.Swap();
+        }
+    }
+
+    bool Shot(const std::string& name) {
+        window_.PollEvents(&engine_);
+        engine_.Frame(1.0 / 30.0);
+        std::vector<uint8_t> rgba;
+        int w = 0;
+        int h = 0;
+        bool ok = engine_.scene().GetSystem<zv::Renderer>().ReadFrame(rgba, w, h);
+        window_.Swap();
+        if (!ok)
+            return false;
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%02d-", ++count_);
+        fs::path file = out_ / (prefix + name + ".png");
+        if (!stbi_write_png(file.c_str(), w, h, 4, rgba.data(), w * 4))
+            return false;
+        zv::Log::Info("screens: wrote ", file.string());
+        return true;
+    }
+
+    bool Until(const std::function<bool()>& done, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames && !done(); ++i)
+            Run(1);
+        return done();
+    }
+
+private:
+    zv::Engine& engine_;
+    zv::Window& window_;
+    fs::path out_;
+    int count_ = 0;
+};
+
+int Walk(const fs::path& out, int width, int height) {
+    fs::create_directories(out);
+    zv::EngineOptions engineOptions;
+    engineOptions.headless = false;
+    engineOptions.dataDir =
+        (fs::temp_directory_path() / ("zorvane-screens-" + std::to_string(getpid()))).string();
+    zv::Engine engine(engineOptions);
+    zv::WindowOptions windowOptions;
+    windowOptions.width = width;
+    windowOptions.height = height;
+    windowOptions.vsync = false;
+    std::unique_ptr<zv::Window> window = zv::Window::Open(windowOptions);
+    if (!window)
+        return 1;
+    window->UpdateScreenSize();
+    engine.scene().GetSystem<zv::Renderer>();
+    if (!game::BuildScene(engine, {}))
+        return 1;
+
+    using game::UISTATE;
+    Tour tour(engine, *window, out);
+    tour.Run(4);
+    tour.Shot("loading");
+    game::UIManager* ui = game::UIManager::Instance();
+    if (!ui || !tour.Until([ui] { return ui->currState == UISTATE::MAINMENU; }))
+        return 1;
+    tour.Run(30);
+    tour.Shot("menu");
+    ui->SetUIState(UISTATE::SETTING);
+    tour.Run(15);
+    tour.Shot("settings");
+    ui->SetUIState(UISTATE::LEAVECONFIRM);
+    tour.Run(15);
+    tour.Shot("leave");
+    ui->SetUIState(UISTATE::MAINMENU);
+    ui->uiMainMenu->Skin();
+    tour.Run(40);
+    tour.Shot("shop");
+    ui->uiShop->Back();
+    tour.Run(40);
+    ui->uiMainMenu->Play();
+    tour.Run(40);
+    tour.Shot("tutorial");
+    ui->SetLevel(3);
+    ui->FadeTransition(UISTATE::GAMEPLAY);
+    tour.Run(10);
+    tour.Shot("fade");
+    tour.Until([ui] { return !ui->isFading(); });
+    tour.Run(30);
+    tour.Shot("gameplay");
+    ui->uiGameplay->Pause();
+    tour.Run(30);
+    tour.Shot("pause");
+    ui->SetUIState(UISTATE::GAMEPLAY);
+    zv::Time::timeScale = 1.0f;
+    tour.Run(10);
+    ui->tempCoins = 30;
+    ui->SetUIState(UISTATE::WIN);
+    tour.Run(30);
+    tour.Shot("win");
+    ui->SetGiftCounter(3);
+    ui->SetUIState(UISTATE::WIN);
+    tour.Run(30);
+    tour.Shot("reward");
+    ui->SetUIState(UISTATE::GAMEPLAY);
+    tour.Run(10);
+    ui->isLose = true;
+    ui->LoseGame(false);
+    tour.Run(40);
+    tour.Shot("lose");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Draws every screen of Zorvane into PNG files"};
+    std::string dir;
+    int width = 540;
+    int height = 960;
+    app.add_option("DIR", dir, "Folder for the PNG files")->required();
+    app.add_option("--width", width, "Window width")->check(CLI::PositiveNumber);
+    app.add_option("--height", height, "Window height")->check(CLI::PositiveNumber);
+    CLI11_PARSE(app, argc, argv);
+    return Walk(dir, width, height);
+}

@@ -1,0 +1,579 @@
+#!/usr/bin/env python3
+"""Writes the screen templates and their animator controllers.
+
+The screens are laid out in the canvas's reference units (a 1080 x 1920
+portrait phone); widgets that belong to a screen edge or corner are anchored
+there, so a wider or taller window spreads them out instead of cropping
+them. One palette, one font ("bold"), rounded sliced panels and the drawn
+icons of art.py. Run from the repository root after art.py:
+
+    python3 tools/uiart/screens.py
+
+Writes assets/Resources/Prefabs/UI/<Screen>.json and
+assets/Resources/Prefabs/UI/Anim/<Name>.json.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Resources", "Prefabs", "UI")
+ANIM = "Prefabs/UI/Anim/"
+
+# The palette.
+NAVY = [0.16, 0.17, 0.35, 1]
+INK = [0.20, 0.22, 0.40, 1]
+WHITE = [1, 1, 1, 1]
+CREAM = [1.0, 0.98, 0.94, 1]
+GREEN = [0.30, 0.78, 0.42, 1]
+BLUE = [0.27, 0.56, 0.96, 1]
+ORANGE = [1.0, 0.62, 0.18, 1]
+RED = [0.95, 0.34, 0.38, 1]
+PURPLE = [0.47, 0.37, 0.91, 1]
+GREY = [0.72, 0.74, 0.80, 1]
+SHADE = [0.16, 0.17, 0.35, 0.55]
+DIM = [0.06, 0.07, 0.18, 0.62]
+CLEAR = [1, 1, 1, 0]
+FONT = "bold"
+
+
+def alpha(c, a):
+    return c[:3] + [a]
+
+
+# ---- widgets -------------------------------------------------------------
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), amin=None, amax=None, pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(amin or anchor), "anchorMax": list(amax or anchor),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch(inset=0):
+    return rect(size=(-2 * inset, -2 * inset), amin=(0, 0), amax=(1, 1))
+
+
+def image(sprite=None, color=WHITE, sliced=False, raycast=False, **extra):
+    c = {"type": "Image", "color": color, "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = "Sprites/UI/" + sprite
+    if sliced:
+        c["imageType"] = "SLICED"
+    c.update(extra)
+    return c
+
+
+def text(value, size, color=WHITE, align="MIDDLE_CENTER"):
+    return {"type": "Text", "text": value, "font": FONT, "fontSize": size, "color": color, "alignment": align}
+
+
+def animator(controller, unscaled=True):
+    return {"type": "Animator", "controller": ANIM + controller, "useUnscaledTime": unscaled}
+
+
+def node(name, rt, *components, children=(), active=True):
+    n = {"name": name, "components": [rt] + list(components)}
+    if not active:
+        n["active"] = False
+    if children:
+        n["children"] = list(children)
+    return n
+
+
+def label(name, value, size, pos=(0, 0), box=(600, 120), color=WHITE, align="MIDDLE_CENTER", anchor=(0.5, 0.5),
+          shadow=True, active=True):
+    """A text with a soft drop shadow behind it (a darker copy a little lower)."""
+    kids = []
+    if shadow:
+        kids.append(node("Shadow", rect((0, -max(4, size // 14)), box), text(value, size, alpha(NAVY, 0.35), align)))
+    return node(name, rect(pos, box, anchor), text(value, size, color, align), children=kids, active=active) \
+        if not shadow else node(name, rect(pos, box, anchor), children=kids + [
+            node("Text", rect((0, 0), box), text(value, size, color, align))], active=active)
+
+
+def button(name, pos, size, color, caption=None, icon=None, icon_size=90, caption_size=64, anchor=(0.5, 0.5),
+           sprite="Button", icon_color=WHITE, active=True, extra=()):
+    kids = []
+    face = 6 if sprite == "Button" else 4
+    if icon and caption:
+        kids.append(node("Icon", rect((-size[0] / 2 + 40 + icon_size / 2, face), (icon_size, icon_size)),
+                         image(icon, icon_color)))
+        kids.append(node("Label", rect((icon_size / 4, face), (size[0] - icon_size - 40, size[1] - 30)),
+                         text(caption, caption_size, WHITE)))
+    elif icon:
+        kids.append(node("Icon", rect((0, face), (icon_size, icon_size)), image(icon, icon_color)))
+    elif caption:
+        kids.append(node("Label", rect((0, face), (size[0] - 60, size[1] - 30)), text(caption, caption_size, WHITE)))
+    kids.extend(extra)
+    sliced = sprite in ("Button", "Panel", "Pill")
+    img = image(sprite, color, sliced=sliced, raycast=True)
+    return node(name, rect(pos, size, anchor), img, {"type": "Button"}, children=kids, active=active)
+
+
+def panel(name, pos, size, color=CREAM, children=(), sprite="Panel", anchor=(0.5, 0.5)):
+    return node(name, rect(pos, size, anchor), image(sprite, color, sliced=True), children=children)
+
+
+def ribbon(name, caption, pos, width, color):
+    return node(name, rect(pos, (width, 150)), image("Button", color, sliced=True),
+                children=[node("Label", rect((0, 6), (width - 60, 120)), text(caption, 70, WHITE))])
+
+
+def ref(path):
+    return {"ref": path}
+
+
+# ---- animations ----------------------------------------------------------
+
+def key(t, value, ease=None):
+    k = {"time": t, "value": value if isinstance(value, list) else [value]}
+    if ease:
+        k["ease"] = ease
+    return k
+
+
+def track(path, prop, *keys):
+    return {"path": path, "property": prop, "keys": list(keys)}
+
+
+def state(name, duration, *tracks, loop=False, events=()):
+    s = {"name": name, "duration": duration, "tracks": list(tracks)}
+    if loop:
+        s["loop"] = True
+    if events:
+        s["events"] = list(events)
+    return s
+
+
+def controller(name, states, default=None):
+    doc = {"asset": "AnimatorController", "states": states}
+    if default:
+        doc["defaultState"] = default
+    write(os.path.join(ROOT, "Anim", name + ".json"), doc)
+
+
+def pop_in(path, t=0.3):
+    return track(path, "SCALE", key(0, 0.6, "OUT_BACK"), key(t, 1.0))
+
+
+def pop_out(path, t=0.25):
+    return track(path, "SCALE", key(0, 1.0, "IN_BACK"), key(t, 0.6))
+
+
+def fade(path, a0, a1, t=0.25):
+    return track(path, "ALPHA", key(0, a0, "OUT_QUAD"), key(t, a1))
+
+
+def slide(path, start, end, t=0.35, ease="OUT_BACK"):
+    return track(path, "ANCHORED_POSITION", key(0, list(start), ease), key(t, list(end)))
+
+
+def dialog_controller(name, panel_path="Panel", dim_path="Dim", dim_alpha=DIM[3]):
+    controller(name, [
+        state("Enter", 0.3, pop_in(panel_path), fade(dim_path, 0, dim_alpha, 0.2)),
+        state("Exit", 0.25, pop_out(panel_path), fade(dim_path, dim_alpha, 0, 0.25),
+              track(panel_path, "ACTIVE", key(0, 1), key(0.25, 0))),
+    ], default="Enter")
+
+
+# ---- output --------------------------------------------------------------
+
+def write(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    text_out = json.dumps(doc, indent=2)
+    with open(path, "w") as f:
+        f.write(text_out + "\n")
+
+
+def screen(name, children, components=(), root_components=None):
+    doc = {"name": name, "components": [stretch()] + list(root_components or []) + list(components),
+           "children": children}
+    write(os.path.join(ROOT, name + ".json"), doc)
+
+
+def dim(raycast=True):
+    return node("Dim", stretch(), image("Square", DIM, raycast=raycast))
+
+
+def main():
+    loading()
+    main_menu()
+    coin()
+    gameplay()
+    sections()
+    tutorial()
+    pause()
+    setting()
+    leave()
+    fade_screen()
+    raycast()
+    win()
+    lose()
+    reward()
+    shop()
+
+
+def loading():
+    screen("UILoading", [
+        node("Background", stretch(), image("Square", [0.36, 0.40, 0.92, 1], raycast=True)),
+        node("Glow", rect((0, 300), (900, 900)), image("Glow", alpha(WHITE, 0.35))),
+        node("Logo", rect((0, 330), (360, 360)), image("Magnet")),
+        label("Title", "ZORVANE", 150, (0, 20), (1000, 200)),
+        label("Tagline", "Magnet puzzles", 58, (0, -110), (900, 90), color=alpha(WHITE, 0.85)),
+        node("Label", rect((0, 240), (700, 100), (0.5, 0)), text("Loading...", 60, WHITE)),
+    ], [
+        {"type": "UILoading", "anim": ref("."), "text_Loading": ref("Label")},
+        animator("UILoading"),
+    ])
+    controller("UILoading", [
+        state("Exit", 0.45, track("", "ANCHORED_POSITION", key(0, [0, 0], "IN_BACK"), key(0.45, [0, 2300])),
+              events=[{"time": 0.45, "operation": "AnimationFinish"}]),
+        state("Idle", 1.6, track("Logo", "ROTATION", key(0, -6, "IN_OUT_SINE"), key(0.8, 6, "IN_OUT_SINE"),
+                                 key(1.6, -6)), loop=True),
+    ], default="Idle")
+
+
+def main_menu():
+    screen("UIMainMenu", [
+        node("Top", rect((0, 0), (1080, 10), (0.5, 1)), children=[
+            node("Logo", rect((0, -230), (200, 200)), image("Magnet")),
+            label("Title", "ZORVANE", 150, (0, -420), (1000, 190)),
+            node("LevelPill", rect((0, -570), (380, 104)), image("Pill", SHADE, sliced=True), children=[
+                node("Text", rect((0, 0), (340, 90)), text("Level 1", 58, WHITE))]),
+        ]),
+        node("Bottom", rect((0, 0), (1080, 10), (0.5, 0)), children=[
+            button("Play", (0, 470), (660, 210), GREEN, "PLAY", "IconPlay", 96, 92),
+            button("Skin", (-180, 220), (190, 190), ORANGE, icon="IconShop", icon_size=100, sprite="Round"),
+            button("Settings", (180, 220), (190, 190), BLUE, icon="IconSettings", icon_size=100, sprite="Round"),
+        ]),
+    ], [
+        {"type": "UIMainMenu", "play": ref("Bottom/Play"), "skin": ref("Bottom/Skin"),
+         "settings": ref("Bottom/Settings"), "text_Level": ref("Top/LevelPill/Text"), "anim": ref(".")},
+        animator("UIMainMenu"),
+    ])
+    controller("UIMainMenu", [
+        state("Enter", 0.4, slide("Top", (0, 500), (0, 0), 0.4), slide("Bottom", (0, -800), (0, 0), 0.4)),
+        state("Exit", 0.35, slide("Top", (0, 0), (0, 500), 0.35, "IN_BACK"),
+              slide("Bottom", (0, 0), (0, -800), 0.35, "IN_BACK")),
+    ], default="Enter")
+
+
+def coin():
+    screen("UICoin", [
+        node("Counter", rect((-210, -110), (330, 110), (1, 1)), image("Pill", SHADE, sliced=True), children=[
+            node("Coin", rect((-120, 0), (120, 120)), image("Coin"), animator("CoinJump")),
+            node("Text", rect((40, 0), (200, 90)), text("50", 62, WHITE)),
+        ]),
+    ], [
+        {"type": "UICoin", "text_coin": ref("Counter/Text"), "anim": ref("."), "coinJump": ref("Counter/Coin"),
+         "bubble": ref("Counter/Coin")},
+        animator("UICoin"),
+    ])
+    controller("UICoin", [
+        state("Enter", 0.35, slide("Counter", (-210, 160), (-210, -110), 0.35)),
+        state("Exit", 0.3, slide("Counter", (-210, -110), (-210, 160), 0.3, "IN_BACK")),
+    ])
+    controller("CoinJump", [
+        state("CoinJump", 0.3, track("", "SCALE", key(0, 1.0, "OUT_QUAD"), key(0.12, 1.3, "IN_QUAD"), key(0.3, 1.0))),
+    ])
+
+
+def gameplay():
+    # Everything stays inside the bands the course camera keeps clear (300
+    # reference units at the top, 170 at the bottom), so a tap on the course
+    # never lands on a button.
+    badge = node("Badge", rect((58, 52), (76, 76)), image("Disc", NAVY), children=[
+        node("Text", rect((0, 0), (72, 56)), text("X2", 36, WHITE))])
+    shutdown = node("Shutdown", rect((0, 88), (156, 156), (0.5, 0)), image("Round", RED, raycast=True),
+                    {"type": "Button"}, children=[
+                        node("Busy", rect((0, 4), (80, 80)), image("IconPower", alpha(WHITE, 0.45)), active=False),
+                        node("Ready", rect((0, 4), (80, 80)), image("IconPower")),
+                        badge])
+    timer = node("Timer", rect((0, -258), (240, 80), (0.5, 1)), image("Pill", WHITE, sliced=True),
+                 animator("UITimer", unscaled=False), active=False, children=[
+                     node("Clock", rect((-76, 0), (54, 54)), image("IconClock", NAVY)),
+                     node("Text", rect((26, 0), (150, 70)), text("60s", 48, NAVY))])
+    screen("UIGameplay", [
+        button("Pause", (120, -120), (160, 160), BLUE, icon="IconPause", icon_size=80, sprite="Round", anchor=(0, 1)),
+        button("Retry", (-120, -120), (160, 160), BLUE, icon="IconRetry", icon_size=90, sprite="Round",
+               anchor=(1, 1)),
+        node("Header", rect((0, 0), (10, 10), (0.5, 1)), children=[
+            node("LevelPill", rect((0, -86), (380, 96)), image("Pill", SHADE, sliced=True), children=[
+                node("Text", rect((0, 0), (340, 84)), text("Level 1", 54, WHITE))]),
+            node("Sections", rect((0, -178), (560, 60))),
+        ]),
+        timer,
+        shutdown,
+    ], [
+        {"type": "UIGameplay", "pause": ref("Pause"), "retry": ref("Retry"), "shutdown": ref("Shutdown"),
+         "text_Level": ref("Header/LevelPill/Text"), "text_Shutdown": ref("Shutdown/Badge/Text"),
+         "text_Time": ref("Timer/Text"), "timerGO": ref("Timer"), "sectionPlace": ref("Header/Sections"),
+         "anim": ref("."), "timer_anim": ref("Timer"),
+         "shutdownContainer": [ref("Shutdown/Busy"), ref("Shutdown/Ready")]},
+        animator("UIGameplay"),
+    ])
+    controller("UIGameplay", [
+        state("Enter", 0.35, pop_in("Pause"), pop_in("Retry"), slide("Header", (0, 300), (0, 0), 0.35),
+              slide("Timer", (0, 0), (0, -258), 0.35), slide("Shutdown", (0, -200), (0, 88), 0.35)),
+        state("Exit", 0.3, pop_out("Pause", 0.3), pop_out("Retry", 0.3),
+              slide("Header", (0, 0), (0, 300), 0.3, "IN_BACK"), slide("Timer", (0, -258), (0, 0), 0.3, "IN_BACK"),
+              slide("Shutdown", (0, 88), (0, -200), 0.3, "IN_BACK")),
+    ], default="Enter")
+    controller("UITimer", [
+        state("Idle", 0.1, track("", "COLOR", key(0, WHITE)), track("", "SCALE", key(0, 1.0)),
+              track("Text", "COLOR", key(0, NAVY))),
+        state("AlmostOver", 0.8, track("", "COLOR", key(0, RED)), track("Text", "COLOR", key(0, WHITE)),
+              track("", "SCALE", key(0, 1.0, "OUT_QUAD"), key(0.2, 1.14, "IN_QUAD"), key(0.8, 1.0)), loop=True),
+    ], default="Idle")
+
+
+def sections():
+    for name, width, fill_colour, icon in (("UISection", 120, GREEN, None), ("UISectionGift", 150, ORANGE, "Gift")):
+        kids = [node("Fill", rect((0, 0), (width, 44)), image("Pill", fill_colour, sliced=True), active=False)]
+        if icon:
+            kids.append(node("Icon", rect((0, 12), (96, 96)), image(icon)))
+        body = node("Body", rect((0, 0), (width, 44)), image("Pill", SHADE, sliced=True), animator("SectionPanel"),
+                    children=kids)
+        write(os.path.join(ROOT, name + ".json"), {
+            "name": name, "components": [rect((0, 0), (width, 44)), {
+                "type": "UISection", "obj": ref("Body"), "panelAnim": ref("Body"), "fill": ref("Body/Fill")}],
+            "children": [body]})
+    controller("SectionPanel", [
+        state("Spawn", 0.05, track("", "SCALE", key(0, 0.0))),
+        state("Normal", 0.25, track("", "SCALE", key(0, 0.0, "OUT_BACK"), key(0.25, 1.0))),
+    ])
+
+
+def tutorial():
+    screen("UITutorial", [
+        node("Dimmer", rect((0, 0), (4200, 5200)), image("Square", alpha(DIM, 0.45))),
+        node("Raycast", stretch(), image("Square", CLEAR, raycast=True), active=False),
+        node("Element", rect((0, 0), (10, 10)), animator("TutorialHand", unscaled=False), children=[
+            node("Hand", rect((14, -96), (180, 180)), image("Hand"), active=False)]),
+        node("Panel", rect((0, 720), (900, 190), (0.5, 0)), image("Panel", CREAM, sliced=True), children=[
+            node("Text", rect((0, 0), (840, 160)), text("Welcome to Zorvane :)", 60, INK))]),
+        button("NextStep", (0, 470), (560, 160), GREEN, "TAP TO START", caption_size=56, anchor=(0.5, 0)),
+    ], [
+        {"type": "UITutorial", "element": ref("Element"), "dimmer": ref("Dimmer"), "hand": ref("Element/Hand"),
+         "text_Tutorial": ref("Panel/Text"), "nextStep": ref("NextStep"), "raycast": ref("Raycast")},
+    ])
+    controller("TutorialHand", [
+        state("Idle", 1.0, track("Hand", "ANCHORED_POSITION", key(0, [14, -96], "IN_OUT_SINE"),
+                                 key(0.5, [14, -130], "IN_OUT_SINE"), key(1.0, [14, -96])), loop=True),
+    ], default="Idle")
+
+
+def pause():
+    screen("UIPause", [
+        dim(),
+        panel("Panel", (0, 0), (820, 760), children=[
+            ribbon("Header", "PAUSED", (0, 380), 560, PURPLE),
+            button("Resume", (0, 80), (600, 180), GREEN, "RESUME", "IconPlay", 80, 62),
+            button("Home", (0, -150), (600, 180), BLUE, "HOME", "IconHome", 90, 62),
+        ]),
+    ], [
+        {"type": "UIPause", "resume": ref("Panel/Resume"), "home": ref("Panel/Home"), "anim": ref(".")},
+        animator("UIPause"),
+    ])
+    dialog_controller("UIPause")
+
+
+def toggle(name, pos):
+    return node(name, rect(pos, (210, 100)), image("Pill", GREEN, sliced=True, raycast=True), {"type": "Button"},
+                animator("Toggle"), children=[node("Knob", rect((55, 0), (84, 84)), image("Disc", WHITE))])
+
+
+def setting_row(name, y, icon, caption):
+    return node(name, rect((0, y), (700, 130)), children=[
+        node("Icon", rect((-290, 0), (96, 96)), image(icon, INK)),
+        node("Label", rect((-60, 0), (300, 90)), text(caption, 60, INK, "MIDDLE_LEFT")),
+        toggle("Toggle", (240, 0)),
+    ])
+
+
+def setting():
+    screen("UISetting", [
+        dim(),
+        panel("Panel", (0, 0), (820, 860), children=[
+            ribbon("Header", "SETTINGS", (0, 430), 600, PURPLE),
+            setting_row("Sound", 170, "IconSound", "Sound"),
+            setting_row("Vibrate", -10, "IconVibrate", "Vibration"),
+            button("Confirm", (0, -260), (520, 170), GREEN, "OK", "IconCheck", 84, 64),
+        ]),
+    ], [
+        {"type": "UISetting", "sound": ref("Panel/Sound/Toggle"), "vibrate": ref("Panel/Vibrate/Toggle"),
+         "confirm": ref("Panel/Confirm"), "anim_Sound": ref("Panel/Sound/Toggle"),
+         "anim_Vibrate": ref("Panel/Vibrate/Toggle"), "anim": ref(".")},
+        animator("UISetting"),
+    ])
+    dialog_controller("UISetting")
+    controller("Toggle", [
+        state("YesButton", 0.15, track("", "COLOR", key(0, GREY, "OUT_QUAD"), key(0.15, GREEN)),
+              track("Knob", "ANCHORED_POSITION", key(0, [-55, 0], "OUT_QUAD"), key(0.15, [55, 0]))),
+        state("NoButton", 0.15, track("", "COLOR", key(0, GREEN, "OUT_QUAD"), key(0.15, GREY)),
+              track("Knob", "ANCHORED_POSITION", key(0, [55, 0], "OUT_QUAD"), key(0.15, [-55, 0]))),
+    ])
+
+
+def leave():
+    screen("UILeave", [
+        dim(),
+        panel("Panel", (0, 0), (820, 640), children=[
+            ribbon("Header", "LEAVE", (0, 320), 480, RED),
+            node("Message", rect((0, 90), (700, 200)), text("Leave the game?\nYour progress is saved.", 54, INK)),
+            button("Yes", (-175, -160), (310, 170), RED, "YES", caption_size=64),
+            button("No", (175, -160), (310, 170), GREEN, "NO", caption_size=64),
+        ]),
+    ], [
+        {"type": "UILeaveConfirm", "yes": ref("Panel/Yes"), "no": ref("Panel/No"), "anim": ref(".")},
+        animator("UILeave"),
+    ])
+    dialog_controller("UILeave")
+
+
+def fade_screen():
+    screen("UIFade", [], [
+        image("Square", [0.14, 0.15, 0.32, 0], raycast=True),
+        {"type": "UIFade", "fade": ref(".")},
+        animator("UIFade"),
+    ])
+    controller("UIFade", [
+        state("Enter", 0.3, track("", "ALPHA", key(0, 0, "OUT_QUAD"), key(0.3, 1))),
+        state("Exit", 0.3, track("", "ALPHA", key(0, 1, "IN_QUAD"), key(0.3, 0))),
+    ])
+
+
+def raycast():
+    screen("UIRaycast", [], [image("Square", CLEAR, raycast=True)])
+
+
+def progress_bar(y):
+    return node("Progress", rect((30, y), (720, 120)), children=[
+        node("Gift", rect((-300, 0), (130, 130)), image("Gift")),
+        node("Bar", rect((60, 0), (540, 64)), image("Pill", alpha(NAVY, 0.15), sliced=True), children=[
+            node("Fill", rect((0, 0), (510, 40)), image("Square", ORANGE, fillAmount=0.25, **{"imageType": "FILLED"})),
+            node("Text", rect((0, 0), (300, 56)), text("25%", 44, INK)),
+        ]),
+    ])
+
+
+def video_badge():
+    return node("Video", rect((250, 62), (84, 84)), image("Disc", NAVY), children=[
+        node("Icon", rect((4, 0), (44, 44)), image("IconPlay"))])
+
+
+def win():
+    screen("UIWin", [
+        dim(),
+        panel("Panel", (0, -30), (900, 1180), children=[
+            ribbon("Header", "LEVEL COMPLETE", (0, 590), 760, GREEN),
+            node("Complete", rect((0, 480), (800, 90)), text("Great job!", 60, INK)),
+            node("Timer", rect((0, 390), (800, 80)), text("Time Left: 42s", 52, alpha(INK, 0.75))),
+            progress_bar(250),
+            node("Coins", rect((0, 100), (800, 70)), text("Coins earned", 48, alpha(INK, 0.75))),
+            node("CoinHolder", rect((0, -20), (170, 170)), image("Coin"), animator("CoinHolder")),
+            button("Claim2X", (0, -210), (660, 190), ORANGE, "Claim \n20 Coins", caption_size=56,
+                   extra=[video_badge()]),
+            button("Claim3X", (0, -210), (660, 190), PURPLE, "Claim \n30 Coins", caption_size=56, active=False,
+                   extra=[video_badge()]),
+            button("Next", (0, -430), (660, 170), GREEN, "Claim 10 Coins", caption_size=56),
+        ]),
+    ], [
+        {"type": "UIWin", "claim2X": ref("Panel/Claim2X"), "claim3X": ref("Panel/Claim3X"), "next": ref("Panel/Next"),
+         "text_Complete": ref("Panel/Complete"), "text_Coins": ref("Panel/Coins"),
+         "text_Claim": ref("Panel/Next/Label"), "text_Timer": ref("Panel/Timer"), "coinAnim": ref("Panel/CoinHolder"),
+         "text_progress": ref("Panel/Progress/Bar/Text"), "fillBox": ref("Panel/Progress/Bar/Fill"),
+         "text_Claim2x": ref("Panel/Claim2X/Label"), "text_Claim3x": ref("Panel/Claim3X/Label")},
+        animator("UIWin"),
+    ])
+    controller("UIWin", [
+        state("Enter", 0.35, pop_in("Panel", 0.35), fade("Dim", 0, DIM[3], 0.2),
+              events=[{"time": 0.35, "operation": "MysteryBoxProgress"}]),
+        state("Exit", 0.25, pop_out("Panel"), fade("Dim", DIM[3], 0)),
+    ], default="Enter")
+    controller("CoinHolder", [
+        state("Idle", 1.2, track("", "SCALE", key(0, 1.0, "IN_OUT_SINE"), key(0.6, 1.08, "IN_OUT_SINE"),
+                                 key(1.2, 1.0)), loop=True),
+        state("CoinHolder", 0.4, track("", "SCALE", key(0, 1.0, "OUT_QUAD"), key(0.15, 1.35, "IN_QUAD"),
+                                       key(0.4, 1.0))),
+    ], default="Idle")
+
+
+def lose():
+    screen("UILose", [
+        dim(),
+        panel("Panel", (0, 0), (900, 900), children=[
+            ribbon("Header", "LEVEL FAILED", (0, 450), 700, RED),
+            node("Icon", rect((0, 240), (220, 220)), image("IconClock", alpha(RED, 0.9))),
+            node("Message", rect((0, 60), (800, 100)), text("So close! Try again.", 58, INK)),
+            button("ExtraTime", (0, -140), (660, 190), ORANGE, "+15s Extra Time", caption_size=54,
+                   extra=[video_badge()]),
+            button("NoBomb", (0, -140), (660, 190), PURPLE, "Retry Without Bombs", caption_size=48, active=False,
+                   extra=[video_badge()]),
+            button("RetryAfterAds", (0, -140), (660, 190), GREEN, "RETRY", "IconRetry", 96, 64),
+            node("NoThanks", rect((0, -330), (500, 110)), image("Square", CLEAR, raycast=True), {"type": "Button"},
+                 children=[node("Label", rect((0, 0), (480, 90)), text("No Thanks", 52, alpha(INK, 0.6)))]),
+        ]),
+    ], [
+        {"type": "UILose", "extraTime": ref("Panel/ExtraTime"), "noBomb": ref("Panel/NoBomb"),
+         "noThanks": ref("Panel/NoThanks"), "retryAfterAds": ref("Panel/RetryAfterAds"), "anim": ref(".")},
+        animator("UILose"),
+    ])
+    dialog_controller("UILose")
+
+
+def reward():
+    coin_img = node("Coins", rect((0, 230), (200, 200)), image("Coin"), animator("RewardCoins"), active=False)
+    screen("UIReward", [
+        dim(),
+        panel("Panel", (0, -30), (900, 1180), children=[
+            ribbon("Header", "MYSTERY BOX", (0, 590), 700, ORANGE),
+            node("Timer", rect((0, 480), (800, 80)), text("Time Left: 42s", 52, alpha(INK, 0.75))),
+            node("Glow", rect((0, 230), (520, 520)), image("Glow", alpha(ORANGE, 0.55))),
+            node("GiftBox", rect((0, 230), (330, 330)), image("Gift"), animator("GiftBox")),
+            coin_img,
+            button("ClaimAds", (0, -170), (660, 190), ORANGE, "Claim \n110 Coins", caption_size=56,
+                   extra=[video_badge()]),
+            button("Next", (0, -400), (660, 170), GREEN, "Claim: 10 Coins", caption_size=56),
+        ]),
+    ], [
+        {"type": "UIReward", "next": ref("Panel/Next"), "claimAds": ref("Panel/ClaimAds"),
+         "text_Claim": ref("Panel/ClaimAds/Label"), "giftBox": ref("Panel/GiftBox"), "coinAnim": ref("Panel/Coins"),
+         "coinAnim1": ref("Panel/Coins"), "text_Timer": ref("Panel/Timer"), "text_Claim1X": ref("Panel/Next/Label")},
+        animator("UIReward"),
+    ])
+    dialog_controller("UIReward")
+    controller("GiftBox", [
+        state("Idle", 1.4, track("", "ROTATION", key(0, -5, "IN_OUT_SINE"), key(0.7, 5, "IN_OUT_SINE"), key(1.4, -5)),
+              loop=True),
+        state("OpenBox", 0.6, track("", "SCALE", key(0, 1.0, "OUT_QUAD"), key(0.3, 1.25, "IN_BACK"), key(0.6, 0.0))),
+    ], default="Idle")
+    controller("RewardCoins", [
+        state("EnterCoin", 0.5, track("", "SCALE", key(0, 0.0, "OUT_BACK"), key(0.5, 1.0))),
+        state("CoinHolder1", 0.5, track("", "SCALE", key(0, 0.0, "OUT_BACK"), key(0.5, 1.0))),
+    ])
+
+
+def shop():
+    screen("UIShop", [
+        node("Background", stretch(), image("Square", [0.36, 0.40, 0.92, 1], raycast=True)),
+        button("Back", (120, -120), (160, 160), BLUE, icon="IconHome", icon_size=86, sprite="Round", anchor=(0, 1)),
+        label("Title", "SKINS", 110, (0, -130), (600, 150), anchor=(0.5, 1)),
+        node("Content", rect((0, 0), (1080, 1920)), children=[
+            panel("PreviewPanel", (0, 420), (520, 520), children=[
+                node("Preview", rect((0, 0), (380, 380)), image("Disc", alpha(PURPLE, 0.25)))]),
+            panel("SkinPanel", (0, -300), (980, 760), color=alpha(CREAM, 0.95)),
+        ]),
+        button("Unlock", (0, 230), (560, 180), GREEN, "250", "Coin", 100, 64, anchor=(0.5, 0), active=False),
+        button("Equip", (0, 230), (560, 180), BLUE, "EQUIP", caption_size=64, anchor=(0.5, 0), active=False),
+    ], [
+        {"type": "UIShop", "back": ref("Back"), "unlock": ref("Unlock"), "equip": ref("Equip"), "anim": ref("."),
+         "skinPanel": ref("Content/SkinPanel"), "preview": ref("Content/PreviewPanel/Preview"),
+         "text_UnlockCoins": ref("Unlock/Label")},
+        animator("UIShop"),
+    ])
+    controller("UIShop", [
+        state("Enter", 0.35, slide("", (1400, 0), (0, 0), 0.35, "OUT_CUBIC")),
+        state("Exit", 0.3, slide("", (0, 0), (1400, 0), 0.3, "IN_CUBIC")),
+    ], default="Enter")
+
+
+if __name__ == "__main__":
+    main()
