@@ -46,13 +46,30 @@ void ReadDataFile(const std::string& url, std::string& text, std::string& error)
 
 std::string UrlRequest::DataUrl(const std::string& relative) {
     std::string rel = relative;
-    while (!rel.empty() && rel.front() == '/') rel.erase(rel.begin());
+    while (!rel.empty() && rel.front() == '/')
+        rel.erase(rel.begin());
     return std::string(FILE_SCHEME) + Paths::DataFolder() + "/" + rel;
 }
 
 std::shared_ptr<UrlRequest> UrlRequest::Get(const std::string& url) {
+    return Get(url, HttpOptions{});
+}
+
+std::shared_ptr<UrlRequest> UrlRequest::Get(const std::string& url, const HttpOptions& http) {
     auto request = std::make_shared<UrlRequest>();
     request->url_ = url;
+    if (IsHttpUrl(url)) {
+        PostHttpJob([request, http] {
+            HttpResult result = HttpGet(request->url_, http);
+            MainThread::Post([request, result = std::move(result)]() mutable {
+                request->text_ = std::move(result.body);
+                request->error_ = std::move(result.error);
+                request->status_ = result.status;
+                request->done_ = true;
+            });
+        });
+        return request;
+    }
     if (url.rfind(FILE_SCHEME, 0) != 0) {
         // Still completes on a later frame, like any other request.
         MainThread::Post([request] {

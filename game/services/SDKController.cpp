@@ -1,5 +1,7 @@
 #include "game/services/SDKController.h"
 
+#include <algorithm>
+
 #include "engine/core/BuildInfo.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -179,7 +181,11 @@ void SDKController::StartFetch() {
 }
 
 zv::Routine SDKController::Fetch() {
-    auto request = zv::UrlRequest::Get(RequestUrl());
+    zv::HttpOptions options;
+    options.connectTimeoutSeconds = fetchConnectTimeoutSeconds;
+    options.totalTimeoutSeconds = fetchTimeoutSeconds;
+    options.maxBytes = static_cast<size_t>(std::max(maxAnswerBytes, 0));
+    auto request = zv::UrlRequest::Get(RequestUrl(), options);
     co_await zv::WaitUntilDone(request);
     fetching_ = false;
     if (!request->error().empty()) {

@@ -60,6 +60,10 @@ public:
     std::optional<B_Apps> cpApps;
     std::optional<B_App> currentCpApp;
     int32_t platform = 1;
+    // Bounds of one endpoint request.
+    float fetchConnectTimeoutSeconds = 5.0f;
+    float fetchTimeoutSeconds = 10.0f;
+    int32_t maxAnswerBytes = 256 * 1024;
     bool isLoaded = false;
     int32_t roll = 0;
 

@@ -324,7 +324,7 @@ TEST_F(AdsManagerTest, ShowRequestsBeforeStartOnlyRequestARewardedVideo) {
 
 TEST_F(AdsManagerTest, HandlersLogTheirLines) {
     Started();
-    Step();
+    ASSERT_TRUE(SettleFetch(sdk));
     log->Clear();
     FromSdkThread(Latest(AdFormat::INTERSTITIAL), AdEventType::LOADED);
     FromSdkThread(Latest(AdFormat::BANNER), AdEventType::OPENING);

@@ -282,7 +282,7 @@ class AchievementTest : public SDKControllerTest, public ::testing::WithParamInt
 TEST_P(AchievementTest, LoginReportsTheAchievementAndLogsEachStep) {
     const AchievementCase& c = GetParam();
     game::SDKController* sdk = Make();
-    Step();
+    ASSERT_TRUE(SettleFetch(sdk));
     Quarvel::isDebugBuild = true;
     log->Clear();
     sdk->LoginSocial();

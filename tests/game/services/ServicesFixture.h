@@ -2,6 +2,7 @@
 // the preference store in memory and fixed service settings.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Services.h"
+#include "game/services/SDKController.h"
 #include "game/services/ServiceSettings.h"
 #include "tests/support/EngineTest.h"
 
@@ -62,6 +64,17 @@ protected:
         zv::UrlOpener::Set(nullptr);
         zv::PlayerPrefs::SetStorage(nullptr);
         game::ServiceSettings::Override(std::nullopt);
+    }
+
+    // Frames until the controller's cross-promotion fetch has ended (its
+    // first one starts when it is created), with real time for the HTTP thread.
+    bool SettleFetch(game::SDKController* sdk) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sdk->fetching() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Step();
+        }
+        return !sdk->fetching();
     }
 
     // Delivers an advert event the way the SDK does: from a thread of its own.
