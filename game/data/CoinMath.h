@@ -15,7 +15,7 @@ inline int32_t SaturateCoins(int64_t value) {
 }
 
 // balance + amount, kept within 0 .. INT32_MAX.
-inline int32_t AddCoins(int32_t balance, int64_t amount) {
+inline int32_t SumCoins(int32_t balance, int64_t amount) {
     return SaturateCoins(static_cast<int64_t>(balance) + amount);
 }
 

@@ -4,6 +4,8 @@
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/data/CoinMath.h"
+#include "game/data/ResourceManager.h"
 #include "game/play/UIGameplay.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
@@ -26,11 +28,12 @@ void UIReward::ResetUIWin() {
     if (text_Timer && ui->uiGameplay)
         text_Timer->text = ui->uiGameplay->SetTextInResult();
     if (text_Claim)
-        text_Claim->text = "Claim \n" + std::to_string(ui->tempCoins + BOX_COINS) + " Coins";
+        text_Claim->text = "Claim \n" + std::to_string(SumCoins(ui->tempCoins, BOX_COINS)) + " Coins";
     if (text_Claim1X)
         text_Claim1X->text = "Claim: " + std::to_string(ui->tempCoins == 0 ? 10 : ui->tempCoins) + " Coins";
     if (text_Timer)
         text_Timer->gameObject().SetActive(ui->Level() != 1);
+    paid_ = false;
     if (claimAds)
         claimAds->interactable = true;
     if (next)
@@ -49,40 +52,72 @@ void UIReward::Claim() {
 
 void UIReward::ClaimEarned() {
     UIManager* ui = UIManager::Instance();
-    if (!ui)
+    // A reward that arrives once a choice has been made pays nothing more.
+    if (!ui || IsPayingOut())
         return;
     ButtonFeedback(SFX::ACCEPT);
-    ui->tempCoins += BOX_COINS;
+    ui->tempCoins = SumCoins(ui->tempCoins, BOX_COINS);
     if (giftBox)
         giftBox->Play("OpenBox");
     Lock();
     ScreenServices::Get().SendDesignEvent("SuccessClaimReward", static_cast<float>(ui->tempCoins));
     ScreenServices::Get().SendAnalyticEvent("SuccessClaimReward", "Coins", ui->tempCoins);
-    ClaimItem();
 }
 
-void UIReward::Next() {
-    ButtonFeedback(SFX::ACCEPT);
-    Lock();
-    UIManager* ui = UIManager::Instance();
-    if (!ui)
+void UIReward::PlayCoinAnim() {
+    if (!coinAnim)
         return;
-    // The plain claim pays the level's coins, or 10 when none was picked up;
-    // the flight of coins into the counter is the coin effect's to show.
-    if (ui->tempCoins == 0)
-        ui->tempCoins = 10;
-    ClaimItem();
+    coinAnim->gameObject().SetActive(true);
+    coinAnim->SetEnabled(true);
+    coinAnim->Play("EnterCoin");
 }
 
 void UIReward::ClaimItem() {
-    Vibrate(50);
     UIManager* ui = UIManager::Instance();
-    if (!ui)
+    if (!ui || paid_)
         return;
+    paid_ = true;
+    Vibrate(50);
     ui->AddCoins();
     ui->FadeTransition(UISTATE::GAMEPLAY);
     if (ui->uiCoin)
         ui->uiCoin->SetAnim("Exit");
+    if (ResourceManager* resources = ResourceManager::Instance())
+        resources->SetTheme();
+}
+
+void UIReward::Next() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || IsPayingOut())
+        return;
+    ButtonFeedback(SFX::ACCEPT);
+    // One share per flying coin: ten of them pay the level's coins, or 10.
+    ui->tempCoins = ui->tempCoins == 0 ? 1 : ui->tempCoins / 10;
+    if (coinAnim)
+        coinAnim->gameObject().SetActive(true);
+    if (coinAnim1) {
+        coinAnim1->SetEnabled(true);
+        coinAnim1->Play("CoinHolder1");
+    }
+    if (ResourceManager* resources = ResourceManager::Instance())
+        resources->SetTheme();
+    Lock();
+}
+
+void UIReward::ClaimItem1() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || paid_)
+        return;
+    paid_ = true;
+    Vibrate(50);
+    ui->SetCoins(SumCoins(ui->Coins(), ui->tempCoins));
+    if (ui->uiCoin)
+        ui->uiCoin->SetTextCoins();
+    ui->FadeTransition(UISTATE::GAMEPLAY);
+    if (ui->uiCoin)
+        ui->uiCoin->SetAnim("Exit");
+    if (ResourceManager* resources = ResourceManager::Instance())
+        resources->SetTheme();
 }
 
 void UIReward::Lock() {
@@ -105,7 +140,9 @@ ZV_REGISTER_TYPE(UIReward) {
         .Field("coinAnim1", &UIReward::coinAnim1)
         .Field("text_Timer", &UIReward::text_Timer)
         .Field("text_Claim1X", &UIReward::text_Claim1X)
-        .Operation("ClaimItem", &UIReward::ClaimItem);
+        .Operation("PlayCoinAnim", &UIReward::PlayCoinAnim)
+        .Operation("ClaimItem", &UIReward::ClaimItem)
+        .Operation("ClaimItem1", &UIReward::ClaimItem1);
 }
 
 }  // namespace game

@@ -29,7 +29,12 @@ public:
 
     void Init();
     void ResetUIWin();
+    // The box has opened: the advert claim's coins come out of it.
+    void PlayCoinAnim();
+    // The advert claim's coins have come in: pay them all and move on.
     void ClaimItem();
+    // The plain claim's flight has ended: pay its last share and move on.
+    void ClaimItem1();
     // True once a choice has locked the buttons and the payout is under way.
     bool IsPayingOut() const;
 
@@ -38,6 +43,9 @@ private:
     void ClaimEarned();
     void Next();
     void Lock();
+
+    // Set by the choice of this visit once its payment has been made.
+    bool paid_ = false;
 };
 
 }  // namespace game

@@ -8,6 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/data/CoinMath.h"
+#include "game/data/ResourceManager.h"
 #include "game/play/UIGameplay.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
@@ -45,6 +47,7 @@ void UIWin::ResetUIWin() {
     UIManager* ui = UIManager::Instance();
     if (!ui)
         return;
+    claimed_ = false;
     CheckGiftCounter();
     if (text_Timer && ui->uiGameplay)
         text_Timer->text = ui->uiGameplay->SetTextInResult();
@@ -55,11 +58,11 @@ void UIWin::ResetUIWin() {
     if (isTripleAds) {
         Show(claim3X, true);
         if (text_Claim3x)
-            text_Claim3x->text = "Claim \n" + std::to_string(ui->tempCoins * 3) + " Coins";
+            text_Claim3x->text = "Claim \n" + std::to_string(MultiplyCoins(ui->tempCoins, 3)) + " Coins";
     } else {
         Show(claim2X, true);
         if (text_Claim2x)
-            text_Claim2x->text = "Claim \n" + std::to_string(ui->tempCoins * 2) + " Coins";
+            text_Claim2x->text = "Claim \n" + std::to_string(MultiplyCoins(ui->tempCoins, 2)) + " Coins";
     }
     if (text_Timer)
         text_Timer->gameObject().SetActive(ui->Level() != 1);
@@ -115,23 +118,41 @@ void UIWin::Claim3X() {
 
 void UIWin::ClaimEarned(int factor) {
     UIManager* ui = UIManager::Instance();
-    if (!ui)
+    // A reward that arrives once a choice has been made pays nothing more.
+    if (!ui || IsPayingOut())
         return;
     ButtonFeedback(SFX::ACCEPT);
-    ui->tempCoins *= factor;
+    if (ui->tempCoins != 0) {
+        PlayCoinFlight();
+        ui->tempCoins = MultiplyCoins(ui->tempCoins, factor);
+    } else {
+        ClaimItem();
+    }
     isTripleAds = false;
     LockButtons();
     std::string name = factor == 3 ? "SuccessClaim3X" : "SuccessClaim2X";
     ScreenServices::Get().SendDesignEvent(name, static_cast<float>(ui->tempCoins));
     ScreenServices::Get().SendAnalyticEvent(name, "Coins", ui->tempCoins);
-    PayOut();
 }
 
 void UIWin::Next() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui || IsPayingOut())
+        return;
     ButtonFeedback(SFX::ACCEPT);
+    if (ui->tempCoins != 0)
+        PlayCoinFlight();
+    else
+        ClaimItem();
     isTripleAds = true;
     LockButtons();
-    PayOut();
+}
+
+void UIWin::PlayCoinFlight() {
+    if (!coinAnim)
+        return;
+    coinAnim->SetEnabled(true);
+    coinAnim->Play("CoinHolder");
 }
 
 void UIWin::LockButtons() {
@@ -140,23 +161,17 @@ void UIWin::LockButtons() {
     SetInteractable(next, false);
 }
 
-void UIWin::PayOut() {
-    // The coins go straight to the balance; the flight of coins into the
-    // counter is the coin effect's to show.
-    UIManager* ui = UIManager::Instance();
-    if (ui && ui->tempCoins != 0)
-        ui->AddCoins();
-    ClaimItem();
-}
-
 void UIWin::ClaimItem() {
-    Vibrate(50);
     UIManager* ui = UIManager::Instance();
-    if (!ui)
+    if (!ui || claimed_)
         return;
+    claimed_ = true;
+    Vibrate(50);
     ui->FadeTransition(UISTATE::GAMEPLAY);
     if (ui->uiCoin)
         ui->uiCoin->SetAnim("Exit");
+    if (ResourceManager* resources = ResourceManager::Instance())
+        resources->SetTheme();
 }
 
 bool UIWin::IsPayingOut() const {

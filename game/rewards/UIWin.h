@@ -47,10 +47,13 @@ private:
     void Claim3X();
     void Next();
     void ClaimEarned(int factor);
-    // Pays what `tempCoins` holds and moves on.
-    void PayOut();
+    // The coin holder's "CoinHolder" starts the flight that pays `tempCoins`.
+    void PlayCoinFlight();
     zv::Routine ProgressRoutine();
     void LockButtons();
+
+    // Set once this visit has handed over to the next level.
+    bool claimed_ = false;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/screens/LoadManager.h"
 
 #include "engine/resources/TypeRegistry.h"
+#include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
 #include "game/play/GameManager.h"
 #include "game/screens/UIManager.h"
@@ -21,6 +22,10 @@ zv::Routine LoadManager::Init() {
     zv::Ref<UIManager> uiRef = ui;
     zv::Routine screens = ui->Preload();
     co_await screens;
+    if (ResourceManager* resources = ResourceManager::Instance()) {
+        zv::Routine skins = resources->Preload();
+        co_await skins;
+    }
     if (SoundManager* sound = SoundManager::Instance()) {
         zv::Routine preload = sound->Preload();
         co_await preload;

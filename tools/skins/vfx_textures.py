@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the particle pictures of the game's effects into
 assets/Resources/Textures/VFX/: a five-pointed star, a soft ring, a spark
-streak and the "+10" a picked-up coin shows. White with soft alpha, so each
+streak, the rays behind an opening gift box and the "+10" a picked-up coin shows. White with soft alpha, so each
 effect tints them with its own colours. Standard library only.
 
     tools/skins/vfx_textures.py [ASSETS_DIR]
@@ -65,6 +65,18 @@ def ring(x, y):
     return (a, 1.0)
 
 
+def rays(x, y):
+    # Twelve soft rays around a bright centre, fading to nothing at the edge.
+    r = math.hypot(x, y)
+    if r >= 1.0:
+        return (0.0, 1.0)
+    ang = math.atan2(y, x)
+    ray = (0.5 + 0.5 * math.cos(ang * 12)) ** 3
+    fall = (1 - r) ** 1.4
+    core = max(0.0, 1 - r / 0.45) ** 2
+    return (min(1.0, 0.85 * ray * fall + core), 1.0)
+
+
 def spark(x, y):
     # A streak along y, bright in the middle.
     a = max(0.0, 1 - abs(x) / 0.22) ** 2 * max(0.0, 1 - abs(y) / 0.98) ** 0.7
@@ -126,6 +138,7 @@ def main():
     write_png(os.path.join(folder, "Star.png"), (64, 64), render((64, 64), star))
     write_png(os.path.join(folder, "Ring.png"), (64, 64), render((64, 64), ring))
     write_png(os.path.join(folder, "Spark.png"), (32, 64), render((32, 64), spark))
+    write_png(os.path.join(folder, "Rays.png"), (128, 128), render((128, 128), rays, samples=3))
     size, pixels = plus_ten()
     write_png(os.path.join(folder, "PlusTen.png"), size, pixels)
     print("vfx_textures: wrote Star, Ring, Spark and PlusTen under", folder)

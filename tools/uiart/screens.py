@@ -16,7 +16,8 @@ import json
 import os
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Resources", "Prefabs", "UI")
-ANIM = "Prefabs/UI/Anim/"
+UI = "Prefabs/UI/"
+ANIM = UI + "Anim/"
 
 # The palette.
 NAVY = [0.16, 0.17, 0.35, 1]
@@ -186,6 +187,12 @@ def screen(name, children, components=(), root_components=None):
     doc = {"name": name, "components": [stretch()] + list(root_components or []) + list(components),
            "children": children}
     write(os.path.join(ROOT, name + ".json"), doc)
+
+
+def part(name, template, pos):
+    """An instance of a widget of tools/rewardsui/parts.py, placed at `pos`."""
+    return {"template": UI + template, "name": name,
+            "overrides": [{"path": ".", "type": "RectTransform", "fields": {"anchoredPosition": list(pos)}}]}
 
 
 def dim(raycast=True):
@@ -468,7 +475,7 @@ def win():
             node("Timer", rect((0, 390), (800, 80)), text("Time Left: 42s", 52, alpha(INK, 0.75))),
             progress_bar(250),
             node("Coins", rect((0, 100), (800, 70)), text("Coins earned", 48, alpha(INK, 0.75))),
-            node("CoinHolder", rect((0, -20), (170, 170)), image("Coin"), animator("CoinHolder")),
+            part("CoinHolder", "Parts/WinCoins", (0, -20)),
             button("Claim2X", (0, -210), (660, 190), ORANGE, "Claim \n20 Coins", caption_size=56,
                    extra=[video_badge()]),
             button("Claim3X", (0, -210), (660, 190), PURPLE, "Claim \n30 Coins", caption_size=56, active=False,
@@ -488,12 +495,7 @@ def win():
               events=[{"time": 0.35, "operation": "MysteryBoxProgress"}]),
         state("Exit", 0.25, pop_out("Panel"), fade("Dim", DIM[3], 0)),
     ], default="Enter")
-    controller("CoinHolder", [
-        state("Idle", 1.2, track("", "SCALE", key(0, 1.0, "IN_OUT_SINE"), key(0.6, 1.08, "IN_OUT_SINE"),
-                                 key(1.2, 1.0)), loop=True),
-        state("CoinHolder", 0.4, track("", "SCALE", key(0, 1.0, "OUT_QUAD"), key(0.15, 1.35, "IN_QUAD"),
-                                       key(0.4, 1.0))),
-    ], default="Idle")
+
 
 
 def lose():
@@ -520,14 +522,14 @@ def lose():
 
 
 def reward():
-    coin_img = node("Coins", rect((0, 230), (200, 200)), image("Coin"), animator("RewardCoins"), active=False)
+    coin_img = part("Coins", "Parts/RewardCoins", (0, 230))
     screen("UIReward", [
         dim(),
         panel("Panel", (0, -30), (900, 1180), children=[
             ribbon("Header", "MYSTERY BOX", (0, 590), 700, ORANGE),
             node("Timer", rect((0, 480), (800, 80)), text("Time Left: 42s", 52, alpha(INK, 0.75))),
             node("Glow", rect((0, 230), (520, 520)), image("Glow", alpha(ORANGE, 0.55))),
-            node("GiftBox", rect((0, 230), (330, 330)), image("Gift"), animator("GiftBox")),
+            part("GiftBox", "Parts/GiftBox", (0, 230)),
             coin_img,
             button("ClaimAds", (0, -170), (660, 190), ORANGE, "Claim \n110 Coins", caption_size=56,
                    extra=[video_badge()]),
@@ -540,33 +542,35 @@ def reward():
         animator("UIReward"),
     ])
     dialog_controller("UIReward")
-    controller("GiftBox", [
-        state("Idle", 1.4, track("", "ROTATION", key(0, -5, "IN_OUT_SINE"), key(0.7, 5, "IN_OUT_SINE"), key(1.4, -5)),
-              loop=True),
-        state("OpenBox", 0.6, track("", "SCALE", key(0, 1.0, "OUT_QUAD"), key(0.3, 1.25, "IN_BACK"), key(0.6, 0.0))),
-    ], default="Idle")
-    controller("RewardCoins", [
-        state("EnterCoin", 0.5, track("", "SCALE", key(0, 0.0, "OUT_BACK"), key(0.5, 1.0))),
-        state("CoinHolder1", 0.5, track("", "SCALE", key(0, 0.0, "OUT_BACK"), key(0.5, 1.0))),
-    ])
+
 
 
 def shop():
+    prev_arrow = button("PagePrev", (-478, -270), (120, 120), ORANGE, icon="IconPlay", icon_size=60, sprite="Round")
+    prev_arrow["rotation"] = [0, 0, 180]
     screen("UIShop", [
         node("Background", stretch(), image("Square", [0.36, 0.40, 0.92, 1], raycast=True)),
         button("Back", (120, -120), (160, 160), BLUE, icon="IconHome", icon_size=86, sprite="Round", anchor=(0, 1)),
-        label("Title", "SKINS", 110, (0, -130), (600, 150), anchor=(0.5, 1)),
+        label("Title", "SKINS", 110, (-90, -130), (600, 150), anchor=(0.5, 1)),
         node("Content", rect((0, 0), (1080, 1920)), children=[
             panel("PreviewPanel", (0, 420), (520, 520), children=[
-                node("Preview", rect((0, 0), (380, 380)), image("Disc", alpha(PURPLE, 0.25)))]),
-            panel("SkinPanel", (0, -300), (980, 760), color=alpha(CREAM, 0.95)),
+                node("Backdrop", rect((0, 0), (400, 400)), image("Disc", alpha(PURPLE, 0.25))),
+                node("Preview", rect((0, 0), (420, 420)), image(None, WHITE))]),
+            # The cells are laid out by UIShop, a page of columns x rows at a time.
+            panel("SkinPanel", (0, -270), (980, 700), color=alpha(CREAM, 0.95)),
+            node("PageTab", rect((0, 92), (220, 76)), image("Pill", SHADE, sliced=True), children=[
+                node("Text", rect((0, 0), (200, 64)), text("1 / 6", 44, WHITE))]),
+            prev_arrow,
+            button("PageNext", (478, -270), (120, 120), ORANGE, icon="IconPlay", icon_size=60, sprite="Round"),
         ]),
-        button("Unlock", (0, 230), (560, 180), GREEN, "250", "Coin", 100, 64, anchor=(0.5, 0), active=False),
-        button("Equip", (0, 230), (560, 180), BLUE, "EQUIP", caption_size=64, anchor=(0.5, 0), active=False),
+        button("Unlock", (0, 200), (560, 170), GREEN, "250", "Coin", 100, 64, anchor=(0.5, 0), active=False),
+        button("Equip", (0, 200), (560, 170), BLUE, "EQUIP", caption_size=64, anchor=(0.5, 0), active=False),
     ], [
         {"type": "UIShop", "back": ref("Back"), "unlock": ref("Unlock"), "equip": ref("Equip"), "anim": ref("."),
          "skinPanel": ref("Content/SkinPanel"), "preview": ref("Content/PreviewPanel/Preview"),
-         "text_UnlockCoins": ref("Unlock/Label")},
+         "text_UnlockCoins": ref("Unlock/Label"), "columns": 4, "rows": 3, "cellSpacing": 218,
+         "pagePrev": ref("Content/PagePrev"), "pageNext": ref("Content/PageNext"),
+         "text_Page": ref("Content/PageTab/Text")},
         animator("UIShop"),
     ])
     controller("UIShop", [

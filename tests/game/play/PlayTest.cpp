@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIInputSystem.h"
 #include "game/GameSetup.h"
+#include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
 
 namespace zvtest {
@@ -33,6 +34,10 @@ namespace {
 zv::Routine LoadScreens(game::UIManager* ui, bool* done) {
     zv::Routine screens = ui->Preload();
     co_await screens;
+    if (game::ResourceManager* resources = game::ResourceManager::Instance()) {
+        zv::Routine skins = resources->Preload();
+        co_await skins;
+    }
     zv::Routine init = ui->LoadUIInit();
     co_await init;
     *done = true;
