@@ -129,7 +129,27 @@ void PlayTest::UseStageFiles(const std::map<int, std::string>& files,
     }
     for (auto& [path, text] : templates) {
         fs::path file = assetsCopy / "Resources" / (path + ".json");
+        // The copy's folders are links into the real assets: each one on the
+        // way becomes a folder of its own (of links to what it held), so the
+        // file lands in this test's copy, not in the source tree.
+        fs::path dir = assetsCopy / "Resources";
+        for (const fs::path& part : fs::path(path).parent_path()) {
+            dir /= part;
+            if (!fs::is_symlink(dir))
+                continue;
+            fs::path target = fs::read_symlink(dir);
+            fs::remove(dir);
+            fs::create_directory(dir);
+            for (auto& entry : fs::directory_iterator(target)) {
+                if (entry.is_directory())
+                    fs::create_directory_symlink(entry.path(), dir / entry.path().filename());
+                else
+                    fs::create_symlink(entry.path(), dir / entry.path().filename());
+            }
+        }
         fs::create_directories(file.parent_path());
+        if (fs::is_symlink(file))
+            fs::remove(file);
         std::ofstream(file) << text;
     }
 }
