@@ -165,7 +165,7 @@ void PhysicsWorldImpl::RebuildBody(PhysicsBodyState& b) {
         b.body->setRestitution(b.solids.front()->key.bounciness);
     }
     b.layerBits = layerBits;
-    AddObject(b.body.get(), LayerBit(b.layer), b.mask);
+    AddObject(b.body.get(), LayerBit(FilterLayer(b)), LayerMask(FilterLayer(b)));
     if (!rb.isKinematic)
         b.body->activate(true);
 

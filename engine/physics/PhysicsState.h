@@ -81,6 +81,20 @@ struct PhysicsBodyState : PhysicsObjectOwner {
     } applied;
 };
 
+// The layer a body collides by: when every solid collider of the body is on
+// one layer, that layer (so re-layering a body's colliders, as a portal
+// does, changes what it passes); otherwise the layer of the body's own object.
+inline int FilterLayer(const PhysicsBodyState& b) {
+    if (b.solids.empty())
+        return b.layer;
+    int layer = b.solids.front()->layer;
+    for (const PhysicsColliderState* c : b.solids) {
+        if (c->layer != layer)
+            return b.layer;
+    }
+    return layer;
+}
+
 // The mirror state behind a Bullet collision object.
 inline PhysicsObjectOwner* OwnerOf(const btCollisionObject* object) {
     return object ? static_cast<PhysicsObjectOwner*>(object->getUserPointer()) : nullptr;

@@ -119,7 +119,7 @@ void PhysicsWorldImpl::ApplyParams(PhysicsBodyState& b) {
         a.mass = -1.0f;
         a.useGravity = -1;
         ApplyMassProps(b);
-        AddObject(&body, LayerBit(b.layer), b.mask);
+        AddObject(&body, LayerBit(FilterLayer(b)), LayerMask(FilterLayer(b)));
     }
     if (rb.mass != a.mass) {
         if (rb.mass <= 0.0f && !rb.isKinematic) {
