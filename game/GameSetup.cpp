@@ -1,12 +1,16 @@
 #include "game/GameSetup.h"
 
+#include <filesystem>
+
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/DesignerLoop.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
 #include "game/magnets/MagnetField.h"
@@ -80,6 +84,31 @@ bool BuildScene(zv::Engine& engine, const GameOptions& options) {
     zv::GameObject* boot = scene.CreateGameObject("Boot");
     boot->dontDestroyOnLoad = true;
     boot->AddComponent<LoadManager>();
+    if (!options.stageFile.empty() || options.replay) {
+        // The designer's loop.
+        zv::GameObject* designer = scene.CreateGameObject("Designer");
+        designer->dontDestroyOnLoad = true;
+        int level = options.level > 0 ? options.level : 2;
+        if (!options.stageFile.empty()) {
+            std::error_code ec;
+            std::filesystem::path file = std::filesystem::absolute(options.stageFile, ec);
+            GameManager::Instance()->stageFile = ec ? options.stageFile : file.string();
+            // Played as a level with a countdown unless --level says otherwise.
+            ui->useTestLevel = true;
+            ui->testLevel = level;
+            designer->AddComponent<StageFileWatch>()->level = level;
+        }
+        if (options.replay) {
+            std::string file = options.stageFile;
+            if (file.empty() && options.level >= 1 && options.level <= GameManager::MAX_STAGE)
+                file = zv::Paths::DataFolder() + "/Map/default/" + std::to_string(options.level) + ".txt";
+            if (file.empty()) {
+                zv::Log::Error("--replay needs --level 1-30 or --stage-file");
+                return false;
+            }
+            designer->AddComponent<SolutionReplay>()->file = file;
+        }
+    }
     return true;
 }
 

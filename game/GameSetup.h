@@ -1,6 +1,8 @@
 // Builds the game's scene in a fresh engine, from the command line's choices.
 #pragma once
 
+#include <string>
+
 namespace zv {
 class Engine;
 class Scene;
@@ -12,6 +14,11 @@ struct GameOptions {
     // 0: the normal start; otherwise the boot loads this level (the record's
     // own level is left as it is).
     int level = 0;
+    // A stage file from any path, played instead of the level's own and
+    // loaded again whenever it changes on disk.
+    std::string stageFile;
+    // Tap the stored solution of the stage once it has loaded.
+    bool replay = false;
 };
 
 // False (logged) when the scene could not be built.

@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
         ->check(game::WholeNumberFrom(1));
     app.add_option("--data-dir", dataDir, "Folder for saves (default $XDG_DATA_HOME/zorvane)");
     app.add_option("--level", gameOptions.level, "Play level N directly")->check(game::WholeNumberFrom(1));
+    app.add_option("--stage-file", gameOptions.stageFile,
+                   "Play this stage file (any path); it loads again when it changes")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--replay", gameOptions.replay, "Tap the stage's stored solution once it has loaded");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

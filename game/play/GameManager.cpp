@@ -1,6 +1,8 @@
 #include "game/play/GameManager.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/core/Layers.h"
@@ -274,20 +276,37 @@ zv::Routine GameManager::LoadBody(int lv, std::shared_ptr<bool> loaded) {
     environment = root;
     zv::Ref<zv::GameObject> rootRef = root;
 
-    auto request =
-        zv::UrlRequest::Get(zv::UrlRequest::DataUrl("Map/default/" + std::to_string(file) + ".txt"));
-    zv::WaitUntilDone arrived{request};
-    co_await arrived;
-    if (!request->error().empty()) {
-        Quarvel::LogError("Error while retrieving stage data");
-        Quarvel::LogError("Stage file " + std::to_string(file) + ": " + request->error());
-        co_return;
+    std::string text;
+    if (!stageFile.empty()) {
+        // The designer's own file, named on the command line: read as it is
+        // now, every load, so an edit shows at the next one.
+        std::ifstream in(stageFile, std::ios::binary);
+        std::stringstream body;
+        if (in)
+            body << in.rdbuf();
+        if (!in || in.bad()) {
+            Quarvel::LogError("Error while retrieving stage data");
+            Quarvel::LogError("Stage file " + stageFile + ": cannot be read");
+            co_return;
+        }
+        text = body.str();
+    } else {
+        auto request =
+            zv::UrlRequest::Get(zv::UrlRequest::DataUrl("Map/default/" + std::to_string(file) + ".txt"));
+        zv::WaitUntilDone arrived{request};
+        co_await arrived;
+        if (!request->error().empty()) {
+            Quarvel::LogError("Error while retrieving stage data");
+            Quarvel::LogError("Stage file " + std::to_string(file) + ": " + request->error());
+            co_return;
+        }
+        text = request->text();
     }
     if (!rootRef)
         co_return;
 
     std::string error;
-    std::shared_ptr<E_Environment> env = E_Environment::FromJson(request->text(), error);
+    std::shared_ptr<E_Environment> env = E_Environment::FromJson(text, error);
     if (!env) {
         Quarvel::LogError("Stage file " + std::to_string(file) + ": " + error + "; the load stops here");
         co_return;

@@ -51,6 +51,9 @@ public:
     int currLevel = 0;
     int currLevels = 0;
     std::shared_ptr<E_Environment> e_environment;
+    // When set, every load reads this stage file (any path) instead of the
+    // level's own: the designer's loop (--stage-file).
+    std::string stageFile;
     int layerNonMagnetableObject = -1;
     int layerExecutableObject = -1;
 

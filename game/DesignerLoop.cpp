@@ -1,0 +1,106 @@
+#include "game/DesignerLoop.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Paths.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/resources/TypeRegistry.h"
+#include "game/magnets/ElectroMagnet.h"
+#include "game/play/GameManager.h"
+#include "game/play/Stage.h"
+#include "game/services/Quarvel.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+
+void StageFileWatch::Start() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->stageFile.empty())
+        return;
+    std::error_code ec;
+    seen_ = fs::last_write_time(gm->stageFile, ec);
+    known_ = !ec;
+}
+
+void StageFileWatch::Update() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->stageFile.empty())
+        return;
+    waited_ += zv::Time::unscaledDeltaTime;
+    if (waited_ < interval)
+        return;
+    waited_ = 0.0f;
+    std::error_code ec;
+    fs::file_time_type now = fs::last_write_time(gm->stageFile, ec);
+    if (ec || (known_ && now == seen_) || gm->isLoading())
+        return;  // gone for a moment (an editor saving), unchanged, or a load under way
+    bool first = !known_;
+    seen_ = now;
+    known_ = true;
+    if (first)
+        return;
+    Quarvel::Log("Stage file " + gm->stageFile + " changed; loading it again");
+    gm->LoadStage(level);
+}
+
+bool SolutionReplay::Read() {
+    read_ = true;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!in || doc.is_discarded() || !doc.is_object() || !doc.contains("solution") ||
+        !doc["solution"].is_array()) {
+        Quarvel::LogError("Replay: " + file + " holds no stored solution");
+        return false;
+    }
+    steps_ = doc["solution"];
+    return true;
+}
+
+void SolutionReplay::Update() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->isLoading() || !gm->currStage || !gm->isGameplay)
+        return;
+    if (!read_ && !Read())
+        return;
+    if (next_ >= steps_.size() || zv::Time::time < waitUntil_)
+        return;
+    const nlohmann::json& step = steps_[next_++];
+    if (!step.is_array() || step.size() != 2 || !step[0].is_number_integer() || !step[1].is_number()) {
+        Quarvel::LogError("Replay: step " + step.dump() +
+                          " is not [electromagnet, seconds]; the replay stops");
+        next_ = steps_.size();
+        return;
+    }
+    std::vector<ElectroMagnet*> electros = gameObject().scene().FindObjectsOfType<ElectroMagnet>();
+    int index = step[0].get<int>();
+    zv::Camera* camera = zv::Camera::main();
+    if (index < 0 || static_cast<size_t>(index) >= electros.size() || !camera) {
+        Quarvel::LogError("Replay: no electromagnet " + std::to_string(index) + "; the replay stops");
+        next_ = steps_.size();
+        return;
+    }
+    glm::vec3 p = camera->WorldToScreenPoint(electros[static_cast<size_t>(index)]->transform().position() +
+                                             glm::vec3(0.0f, 0.75f, 0.0f));
+    zv::Input::Tap({p.x, p.y}, 0);
+    // The tap lands in the next frame and lifts in the one after.
+    waitUntil_ = zv::Time::time + step[1].get<double>() + 2.0 / std::max(1, zv::Time::targetFrameRate);
+}
+
+ZV_REGISTER_TYPE(StageFileWatch) {
+    type.Field("interval", &StageFileWatch::interval).Field("level", &StageFileWatch::level);
+}
+
+ZV_REGISTER_TYPE(SolutionReplay) {
+    type.Field("file", &SolutionReplay::file);
+}
+
+}  // namespace game
