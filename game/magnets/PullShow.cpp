@@ -1,0 +1,26 @@
+#include "game/magnets/PullShow.h"
+
+#include "engine/render/ParticleSystem.h"
+#include "engine/resources/TypeRegistry.h"
+#include "game/magnets/Magnet.h"
+#include "game/play/GameManager.h"
+
+namespace game {
+
+void PullShow::Update() {
+    GameManager* gm = GameManager::Instance();
+    bool pulled = magnet && magnet->isMagnetActive && gm && gm->IsAllmagnetFalse();
+    if (pulled == showing_ || !effect)
+        return;
+    showing_ = pulled;
+    if (pulled)
+        effect->Play();
+    else
+        effect->Stop();
+}
+
+ZV_REGISTER_TYPE(PullShow) {
+    type.Field("magnet", &PullShow::magnet).Field("effect", &PullShow::effect);
+}
+
+}  // namespace game

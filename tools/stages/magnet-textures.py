@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Draws the electromagnets' texture atlases (assets/Resources/Textures/
+ElectroMagnet/*.png). The materials sample a small patch of each atlas
+(tiling 0.08) and the magnet moves the patch by its on/off texture offsets:
+
+  coil and body (mats 0 and 1)   on: MAGNET_1 (0, 0), MAGNET_2 (0, 0),
+                                      MAGNET_3 (0.81, 0.59), MAGNET_4 (0.53, 0.21)
+                                 off: (0.99, 0.42); MAGNET_2 off (0.28, 0)
+  poles (otherMat)               on: (0, 0)   off: (0.2, 0.2)
+
+(offsets taken modulo 1). Each "on" patch is bright and boldly striped, each
+"off" patch dark and plain, so the state reads without colour too.
+"""
+import os
+import struct
+import zlib
+
+SIZE = 256
+
+
+def png(path, pixels):
+    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def inside(u, v, u0, v0, w=0.12):
+    """(u, v) in the patch that starts at (u0, v0), with a margin, wrapping."""
+    du = (u - u0 + 0.02) % 1.0
+    dv = (v - v0 + 0.02) % 1.0
+    return du < w and dv < w
+
+
+def atlas(base_off, on_looks, off_at, stripe_axis):
+    rows = []
+    for y in range(SIZE):
+        # Texture rows run from v = 1 at the top of the image to v = 0 at the bottom.
+        v = 1.0 - (y + 0.5) / SIZE
+        row = []
+        for x in range(SIZE):
+            u = (x + 0.5) / SIZE
+            c = (120, 120, 128)
+            for (u0, v0), colour in on_looks:
+                if inside(u, v, u0, v0):
+                    t = (u if stripe_axis == "u" else v) * SIZE
+                    bright = (int(t) // 4) % 2 == 0
+                    c = colour if bright else tuple(int(k * 0.45) for k in colour)
+            for (u0, v0) in off_at:
+                if inside(u, v, u0, v0):
+                    c = base_off
+            row += c
+        rows.append(row)
+    return rows
+
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, "..", "..", "assets", "Resources", "Textures", "ElectroMagnet")
+os.makedirs(out, exist_ok=True)
+ON = [((0.0, 0.0), (255, 214, 90)),     # MAGNET_1 and MAGNET_2: hot yellow
+      ((0.81, 0.59), (120, 235, 255)),  # MAGNET_3: electric cyan
+      ((0.53, 0.21), (200, 255, 120))]  # MAGNET_4: lime
+OFF = [(0.99, 0.42), (0.28, 0.0)]
+png(os.path.join(out, "Coil.png"), atlas((70, 64, 60), ON, OFF, "v"))
+png(os.path.join(out, "Body.png"), atlas((92, 92, 100), ON, OFF, "u"))
+png(os.path.join(out, "Pole.png"), atlas((150, 154, 162), [((0.0, 0.0), (255, 250, 235))], [(0.2, 0.2)], "u"))
