@@ -9,6 +9,7 @@
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -82,6 +83,18 @@ std::string ScheduleJson(const Schedule& s) {
     return out + "]";
 }
 
+namespace {
+// The screens the gameplay state shows (the HUD with its countdown and
+// buttons), created as the boot creates them.
+zv::Routine CreateScreens(game::UIManager* ui, bool* done) {
+    zv::Routine screens = ui->Preload();
+    co_await screens;
+    zv::Routine init = ui->LoadUIInit();
+    co_await init;
+    *done = true;
+}
+}  // namespace
+
 StageRun::StageRun(const std::string& assets, int level) : assets_(assets), level_(level) {}
 
 StageRun::~StageRun() {
@@ -113,6 +126,13 @@ bool StageRun::Load() {
         return false;
     }
     engine_->Frame();
+    bool screens = false;
+    ui_->StartRoutine(CreateScreens(ui_, &screens));
+    for (int i = 0; i < 600 && !screens; ++i) engine_->Frame();
+    if (!screens) {
+        error_ = "the screens were not created";
+        return false;
+    }
     ui_->SetUIState(game::UISTATE::GAMEPLAY);
     // Played, not saved: the countdown rule (none on level 1) reads this.
     ui_->userData.level = level_;
