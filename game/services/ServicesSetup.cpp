@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "game/services/AdsManager.h"
+#include "game/services/LocalNotificationManager.h"
 #include "game/services/SDKController.h"
 
 namespace game {
@@ -13,6 +14,7 @@ zv::GameObject* BuildServices(zv::Scene& scene) {
     services->SetActive(false);
     auto* ads = services->AddComponent<AdsManager>();
     services->AddComponent<SDKController>()->adsManager = ads;
+    services->AddComponent<LocalNotificationManager>();
     services->SetActive(true);
     return services;
 }

@@ -1,6 +1,7 @@
 // The game's outside services as the first scene holds them: the advert
-// manager and the services controller (which hands the advert manager to
-// the game manager), on one object that lives for the whole run.
+// manager, the services controller (which hands the advert manager to the
+// game manager) and the daily reminder, on one object that lives for the
+// whole run.
 #pragma once
 
 namespace zv {
