@@ -5,9 +5,10 @@
 //       renders a character model (a template under the resource root) once
 //       and writes DIR/<n>x<n>/apps/<ID>.png for every icon size, with a
 //       transparent background.
-//   zorvane-showcase screenshots DIR
-//       plays a few frames of a level in windows of several shapes and
-//       writes DIR/<name>.png for each.
+//   zorvane-showcase screenshots DIR [--size WxH ...]
+//       starts the game in windows of several shapes, taps Play on its menu
+//       as a player would and writes the level in play as DIR/<name>.png
+//       (with --size: the first level at each size, DIR/WxH.png).
 //
 // Both need a display (run under xvfb-run); tools/update-showcase runs them
 // into dist/.
@@ -26,10 +27,10 @@
 
 #include "engine/app/Engine.h"
 #include "engine/app/Window.h"
-#include "engine/app/WindowFrontEnd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFit.h"
@@ -37,7 +38,12 @@
 #include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/GameSetup.h"
+#include "game/data/UserData.h"
+#include "game/screens/UIMainMenu.h"
+#include "game/screens/UIManager.h"
 
 namespace fs = std::filesystem;
 
@@ -179,24 +185,85 @@ int RenderIcons(const fs::path& out, const std::string& model, const std::string
     return 0;
 }
 
-int TakeScreenshots(const fs::path& out) {
+// Plays like a newcomer: waits for the menu, taps its Play button, lets the
+// level come in, and keeps the frame. Level 0 is a new player's (the first).
+bool TakeShot(const fs::path& file, int width, int height, int level) {
+    zv::EngineOptions engineOptions;
+    engineOptions.headless = false;
+    engineOptions.dataDir = ScratchFolder("shot").string();
+    zv::Engine engine(engineOptions);
+    if (level > 0) {
+        // A player who has got this far: the record says so, as the game
+        // itself would have saved it.
+        game::UserData record;
+        record.level = level;
+        record.Save();
+    }
+    if (!game::BuildScene(engine, {}))
+        return false;
+    zv::WindowOptions windowOptions;
+    windowOptions.width = width;
+    windowOptions.height = height;
+    windowOptions.hidden = true;
+    windowOptions.vsync = false;
+    std::unique_ptr<zv::Window> window = zv::Window::Open(windowOptions);
+    if (!window)
+        return false;
+    zv::Renderer& renderer = engine.scene().GetSystem<zv::Renderer>();
+
+    constexpr int MAX_FRAMES = 30 * 20;
+    // After the tap: the menu's exit and the HUD's entry.
+    constexpr int SETTLE_FRAMES = 45;
+    int settle = -1;
+    // The menu comes in with an animation: tap once it has stood a second,
+    // and again each second while it is still there.
+    int onMenu = 0;
+    for (int frame = 0; frame < MAX_FRAMES && settle != 0; ++frame) {
+        window->PollEvents(nullptr);
+        window->UpdateScreenSize();
+        game::UIManager* ui = game::UIManager::Instance();
+        bool menu = ui && ui->currState == game::UISTATE::MAINMENU && ui->uiMainMenu &&
+                    ui->uiMainMenu->play && ui->uiMainMenu->play->isActiveAndEnabled();
+        onMenu = menu ? onMenu + 1 : 0;
+        if (menu && onMenu % 30 == 0) {
+            if (auto* button = ui->uiMainMenu->play->gameObject().GetComponent<zv::RectTransform>())
+                zv::Input::Tap(button->GetWorldRect().center());
+        }
+        if (settle < 0 && ui && ui->currState == game::UISTATE::GAMEPLAY)
+            settle = SETTLE_FRAMES;
+        engine.Frame(1.0 / 30.0);
+        if (settle > 0)
+            --settle;
+        window->Swap();
+    }
+    if (settle != 0) {
+        zv::Log::Error("showcase: the game never reached play from its menu (", width, "x", height, ")");
+        return false;
+    }
+    // The last frame was swapped away: draw it once more to read it.
+    engine.scene().RunDraw();
+    return renderer.WriteScreenshot(file.string());
+}
+
+int TakeScreenshots(const fs::path& out, const std::vector<std::string>& sizes) {
     fs::create_directories(out);
-    for (const Shot& shot : SHOTS) {
-        zv::EngineOptions engineOptions;
-        engineOptions.headless = false;
-        engineOptions.dataDir = ScratchFolder(shot.name).string();
-        zv::Engine engine(engineOptions);
-        game::GameOptions gameOptions;
-        gameOptions.level = shot.level;
-        if (!game::BuildScene(engine, gameOptions))
-            return 1;
-        zv::FrontEndOptions frontEnd;
-        frontEnd.width = shot.width;
-        frontEnd.height = shot.height;
-        frontEnd.frames = 45;
-        frontEnd.screenshot = (out / (std::string(shot.name) + ".png")).string();
-        zv::WindowFrontEnd window;
-        if (window.Run(engine, frontEnd) != 0)
+    if (sizes.empty()) {
+        for (const Shot& shot : SHOTS) {
+            if (!TakeShot(out / (std::string(shot.name) + ".png"), shot.width, shot.height, shot.level))
+                return 1;
+        }
+        return 0;
+    }
+    for (const std::string& size : sizes) {
+        int w = 0;
+        int h = 0;
+        char tail = 0;
+        if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w <= 0 || h <= 0 || w > 8192 ||
+            h > 8192) {
+            zv::Log::Error("showcase: \"", size, "\" is not a size like 540x960");
+            return 2;
+        }
+        if (!TakeShot(out / (size + ".png"), w, h, 0))
             return 1;
     }
     return 0;
@@ -214,10 +281,12 @@ int main(int argc, char** argv) {
     icons->add_option("DIR", dir, "Folder of the icon theme's sizes")->required();
     icons->add_option("--model", model, "Template of the character to draw");
     icons->add_option("--id", id, "The application's id (the icon's file name)");
+    std::vector<std::string> sizes;
     CLI::App* shots = app.add_subcommand("screenshots", "Take the store screenshots into DIR");
     shots->add_option("DIR", dir, "Folder for the PNG files")->required();
+    shots->add_option("--size", sizes, "Instead, the first level at WxH, into DIR/WxH.png (repeatable)");
     CLI11_PARSE(app, argc, argv);
     if (icons->parsed())
         return RenderIcons(dir, model, id);
-    return TakeScreenshots(dir);
+    return TakeScreenshots(dir, sizes);
 }
