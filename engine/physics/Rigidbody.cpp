@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <btBulletDynamicsCommon.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/physics/BulletMath.h"

@@ -22,7 +22,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/resources/Asset.h"
 
@@ -32,10 +32,29 @@ struct TypeInfo;
 class GameObject;
 class Transform;
 
+// A component's field values as read, references already rewritten to
+// {"$node": i}: a JSON object, kept behind a pointer so that the files
+// including this header need not compile the JSON library.
+class TemplateFields {
+public:
+    TemplateFields();
+    TemplateFields(const TemplateFields& other);
+    TemplateFields(TemplateFields&& other) noexcept;
+    TemplateFields& operator=(const TemplateFields& other);
+    TemplateFields& operator=(TemplateFields&& other) noexcept;
+    ~TemplateFields();
+
+    nlohmann::json& json() { return *json_; }
+    const nlohmann::json& json() const { return *json_; }
+
+private:
+    std::unique_ptr<nlohmann::json> json_;
+};
+
 struct TemplateComponent {
     const TypeInfo* type = nullptr;
     bool enabled = true;
-    nlohmann::json fields;  // references already rewritten to {"$node": i}
+    TemplateFields fields;
 };
 
 struct TemplateNode {

@@ -14,6 +14,9 @@
 // numbers, arrays for std::vector, {"ref": "path/from/template/root"} for
 // Ref<GameObject> and Ref<SomeComponent> (null for none), a resource path
 // string for std::shared_ptr<SomeAsset>, an object for a registered record.
+//
+// A codec of your own (FieldCodec<YourType>, Check and Apply) goes in the
+// .cpp file that registers the type, which then includes <nlohmann/json.hpp>.
 #pragma once
 
 #include <functional>
@@ -28,7 +31,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -113,7 +116,8 @@ public:
     template <class E>
     void RegisterEnum(std::vector<std::pair<std::string, E>> names) {
         auto& table = enums_[std::type_index(typeid(E))];
-        for (auto& [n, v] : names) table[n] = static_cast<long long>(v);
+        for (auto& [n, v] : names)
+            table[n] = static_cast<long long>(v);
     }
 
     const TypeInfo* Find(const std::string& name) const;
@@ -157,72 +161,68 @@ inline constexpr bool IS_RECORD_FIELD = std::is_class_v<R> && !IsBuiltinField<R>
 
 std::string JsonKindName(const Json& value);
 
+// What the field codecs below ask of a JSON value. JSON itself stays out of
+// this header (only its forward declaration is here), so the many files
+// that register a type do not compile the JSON library; these are defined
+// in TypeRegistry.cpp.
+namespace fieldjson {
+bool IsNull(const Json& j);
+// Each Check* fills `error` with what was expected and what was found.
+bool CheckNumber(const Json& j, std::string& error);
+// For a number already checked: whether it fits an integer field of this range.
+bool CheckIntegerRange(const Json& j, long long min, unsigned long long max, std::string& error);
+// The number converted to V as a static_cast from its stored kind would;
+// defined for every arithmetic type.
+template <class V>
+V ReadNumber(const Json& j);
+bool CheckBool(const Json& j, std::string& error);
+bool ReadBool(const Json& j);
+bool CheckString(const Json& j, std::string& error);
+std::string ReadString(const Json& j);
+bool CheckFloats(const Json& j, int count, std::string& error);
+void ReadFloats(const Json& j, float* out, int count);
+bool CheckEnum(std::type_index type, const Json& j, std::string& error);
+long long ReadEnum(std::type_index type, const Json& j);
+bool CheckArray(const Json& j, std::string& error);
+size_t ArraySize(const Json& j);
+const Json& ArrayItem(const Json& j, size_t index);
+}  // namespace fieldjson
+
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> && !std::is_same_v<V, bool>>> {
     static bool Check(const Json& j, std::string& error) {
-        if (!j.is_number()) {
-            error = "expected a number, found " + JsonKindName(j);
+        if (!fieldjson::CheckNumber(j, error))
             return false;
-        }
         if constexpr (std::is_integral_v<V>) {
             // Within the field's type only: a float outside it has no int value (fractions truncate).
             using Limits = std::numeric_limits<V>;
-            const auto max = static_cast<unsigned long long>(Limits::max());
-            const auto min = static_cast<long long>(Limits::min());
-            bool fits = false;
-            if (j.is_number_unsigned()) {
-                fits = j.get<unsigned long long>() <= max;
-            } else if (j.is_number_integer()) {
-                long long n = j.get<long long>();
-                fits = n >= min && (n < 0 || static_cast<unsigned long long>(n) <= max);
-            } else {
-                double d = j.get<double>();
-                fits = d > static_cast<double>(min) - 1.0 && d < 2.0 * static_cast<double>(max / 2 + 1);
-            }
-            if (!fits) {
-                error = "expected a number from " + std::to_string(Limits::min()) + " to " +
-                        std::to_string(Limits::max()) + ", found " + j.dump();
-                return false;
-            }
+            return fieldjson::CheckIntegerRange(j, static_cast<long long>(Limits::min()),
+                                                static_cast<unsigned long long>(Limits::max()), error);
         }
         return true;
     }
-    static void Apply(V& out, const Json& j, const FieldContext&) { out = j.get<V>(); }
+    static void Apply(V& out, const Json& j, const FieldContext&) { out = fieldjson::ReadNumber<V>(j); }
 };
 
 template <>
 struct FieldCodec<bool> {
-    static bool Check(const Json& j, std::string& error) {
-        if (j.is_boolean()) return true;
-        error = "expected true or false, found " + JsonKindName(j);
-        return false;
-    }
-    static void Apply(bool& out, const Json& j, const FieldContext&) { out = j.get<bool>(); }
+    static bool Check(const Json& j, std::string& error) { return fieldjson::CheckBool(j, error); }
+    static void Apply(bool& out, const Json& j, const FieldContext&) { out = fieldjson::ReadBool(j); }
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static bool Check(const Json& j, std::string& error) {
-        if (j.is_string()) return true;
-        error = "expected a string, found " + JsonKindName(j);
-        return false;
+    static bool Check(const Json& j, std::string& error) { return fieldjson::CheckString(j, error); }
+    static void Apply(std::string& out, const Json& j, const FieldContext&) {
+        out = fieldjson::ReadString(j);
     }
-    static void Apply(std::string& out, const Json& j, const FieldContext&) { out = j.get<std::string>(); }
 };
 
 template <int N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
-    static bool Check(const Json& j, std::string& error) {
-        if (j.is_array() && j.size() == N) {
-            bool ok = true;
-            for (auto& v : j) ok = ok && v.is_number();
-            if (ok) return true;
-        }
-        error = "expected an array of " + std::to_string(N) + " numbers";
-        return false;
-    }
+    static bool Check(const Json& j, std::string& error) { return fieldjson::CheckFloats(j, N, error); }
     static void Apply(glm::vec<N, float, glm::defaultp>& out, const Json& j, const FieldContext&) {
-        for (int i = 0; i < N; ++i) out[i] = j[static_cast<size_t>(i)].get<float>();
+        fieldjson::ReadFloats(j, &out[0], N);
     }
 };
 
@@ -238,30 +238,19 @@ struct FieldCodec<glm::quat> {
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static bool Check(const Json& j, std::string& error) {
-        if (j.is_number_integer()) return true;
-        if (j.is_string() && TypeRegistry::Get().EnumValue(typeid(E), j.get<std::string>())) return true;
-        error = "expected an enum name or number, found " + j.dump();
-        return false;
-    }
+    static bool Check(const Json& j, std::string& error) { return fieldjson::CheckEnum(typeid(E), j, error); }
     static void Apply(E& out, const Json& j, const FieldContext&) {
-        if (j.is_number_integer()) {
-            out = static_cast<E>(j.get<long long>());
-        } else {
-            out = static_cast<E>(*TypeRegistry::Get().EnumValue(typeid(E), j.get<std::string>()));
-        }
+        out = static_cast<E>(fieldjson::ReadEnum(typeid(E), j));
     }
 };
 
 template <class V>
 struct FieldCodec<std::vector<V>> {
     static bool Check(const Json& j, std::string& error) {
-        if (!j.is_array()) {
-            error = "expected an array, found " + JsonKindName(j);
+        if (!fieldjson::CheckArray(j, error))
             return false;
-        }
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!FieldCodec<V>::Check(j[i], error)) {
+        for (size_t i = 0; i < fieldjson::ArraySize(j); ++i) {
+            if (!FieldCodec<V>::Check(fieldjson::ArrayItem(j, i), error)) {
                 error = "[" + std::to_string(i) + "]: " + error;
                 return false;
             }
@@ -270,8 +259,9 @@ struct FieldCodec<std::vector<V>> {
     }
     static void Apply(std::vector<V>& out, const Json& j, const FieldContext& ctx) {
         out.clear();
-        out.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) FieldCodec<V>::Apply(out[i], j[i], ctx);
+        out.resize(fieldjson::ArraySize(j));
+        for (size_t i = 0; i < out.size(); ++i)
+            FieldCodec<V>::Apply(out[i], fieldjson::ArrayItem(j, i), ctx);
     }
 };
 
@@ -304,17 +294,22 @@ bool CheckAssetPath(const Json& j, std::string& error);
 template <class A>
 struct FieldCodec<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
     static bool Check(const Json& j, std::string& error) {
-        if (!CheckAssetPath(j, error)) return false;
-        if (j.is_null()) return true;
-        auto asset = std::dynamic_pointer_cast<A>(LoadAssetForField(j.get<std::string>()));
+        if (!CheckAssetPath(j, error))
+            return false;
+        if (fieldjson::IsNull(j))
+            return true;
+        std::string path = fieldjson::ReadString(j);
+        auto asset = std::dynamic_pointer_cast<A>(LoadAssetForField(path));
         if (!asset) {
-            error = "cannot load resource \"" + j.get<std::string>() + "\" of the expected kind";
+            error = "cannot load resource \"" + path + "\" of the expected kind";
             return false;
         }
         return true;
     }
     static void Apply(std::shared_ptr<A>& out, const Json& j, const FieldContext&) {
-        out = j.is_null() ? nullptr : std::dynamic_pointer_cast<A>(LoadAssetForField(j.get<std::string>()));
+        out = fieldjson::IsNull(j)
+                  ? nullptr
+                  : std::dynamic_pointer_cast<A>(LoadAssetForField(fieldjson::ReadString(j)));
     }
 };
 
@@ -325,7 +320,9 @@ void ApplyRecord(std::type_index type, void* object, const Json& j, const FieldC
 template <class R>
 struct FieldCodec<R, std::enable_if_t<IS_RECORD_FIELD<R>>> {
     static bool Check(const Json& j, std::string& error) { return CheckRecord(typeid(R), j, error); }
-    static void Apply(R& out, const Json& j, const FieldContext& ctx) { ApplyRecord(typeid(R), &out, j, ctx); }
+    static void Apply(R& out, const Json& j, const FieldContext& ctx) {
+        ApplyRecord(typeid(R), &out, j, ctx);
+    }
 };
 
 template <class T>
@@ -404,8 +401,8 @@ void TypeRegistry::Register(const std::string& name, void (*describe)(TypeBuilde
 // Registers a type with the registry at start-up; the body describes it
 // through `type` (a TypeBuilder<Type>&).
 #define ZV_REGISTER_TYPE(Type) ZV_REGISTER_NAMED(Type, Type)
-#define ZV_REGISTER_NAMED(Type, Ident)                                                          \
-    static void ZvDescribe_##Ident(::zv::TypeBuilder<Type>& type);                              \
-    [[maybe_unused]] static const bool zvRegistered_##Ident =                                   \
-        (::zv::TypeRegistry::Get().Register<Type>(#Type, &ZvDescribe_##Ident), true);           \
+#define ZV_REGISTER_NAMED(Type, Ident)                                                \
+    static void ZvDescribe_##Ident(::zv::TypeBuilder<Type>& type);                    \
+    [[maybe_unused]] static const bool zvRegistered_##Ident =                         \
+        (::zv::TypeRegistry::Get().Register<Type>(#Type, &ZvDescribe_##Ident), true); \
     static void ZvDescribe_##Ident([[maybe_unused]] ::zv::TypeBuilder<Type>& type)
