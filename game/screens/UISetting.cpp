@@ -43,6 +43,8 @@ void UISetting::Sound() {
         return;
     game::Vibrate(50);
     ui->userData.sound = !ui->userData.sound;
+    // Saved at once: a switch that came back after a restart would be a lost setting.
+    ui->userData.Save();
     ShowToggle(anim_Sound, ui->userData.sound);
     PlaySound(SFX::ACCEPT);
     if (SoundManager* manager = SoundManager::Instance())
@@ -56,6 +58,7 @@ void UISetting::Vibrate() {
         return;
     PlaySound(SFX::ACCEPT);
     ui->userData.vibrate = !ui->userData.vibrate;
+    ui->userData.Save();
     ShowToggle(anim_Vibrate, ui->userData.vibrate);
     game::Vibrate(50);
     ScreenServices::Get().SendAnalyticEvent("Vibration", "Vibration", ui->userData.vibrate);

@@ -1,6 +1,6 @@
 // The settings screen over the main menu: the sound and vibration switches
 // of the player record, each shown as an on/off toggle, and a close button.
-// The switches change the record in memory; the next save stores them.
+// Each toggle saves the record, so the choice outlives the run.
 #pragma once
 
 #include "engine/core/Component.h"

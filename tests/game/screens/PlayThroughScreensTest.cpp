@@ -1,0 +1,77 @@
+// A whole session the way a player has it, by taps and the back key alone:
+// boot, menu, the first level won, the win screen, the next level lost on
+// time, a retry, a pause, home, the settings, and leaving the game.
+#include "game/play/UIGameplay.h"
+#include "game/rewards/UILose.h"
+#include "game/rewards/UIWin.h"
+#include "game/screens/UILeaveConfirm.h"
+#include "game/screens/UIMainMenu.h"
+#include "game/screens/UIPause.h"
+#include "game/screens/UISetting.h"
+#include "tests/game/screens/ScreenTest.h"
+
+namespace zvtest {
+namespace {
+
+using game::UISTATE;
+
+class PlayThroughScreensTest : public ScreenTest {};
+
+TEST_F(PlayThroughScreensTest, BootPlayWinLoseRetryPauseHomeSettingsAndQuit) {
+    WaitForMenu();
+    EnterGameplay();
+    ASSERT_EQ(ui->Level(), 1);
+    EXPECT_TRUE(ui->UITutorial->activeSelf());
+    WinByTaps(1);
+    ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::WIN; }, 90));
+    WaitUntilSettled();
+    EXPECT_TRUE(ui->UIWin->activeSelf());
+    EXPECT_EQ(ui->Level(), 2);
+
+    // The plain claim pays and the next level comes in through the fade.
+    int coins = ui->Coins();
+    int earned = ui->tempCoins;
+    ASSERT_TRUE(TapButton(ui->uiWin->next.Get()));
+    WaitUntilSettled();
+    ASSERT_EQ(ui->currState, UISTATE::GAMEPLAY);
+    EXPECT_EQ(ui->Coins(), coins + earned);
+    EXPECT_TRUE(log->Contains("LoadStage:  2"));
+    EXPECT_FALSE(ui->UITutorial->activeSelf());
+
+    // Switching a magnet on and off starts the clock; then time runs out.
+    game::ElectroMagnet& electro = *ElectroMagnets().at(0);
+    TapElectroMagnet(electro);
+    TapElectroMagnet(electro);
+    ASSERT_TRUE(gm->startTimer);
+    ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::LOSE; }, 30 * 130));
+    WaitUntilSettled();
+    EXPECT_EQ(ui->Level(), 2);
+
+    ASSERT_TRUE(TapButton(ui->uiLose->retryAfterAds.Get()));
+    WaitUntilSettled();
+    ASSERT_EQ(ui->currState, UISTATE::GAMEPLAY);
+
+    ASSERT_TRUE(TapButton(ui->uiGameplay->pause.Get()));
+    WaitUntilSettled();
+    ASSERT_EQ(ui->currState, UISTATE::PAUSE);
+    ASSERT_TRUE(TapButton(ui->uiPause->home.Get()));
+    WaitUntilSettled();
+    ASSERT_EQ(ui->currState, UISTATE::MAINMENU);
+    EXPECT_EQ(ui->uiMainMenu->text_Level->text, "Level 2");
+
+    ASSERT_TRUE(TapButton(ui->uiMainMenu->settings.Get()));
+    WaitUntilSettled();
+    ASSERT_TRUE(TapButton(ui->uiSetting->confirm.Get()));
+    WaitUntilSettled();
+    ASSERT_EQ(ui->currState, UISTATE::MAINMENU);
+
+    PressBack();
+    WaitUntilSettled();
+    ASSERT_EQ(ui->currState, UISTATE::LEAVECONFIRM);
+    ASSERT_TRUE(TapButton(ui->uiLeaveConfirm->yes.Get()));
+    EXPECT_TRUE(engine->quitRequested());
+    EXPECT_TRUE(ErrorLines().empty()) << (ErrorLines().empty() ? "" : ErrorLines().front());
+}
+
+}  // namespace
+}  // namespace zvtest
