@@ -32,6 +32,8 @@ TEST_F(PlayThroughScreensTest, BootPlayWinLoseRetryPauseHomeSettingsAndQuit) {
     int coins = ui->Coins();
     int earned = ui->tempCoins;
     ASSERT_TRUE(TapButton(ui->uiWin->next.Get()));
+    // The coins fly to the counter first, then the fade brings the next level.
+    ASSERT_TRUE(StepUntil([this] { return ui->isFading(); }, 300));
     WaitUntilSettled();
     ASSERT_EQ(ui->currState, UISTATE::GAMEPLAY);
     EXPECT_EQ(ui->Coins(), coins + earned);
