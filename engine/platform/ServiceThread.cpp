@@ -33,8 +33,10 @@ void ServiceThread::Loop() {
             continue;
         }
         auto first = jobs_.begin();
-        if (Clock::now() < first->first) {
-            wake_.wait_until(lock, first->first);
+        // A copy: the job (and its key) may go while the lock is released.
+        Clock::time_point due = first->first;
+        if (Clock::now() < due) {
+            wake_.wait_until(lock, due);
             continue;
         }
         std::function<void()> job = std::move(first->second);
