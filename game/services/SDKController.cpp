@@ -91,6 +91,16 @@ SDKController* SDKController::Instance() {
     return published.Get();
 }
 
+SDKController* SDKController::Existing() {
+    if (published)
+        return published.Get();
+    zv::Scene* scene = zv::Scene::Active();
+    if (!scene)
+        return nullptr;
+    std::vector<SDKController*> found = scene->FindObjectsOfType<SDKController>(true);
+    return found.empty() ? nullptr : found.front();
+}
+
 void SDKController::Awake() {
     if (!published)
         published = this;

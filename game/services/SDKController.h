@@ -72,6 +72,8 @@ public:
     // The published instance: found among the scene's objects or made on an
     // object "SDKController".
     static SDKController* Instance();
+    // The instance if one exists; never makes one.
+    static SDKController* Existing();
 
     void Awake() override;
     void Start() override;

@@ -1,8 +1,11 @@
 #include "game/services/ServicesSetup.h"
 
+#include <memory>
+
 #include "engine/core/Scene.h"
 #include "game/services/AdsManager.h"
 #include "game/services/LocalNotificationManager.h"
+#include "game/services/PlatformScreenServices.h"
 #include "game/services/SDKController.h"
 
 namespace game {
@@ -16,6 +19,8 @@ zv::GameObject* BuildServices(zv::Scene& scene) {
     services->AddComponent<SDKController>()->adsManager = ads;
     services->AddComponent<LocalNotificationManager>();
     services->SetActive(true);
+    // The screens' requests go to these services from now on.
+    ScreenServices::Install(std::make_unique<PlatformScreenServices>());
     return services;
 }
 

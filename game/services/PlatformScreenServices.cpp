@@ -1,0 +1,80 @@
+#include "game/services/PlatformScreenServices.h"
+
+#include "engine/platform/Analytics.h"
+#include "game/play/GameManager.h"
+#include "game/services/AdsManager.h"
+#include "game/services/GameEvents.h"
+#include "game/services/SDKController.h"
+
+namespace game {
+
+namespace {
+AdsManager* Ads() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->adsManager.Get() : nullptr;
+}
+
+zv::ProgressionStatus Status(ProgressionStatus status) {
+    switch (status) {
+        case ProgressionStatus::START:
+            return zv::ProgressionStatus::START;
+        case ProgressionStatus::COMPLETE:
+            return zv::ProgressionStatus::COMPLETE;
+        case ProgressionStatus::FAIL:
+            return zv::ProgressionStatus::FAIL;
+    }
+    return zv::ProgressionStatus::START;
+}
+}  // namespace
+
+void PlatformScreenServices::ShowBanner() {
+    if (AdsManager* ads = Ads())
+        ads->ShowBanner();
+}
+
+void PlatformScreenServices::ShowCPVideo() {
+    if (SDKController* sdk = SDKController::Existing())
+        sdk->ShowCPVideo();
+}
+
+void PlatformScreenServices::HideCPVideo() {
+    if (SDKController* sdk = SDKController::Existing())
+        sdk->HideCPVideo();
+}
+
+bool PlatformScreenServices::IsRewardedVideoReady() {
+    AdsManager* ads = Ads();
+    return ads && ads->IsRewardedVideoReady();
+}
+
+void PlatformScreenServices::ShowRewardedVideo(std::function<void()> earned,
+                                               std::function<void()> cancelled) {
+    if (AdsManager* ads = Ads())
+        ads->ShowRewardedVideo(std::move(earned), std::move(cancelled));
+}
+
+void PlatformScreenServices::SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) {
+    parts.resize(2);
+    zv::GameAnalytics::Get().ProgressionEvent(Status(status), GameEvents::Version(), parts[0], parts[1]);
+}
+
+void PlatformScreenServices::SendDesignEvent(const std::string& eventName, float value) {
+    GameEvents::Design(eventName, value);
+}
+
+void PlatformScreenServices::SendAnalyticEvent(const std::string& eventName, const std::string& parameterName,
+                                               const EventValue& value) {
+    SDKController* sdk = SDKController::Existing();
+    if (!sdk)
+        return;
+    zv::AppEventValue boxed;
+    if (const int* i = std::get_if<int>(&value))
+        boxed = static_cast<int32_t>(*i);
+    else if (const bool* b = std::get_if<bool>(&value))
+        boxed = *b;
+    else
+        boxed = std::get<std::string>(value);
+    sdk->SendAnalyticEvent(eventName, parameterName, std::move(boxed));
+}
+
+}  // namespace game
