@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -169,19 +170,21 @@ void DesktopAdsSdk::SetBannerVisible(const Advert& advert, bool visible) {
             return;
         GameObject* root = CanvasRoot(*scene, "DesktopBanner", DesktopAdPanel::SORTING_ORDER - 1);
         RectTransform* strip = Widget(*scene, "Strip", &root->transform(), {0.0f, 0.0f}, {1.0f, 0.0f},
-                                      {0.0f, 70.0f}, {0.0f, 140.0f});
-        Fill(strip, {0.1f, 0.11f, 0.17f, 0.96f});
+                                      {0.0f, 50.0f}, {0.0f, 100.0f});
+        Fill(strip, {0.1f, 0.11f, 0.17f, 0.92f});
         RectTransform* tag = Widget(*scene, "Tag", &strip->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                                    {-330.0f, 0.0f}, {96.0f, 56.0f});
+                                    {-300.0f, 0.0f}, {80.0f, 46.0f});
         Fill(tag, {1.0f, 0.78f, 0.2f, 1.0f});
         RectTransform* tagText =
             Widget(*scene, "Text", &tag->transform(), {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
-        Label(tagText, "AD", 34.0f, INK, true);
+        Label(tagText, "AD", 30.0f, INK, true);
         RectTransform* line = Widget(*scene, "Line", &strip->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
-                                     {60.0f, 0.0f}, {640.0f, 120.0f});
-        Text* text =
-            Label(line, "Banner advert \xC2\xB7 " + advert.unitId(), 34.0f, {0.86f, 0.88f, 0.95f, 1.0f});
+                                     {60.0f, 0.0f}, {560.0f, 90.0f});
+        Text* text = Label(line, "Your banner advert here", 32.0f, {0.86f, 0.88f, 0.95f, 1.0f});
         text->alignment = TextAnchor::MIDDLE_LEFT;
+        // The desktop banner is a picture only: presses go to the game under it.
+        for (Graphic* graphic : root->GetComponentsInChildren<Graphic>())
+            graphic->raycastTarget = false;
         it = banners_.emplace(advert.id(), Ref<GameObject>(root)).first;
     }
     it->second->SetActive(visible);

@@ -19,8 +19,10 @@ zv::GameObject* BuildServices(zv::Scene& scene) {
     services->AddComponent<SDKController>()->adsManager = ads;
     services->AddComponent<LocalNotificationManager>();
     services->SetActive(true);
-    // The screens' requests go to these services from now on.
-    ScreenServices::Install(std::make_unique<PlatformScreenServices>());
+    // The screens' requests go to these services from now on, unless other
+    // services are installed already (a test's recording form).
+    if (dynamic_cast<LoggedScreenServices*>(&ScreenServices::Get()))
+        ScreenServices::Install(std::make_unique<PlatformScreenServices>());
     return services;
 }
 
