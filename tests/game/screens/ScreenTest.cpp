@@ -6,15 +6,17 @@
 namespace zvtest {
 
 void ScreenTest::BuildScene() {
-    auto recording = std::make_unique<game::RecordingScreenServices>();
-    services = recording.get();
-    game::ScreenServices::Install(std::move(recording));
     if (savedLevel > 0) {
         game::UserData saved;
         saved.level = savedLevel;
         saved.Save();
     }
     ASSERT_TRUE(game::BuildScene(*engine, {}));
+    // The scene installs the platform's services; the screens' requests go to
+    // the recording form instead, before the first frame runs the boot.
+    auto recording = std::make_unique<game::RecordingScreenServices>();
+    services = recording.get();
+    game::ScreenServices::Install(std::move(recording));
     gm = game::GameManager::Instance();
     ui = game::UIManager::Instance();
     ASSERT_NE(gm, nullptr);
