@@ -168,7 +168,10 @@ def slide(path, start, end, t=0.35, ease="OUT_BACK"):
 
 def dialog_controller(name, panel_path="Panel", dim_path="Dim", dim_alpha=DIM[3]):
     controller(name, [
-        state("Enter", 0.3, pop_in(panel_path), fade(dim_path, 0, dim_alpha, 0.2)),
+        # Enter shows the panel again: an earlier Exit (the lose screen's extra
+        # time) left it hidden.
+        state("Enter", 0.3, pop_in(panel_path), fade(dim_path, 0, dim_alpha, 0.2),
+              track(panel_path, "ACTIVE", key(0, 1))),
         state("Exit", 0.25, pop_out(panel_path), fade(dim_path, dim_alpha, 0, 0.25),
               track(panel_path, "ACTIVE", key(0, 1), key(0.25, 0))),
     ], default="Enter")
