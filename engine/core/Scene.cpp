@@ -13,24 +13,37 @@ Scene* activeScene = nullptr;
 }
 
 Scene::Scene() {
-    if (!activeScene) activeScene = this;
+    if (!activeScene)
+        activeScene = this;
 }
 
 Scene::~Scene() {
     tearingDown_ = true;
     routines_.StopEverything();
-    // Components see OnDisable/OnDestroy, objects go deepest first.
-    std::vector<Transform*> roots = roots_;
-    for (Transform* root : roots) {
-        DestroyNow(&root->gameObject());
+    // Components see OnDisable/OnDestroy, objects go deepest first. A
+    // callback may pull another root under the dying one (then it has gone
+    // already) or make new roots: each root is looked up before it is used.
+    std::vector<GameObject*> roots;
+    for (Transform* root : roots_)
+        roots.push_back(&root->gameObject());
+    for (GameObject* root : roots) {
+        if (objects_.count(root) && !root->transform_.parent())
+            DestroyNow(root);
     }
+    for (int left = 10000; !roots_.empty() && left > 0; --left)
+        DestroyNow(&roots_.front()->gameObject());
     orderedSystems_.clear();
     systems_.clear();
-    if (activeScene == this) activeScene = nullptr;
+    if (activeScene == this)
+        activeScene = nullptr;
 }
 
-Scene* Scene::Active() { return activeScene; }
-void Scene::SetActive(Scene* scene) { activeScene = scene; }
+Scene* Scene::Active() {
+    return activeScene;
+}
+void Scene::SetActive(Scene* scene) {
+    activeScene = scene;
+}
 
 GameObject* Scene::CreateGameObject(const std::string& name, Transform* parent) {
     auto object = std::make_unique<GameObject>(*this, name);
@@ -47,11 +60,14 @@ GameObject* Scene::CreateGameObject(const std::string& name, Transform* parent) 
     return raw;
 }
 
-void Scene::AddRoot(GameObject* object) { roots_.push_back(&object->transform_); }
+void Scene::AddRoot(GameObject* object) {
+    roots_.push_back(&object->transform_);
+}
 
 void Scene::RemoveRoot(GameObject* object) {
     auto it = std::find(roots_.begin(), roots_.end(), &object->transform_);
-    if (it != roots_.end()) roots_.erase(it);
+    if (it != roots_.end())
+        roots_.erase(it);
 }
 
 void Scene::MoveRoot(GameObject* object, int index) {
@@ -83,7 +99,8 @@ void Scene::AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system)
 }
 
 void Scene::Destroy(GameObject* object, float delay) {
-    if (!object || object->IsDestroying()) return;
+    if (!object || object->IsDestroying())
+        return;
     if (delay > 0.0f) {
         timedDestroys_.push_back({Ref<GameObject>(object), Time::time + delay});
         return;
@@ -93,14 +110,16 @@ void Scene::Destroy(GameObject* object, float delay) {
 }
 
 void Scene::Destroy(Component* component) {
-    if (!component || component->IsDestroying()) return;
+    if (!component || component->IsDestroying())
+        return;
     component->destroying_ = true;
     pendingComponents_.emplace_back(component);
 }
 
 void Scene::Clear() {
     for (Transform* root : roots_) {
-        if (!root->gameObject().dontDestroyOnLoad) Destroy(&root->gameObject());
+        if (!root->gameObject().dontDestroyOnLoad)
+            Destroy(&root->gameObject());
     }
 }
 
@@ -109,9 +128,11 @@ GameObject* Scene::Find(const std::string& nameOrPath) const {
     if (slash != std::string::npos) {
         std::string rootName = nameOrPath.substr(0, slash);
         for (Transform* root : roots_) {
-            if (root->gameObject().name != rootName || !root->gameObject().activeInHierarchy()) continue;
+            if (root->gameObject().name != rootName || !root->gameObject().activeInHierarchy())
+                continue;
             Transform* t = root->Find(nameOrPath.substr(slash + 1));
-            if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+            if (t && t->gameObject().activeInHierarchy())
+                return &t->gameObject();
         }
         return nullptr;
     }
@@ -120,9 +141,12 @@ GameObject* Scene::Find(const std::string& nameOrPath) const {
         Transform* t = stack.back();
         stack.pop_back();
         GameObject& o = t->gameObject();
-        if (!o.activeInHierarchy()) continue;
-        if (o.name == nameOrPath && !o.IsDestroying()) return &o;
-        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+        if (!o.activeInHierarchy())
+            continue;
+        if (o.name == nameOrPath && !o.IsDestroying())
+            return &o;
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it)
+            stack.push_back(*it);
     }
     return nullptr;
 }
@@ -134,16 +158,21 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) c
         Transform* t = stack.back();
         stack.pop_back();
         GameObject& o = t->gameObject();
-        if (!o.activeInHierarchy()) continue;
-        if (o.tag == tag && !o.IsDestroying()) out.push_back(&o);
-        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+        if (!o.activeInHierarchy())
+            continue;
+        if (o.tag == tag && !o.IsDestroying())
+            out.push_back(&o);
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it)
+            stack.push_back(*it);
     }
     return out;
 }
 
 void Scene::EndBuild(GameObject* root) {
-    if (building_ > 0) --building_;
-    if (building_ == 0 && root) root->RefreshActivation(root->ComputeActive());
+    if (building_ > 0)
+        --building_;
+    if (building_ == 0 && root)
+        root->RefreshActivation(root->ComputeActive());
 }
 
 void Scene::StartIfNeeded(Component* c) {
@@ -157,43 +186,51 @@ void Scene::RunFixedUpdate() {
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (!c || !c->isActiveAndEnabled()) continue;
+        if (!c || !c->isActiveAndEnabled())
+            continue;
         StartIfNeeded(c);
-        if (c->isActiveAndEnabled()) c->FixedUpdate();
+        if (c->isActiveAndEnabled())
+            c->FixedUpdate();
     }
 }
 
 void Scene::RunFixedSystems() {
-    for (size_t i = 0; i < orderedSystems_.size(); ++i) orderedSystems_[i]->FixedStep();
+    for (size_t i = 0; i < orderedSystems_.size(); ++i)
+        orderedSystems_[i]->FixedStep();
 }
 
 void Scene::RunStartAndUpdate() {
     // Starts first, including those of components created by other Starts.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && !c->started_ && c->isActiveAndEnabled()) StartIfNeeded(c);
+        if (c && !c->started_ && c->isActiveAndEnabled())
+            StartIfNeeded(c);
     }
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->Update();
+        if (c && c->started_ && c->isActiveAndEnabled())
+            c->Update();
     }
     routines_.RunFrameWaits();
 }
 
 void Scene::RunAfterUpdateSystems() {
-    for (size_t i = 0; i < orderedSystems_.size(); ++i) orderedSystems_[i]->AfterUpdate();
+    for (size_t i = 0; i < orderedSystems_.size(); ++i)
+        orderedSystems_[i]->AfterUpdate();
 }
 
 void Scene::RunDraw() {
-    for (size_t i = 0; i < orderedSystems_.size(); ++i) orderedSystems_[i]->Draw();
+    for (size_t i = 0; i < orderedSystems_.size(); ++i)
+        orderedSystems_[i]->Draw();
 }
 
 void Scene::SendApplicationPause(bool paused) {
     size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+        if (c && c->isActiveAndEnabled())
+            c->OnApplicationPause(paused);
     }
 }
 
@@ -204,39 +241,78 @@ void Scene::DestroyComponentNow(Component* c) {
         c->OnDisable();
     }
     routines_.StopAllFor(c);
-    if (c->awoken_) c->OnDestroy();
+    if (c->awoken_)
+        c->OnDestroy();
     ForgetComponent(c);
     auto& list = owner->components_;
     auto own = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
-    if (own != list.end()) list.erase(own);
+    if (own != list.end())
+        list.erase(own);
     NoteHierarchyChanged();
 }
 
 void Scene::DestroyNow(GameObject* object) {
-    // Parents see their callbacks before their children, as on deactivation.
-    auto subtree = [object] {
+    // Who goes: an object still under the dying one (or under an object
+    // whose destruction has begun) when its turn comes. Its destruction then
+    // begins (marked, OnDisable, OnDestroy) and it is freed at the end of
+    // this pass wherever a callback has moved it since. An object moved out
+    // before its own turn came survives whole: it never sees a callback.
+    std::vector<GameObject*> begun;
+    std::unordered_set<GameObject*> begunSet;
+    auto underDying = [&](GameObject* o) {
+        for (Transform* t = &o->transform_; t; t = t->parent()) {
+            GameObject* g = &t->gameObject();
+            if (g == object || begunSet.count(g))
+                return true;
+        }
+        return false;
+    };
+    // Parents before their children, as on deactivation; every subtree of
+    // an object whose destruction has begun, wherever it now hangs.
+    auto waiting = [&] {
         std::vector<GameObject*> order;
-        std::vector<GameObject*> stack{object};
-        while (!stack.empty()) {
-            GameObject* o = stack.back();
-            stack.pop_back();
-            order.push_back(o);
-            auto& kids = o->transform_.children();
-            for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+        std::unordered_set<GameObject*> seen;
+        std::vector<GameObject*> tops{object};
+        tops.insert(tops.end(), begun.begin(), begun.end());
+        for (GameObject* top : tops) {
+            std::vector<GameObject*> stack{top};
+            while (!stack.empty()) {
+                GameObject* o = stack.back();
+                stack.pop_back();
+                if (!seen.insert(o).second)
+                    continue;
+                if (!begunSet.count(o))
+                    order.push_back(o);
+                auto& kids = o->transform_.children();
+                for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+                    stack.push_back(&(*it)->gameObject());
+            }
         }
         return order;
     };
-    std::unordered_set<GameObject*> notified;
-    std::vector<GameObject*> order = subtree();
-    // Callbacks may add children to a dying object or move some away: repeat
-    // over the tree as it stands until every object in it has been told.
-    for (int round = 0; round < 8; ++round) {
-        std::vector<GameObject*> fresh;
-        for (GameObject* o : order) {
-            if (notified.insert(o).second) fresh.push_back(o);
+    // Callbacks may add children to a dying object: repeat until every
+    // object in the dying trees has been told.
+    constexpr int MAX_ROUNDS = 8;
+    int round = 0;
+    for (std::vector<GameObject*> fresh = waiting(); !fresh.empty(); fresh = waiting()) {
+        if (round++ == MAX_ROUNDS) {
+            Log::Error("Scene: destroying \"", object->name, "\" still finds new objects under it after ",
+                       MAX_ROUNDS, " rounds of callbacks; ", fresh.size(), " of them (first \"",
+                       fresh.front()->name, "\") are moved to the scene root and kept");
+            for (GameObject* o : fresh) {
+                Transform* parent = o->transform_.parent();
+                if (parent && begunSet.count(&parent->gameObject()))
+                    o->transform_.SetParent(nullptr, true);
+            }
+            break;
         }
-        if (fresh.empty()) break;
+        std::vector<GameObject*> now;
         for (GameObject* o : fresh) {
+            if (!underDying(o))
+                continue;
+            begunSet.insert(o);
+            begun.push_back(o);
+            now.push_back(o);
             o->destroying_ = true;
             for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component* c = o->components_[i].get();
@@ -249,18 +325,25 @@ void Scene::DestroyNow(GameObject* object) {
             }
             o->activeInHierarchy_ = false;
         }
-        for (GameObject* o : fresh) {
+        for (GameObject* o : now) {
             for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component* c = o->components_[i].get();
-                if (c->awoken_) c->OnDestroy();
+                if (c->awoken_)
+                    c->OnDestroy();
             }
         }
-        order = subtree();
     }
-    object->transform_.Detach();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    // Children first; each leaves its parent unless that goes too.
+    for (auto it = begun.rbegin(); it != begun.rend(); ++it) {
         GameObject* o = *it;
-        for (auto& c : o->components_) ForgetComponent(c.get());
+        Transform* parent = o->transform_.parent();
+        if (!parent || !begunSet.count(&parent->gameObject()))
+            o->transform_.Detach();
+    }
+    for (auto it = begun.rbegin(); it != begun.rend(); ++it) {
+        GameObject* o = *it;
+        for (auto& c : o->components_)
+            ForgetComponent(c.get());
         o->components_.clear();
         o->transform_.children_.clear();
         objects_.erase(o);
@@ -270,45 +353,62 @@ void Scene::DestroyNow(GameObject* object) {
 
 void Scene::RunEndOfFrame() {
     for (auto& timed : timedDestroys_) {
-        if (timed.object && Time::time + 1e-6 >= timed.at) Destroy(timed.object.Get());
+        if (timed.object && Time::time + 1e-6 >= timed.at)
+            Destroy(timed.object.Get());
     }
-    std::erase_if(timedDestroys_, [](const TimedDestroy& t) { return !t.object || t.object->IsDestroying(); });
+    std::erase_if(timedDestroys_,
+                  [](const TimedDestroy& t) { return !t.object || t.object->IsDestroying(); });
     // OnDestroy may destroy more; bounded so a cycle cannot hang the frame.
-    for (int round = 0; round < 16 && (!pendingObjects_.empty() || !pendingComponents_.empty()); ++round) {
+    constexpr int MAX_ROUNDS = 16;
+    for (int round = 0; !pendingObjects_.empty() || !pendingComponents_.empty(); ++round) {
+        if (round == MAX_ROUNDS) {
+            Log::Error("Scene: destructions at the end of frame ", Time::frameCount,
+                       " still ask for more after ", MAX_ROUNDS, " rounds; ", pendingObjects_.size(),
+                       " objects and ", pendingComponents_.size(), " components wait for the next frame");
+            break;
+        }
         auto components = std::move(pendingComponents_);
         pendingComponents_.clear();
         for (auto& ref : components) {
             if (Component* c = ref.Get()) {
-                if (!c->gameObject_->IsDestroying()) DestroyComponentNow(c);
+                if (!c->gameObject_->IsDestroying())
+                    DestroyComponentNow(c);
             }
         }
         auto objects = std::move(pendingObjects_);
         pendingObjects_.clear();
         for (auto& ref : objects) {
             GameObject* o = ref.Get();
-            if (!o) continue;
+            if (!o)
+                continue;
             // Skip objects whose ancestor is also going: it takes them along.
             bool ancestorGoing = false;
             for (Transform* p = o->transform_.parent(); p; p = p->parent()) {
-                if (p->gameObject().IsDestroying()) ancestorGoing = true;
+                if (p->gameObject().IsDestroying())
+                    ancestorGoing = true;
             }
-            if (!ancestorGoing) DestroyNow(o);
+            if (!ancestorGoing)
+                DestroyNow(o);
         }
     }
     if (componentsRemoved_) {
         std::erase(components_, nullptr);
-        for (size_t i = 0; i < components_.size(); ++i) components_[i]->sceneIndex_ = i;
+        for (size_t i = 0; i < components_.size(); ++i)
+            components_[i]->sceneIndex_ = i;
         componentsRemoved_ = false;
     }
-    for (size_t i = 0; i < orderedSystems_.size(); ++i) orderedSystems_[i]->EndOfFrame();
+    for (size_t i = 0; i < orderedSystems_.size(); ++i)
+        orderedSystems_[i]->EndOfFrame();
 }
 
 void Destroy(GameObject* object, float delay) {
-    if (object) object->scene().Destroy(object, delay);
+    if (object)
+        object->scene().Destroy(object, delay);
 }
 
 void Destroy(Component* component) {
-    if (component) component->gameObject().scene().Destroy(component);
+    if (component)
+        component->gameObject().scene().Destroy(component);
 }
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 // Lifecycle callbacks as the frame loop delivers them: creation, activation,
 // deactivation and destruction, also when they happen in the middle of a frame.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -248,6 +249,123 @@ TEST_F(LifecycleTest, ChildCreatedByOnDestroyUnderTheDyingObjectGoesWithIt) {
     EXPECT_TRUE(scene().RootTransforms().empty());
     Step();
     EXPECT_TRUE(Take().empty());
+}
+
+// Runs a hook from one of the destruction callbacks.
+class DestroyHook : public zv::Component {
+public:
+    std::function<void()> onDisable;
+    std::function<void()> onDestroy;
+    void OnDisable() override {
+        if (onDisable)
+            onDisable();
+    }
+    void OnDestroy() override {
+        if (onDestroy)
+            onDestroy();
+    }
+};
+
+// A child moved out of a dying parent by a callback: moved before its own
+// turn, it survives whole; moved once its destruction has begun, it is
+// freed at the end of the frame wherever it went. Never half-dead.
+TEST_F(LifecycleTest, ChildMovedOutOfADyingParentEitherSurvivesWholeOrGoes) {
+    struct Case {
+        const char* name;
+        bool fromParentsOnDisable;  // else from the parent's OnDestroy, after the child's OnDisable
+        bool survives;
+    };
+    for (const Case& c : {Case{"moved in the parent's OnDisable", true, true},
+                          Case{"moved in the parent's OnDestroy", false, false}}) {
+        SCOPED_TRACE(c.name);
+        auto* parent = scene().CreateGameObject("parent");
+        auto* child = scene().CreateGameObject("child", &parent->transform());
+        child->AddComponent<Probe>("c");
+        zv::Ref<zv::GameObject> childRef = child;
+        auto* hook = parent->AddComponent<DestroyHook>();
+        auto moveOut = [childRef] {
+            if (childRef)
+                childRef->transform().SetParent(nullptr, true);
+        };
+        (c.fromParentsOnDisable ? hook->onDisable : hook->onDestroy) = moveOut;
+        Step();
+        Take();
+        scene().Destroy(parent);
+        Step();
+        if (c.survives) {
+            ASSERT_TRUE(childRef);
+            EXPECT_FALSE(childRef->IsDestroying());
+            EXPECT_TRUE(childRef->activeInHierarchy());
+            EXPECT_EQ(childRef->transform().parent(), nullptr);
+            Events seen = Take();
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), "c:OnDisable"), 0);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), "c:OnDestroy"), 0);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), "c:Update"), 1);
+            scene().Destroy(childRef.Get());
+            Step();
+            EXPECT_EQ(Take(), (Events{"c:Update", "c:OnDisable", "c:OnDestroy"}))
+                << "it can still be destroyed";
+        } else {
+            EXPECT_FALSE(childRef) << "freed where it was moved to";
+            EXPECT_EQ(Take(), (Events{"c:Update", "c:OnDisable", "c:OnDestroy"}));
+        }
+        EXPECT_EQ(scene().objectCount(), 0u);
+        EXPECT_TRUE(scene().RootTransforms().empty());
+    }
+}
+
+// While `keepGoing`, its OnDestroy makes another of itself and destroys it.
+bool keepGoing = false;
+class Regrow : public zv::Component {
+public:
+    void OnDestroy() override {
+        if (!keepGoing)
+            return;
+        zv::GameObject* next = gameObject().scene().CreateGameObject("again");
+        next->AddComponent<Regrow>();
+        gameObject().scene().Destroy(next);
+    }
+};
+
+// Its OnDestroy pulls the next object of a chain under its dying object.
+class PullNext : public zv::Component {
+public:
+    zv::Ref<zv::GameObject> next;
+    void OnDestroy() override {
+        if (next)
+            next->transform().SetParent(&gameObject().transform(), true);
+    }
+};
+
+TEST_F(LifecycleTest, DestructionThatNeverEndsStopsAtTheBoundWithAnErrorLine) {
+    keepGoing = true;
+    auto* first = scene().CreateGameObject("first");
+    first->AddComponent<Regrow>();
+    Step();
+    scene().Destroy(first);
+    Step();
+    EXPECT_TRUE(log->Contains("still ask for more after 16 rounds"));
+    keepGoing = false;
+    Step(2);
+    EXPECT_EQ(scene().objectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, ObjectsPulledUnderADyingOneRoundAfterRoundStopAtTheBoundAndAreKept) {
+    std::vector<zv::GameObject*> chain;
+    for (int i = 0; i < 20; ++i)
+        chain.push_back(scene().CreateGameObject("link" + std::to_string(i)));
+    for (int i = 0; i < 20; ++i) {
+        auto* pull = chain[static_cast<size_t>(i)]->AddComponent<PullNext>();
+        if (i + 1 < 20)
+            pull->next = chain[static_cast<size_t>(i) + 1];
+    }
+    Step();
+    scene().Destroy(chain[0]);
+    Step();
+    EXPECT_TRUE(log->Contains("rounds of callbacks"));
+    EXPECT_GT(scene().objectCount(), 0u) << "the rest is kept";
+    for (zv::Transform* root : scene().RootTransforms())
+        EXPECT_FALSE(root->gameObject().IsDestroying());
 }
 
 TEST_F(LifecycleTest, NeverAwokenComponentsGetNoOnDestroy) {
