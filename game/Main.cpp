@@ -5,11 +5,9 @@
 #include "engine/app/Engine.h"
 #include "engine/app/HeadlessFrontEnd.h"
 #include "engine/app/WindowFrontEnd.h"
-#include "engine/core/BuildInfo.h"
 #include "game/AppIcon.h"
 #include "game/CommandLine.h"
 #include "game/GameSetup.h"
-#include "game/services/Quarvel.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Zorvane - a magnet puzzle game"};
@@ -43,8 +41,6 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Release builds keep the game's information and warning lines out of the log.
-    game::Quarvel::isDebugBuild = zv::BuildInfo::isDevelopmentBuild;
     frontEnd.iconPng = game::AppIconBytes();
     frontEnd.appId = ZV_APP_ID;
     zv::EngineOptions engineOptions;

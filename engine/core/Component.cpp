@@ -1,21 +1,27 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/core/Scene.h"
 
 namespace zv {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !IsDestroying();
 }
 
 void Component::SetEnabled(bool value) {
-    if (enabled_ == value) return;
+    if (enabled_ == value)
+        return;
     enabled_ = value;
-    if (!gameObject_ || !gameObject_->activeInHierarchy() || gameObject_->scene().building()) return;
+    if (!gameObject_ || !gameObject_->activeInHierarchy() || gameObject_->scene().building())
+        return;
     if (value && !enabledNotified_ && awoken_) {
         enabledNotified_ = true;
         OnEnable();
@@ -27,6 +33,12 @@ void Component::SetEnabled(bool value) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!gameObject_ || !gameObject_->activeInHierarchy() || IsDestroying()) {
+        Log::Error("StartRoutine refused: ", typeName().empty() ? std::string("a component") : typeName(),
+                   " on \"", gameObject_ ? gameObject_->name : std::string("?"), "\" is ",
+                   !gameObject_     ? "on no object"
+                   : IsDestroying() ? "being destroyed"
+                                    : "on an inactive object",
+                   "; the routine does not run");
         // Dropping the routine destroys its unstarted frame.
         return {};
     }
@@ -34,11 +46,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) {
-    if (gameObject_ && handle) gameObject_->scene().routines().Stop(handle.id);
+    if (gameObject_ && handle)
+        gameObject_->scene().routines().Stop(handle.id);
 }
 
 void Component::StopAllRoutines() {
-    if (gameObject_) gameObject_->scene().routines().StopAllFor(this);
+    if (gameObject_)
+        gameObject_->scene().routines().StopAllFor(this);
 }
 
 }  // namespace zv

@@ -417,8 +417,13 @@ GameObject* Build(const Template& prefab, Transform* parent, bool keepWorld, con
             for (auto& [key, value] : authored.fields.json().items()) {
                 const TypeInfo* owner = nullptr;
                 const FieldInfo* field = FindFieldWithOwner(*authored.type, key, owner);
-                if (field)
-                    field->apply(owner->fromComponent(made[i][c]), value, ctx);
+                if (!field)
+                    continue;
+                ctx.file = &prefab.path;
+                ctx.object = &node.name;
+                ctx.type = &authored.type->name;
+                ctx.field = &key;
+                field->apply(owner->fromComponent(made[i][c]), value, ctx);
             }
         }
     }

@@ -46,7 +46,14 @@ using Json = nlohmann::json;
 // Objects of the copy being built, by node index; references resolve here.
 struct FieldContext {
     const std::vector<GameObject*>* nodes = nullptr;
+    // The field being applied, named in error lines; set by the builder.
+    const std::string* file = nullptr;
+    const std::string* object = nullptr;
+    const std::string* type = nullptr;
+    const std::string* field = nullptr;
     GameObject* Node(const Json& value) const;
+    // One error line: the referenced object lacks the field's component type.
+    void MissingComponent(const GameObject& node, std::type_index wanted) const;
 };
 
 struct OperationArg {
@@ -284,6 +291,8 @@ struct FieldCodec<Ref<T>> {
             static_assert(!std::is_same_v<T, Transform>, "reference the GameObject instead");
         } else {
             out = node->GetComponent<T>();
+            if (!out)
+                ctx.MissingComponent(*node, typeid(T));
         }
     }
 };

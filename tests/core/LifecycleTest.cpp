@@ -212,6 +212,18 @@ TEST_F(LifecycleTest, RefReadsEmptyOnlyAfterTheEndOfTheFrame) {
     EXPECT_EQ(objectRef.Get(), nullptr);
 }
 
+TEST_F(LifecycleTest, UsingAnEmptyRefAsAnObjectStopsWithALineNamingTheType) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* o = scene().CreateGameObject("o");
+    zv::Ref<zv::GameObject> objectRef(o);
+    scene().Destroy(o);
+    Step();
+    ASSERT_FALSE(objectRef);
+    EXPECT_DEATH(objectRef->SetActive(true), "Ref<zv::GameObject> used as an object while empty");
+    zv::Ref<Probe> neverSet;
+    EXPECT_DEATH((void)(*neverSet).updates, "used as an object while empty");
+}
+
 TEST_F(LifecycleTest, DestroyedComponentLeavesItsObjectAtTheEndOfTheFrame) {
     auto* o = scene().CreateGameObject("o");
     auto* p = o->AddComponent<Probe>("a");

@@ -273,6 +273,9 @@ TEST_F(RoutineTest, InactiveOwnerCannotStartARoutine) {
     EXPECT_FALSE(handle);
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(liveGuards, 0);
+    EXPECT_EQ(log->Errors(),
+              std::vector<std::string>{"StartRoutine refused: a component on \"owner\" is on an "
+                                       "inactive object; the routine does not run"});
 }
 
 zv::Routine StopsItself(Owner* self, std::shared_ptr<zv::RoutineHandle> handle) {

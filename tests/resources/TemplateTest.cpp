@@ -5,6 +5,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/resources/Resources.h"
+#include "engine/resources/Template.h"
 #include "tests/resources/ResourceFixture.h"
 
 namespace zvtest {
@@ -32,6 +33,22 @@ TEST_F(TemplateTest, CopyHasTheTreeFieldsAndPose) {
     EXPECT_FALSE(spare.activeSelf());
     EXPECT_FALSE(spare.GetComponent<TplBody>()->enabled());
     EXPECT_EQ(std::count(templateEvents.begin(), templateEvents.end(), "Spare:Awake"), 0);
+}
+
+TEST_F(TemplateTest, ReferenceToAnObjectWithoutTheComponentSaysSoAndStaysEmpty) {
+    auto prefab = zv::Template::Parse("Tests/Lacking", R"({"name": "Root", "components": [
+        {"type": "TplLink", "body": {"ref": "Bare"}, "target": {"ref": "Bare"}}],
+        "children": [{"name": "Bare"}]})");
+    ASSERT_NE(prefab, nullptr);
+    zv::GameObject* copy = zv::Instantiate(*prefab);
+    ASSERT_NE(copy, nullptr);
+    auto* link = copy->GetComponent<TplLink>();
+    EXPECT_FALSE(link->body);
+    EXPECT_TRUE(link->target) << "an object reference needs no component";
+    ASSERT_EQ(log->Errors().size(), 1u);
+    EXPECT_EQ(log->Errors()[0],
+              "Template Tests/Lacking.json, object \"Root\", field TplLink.body: the referenced "
+              "object \"Bare\" has no TplBody; the reference stays empty");
 }
 
 TEST_F(TemplateTest, EachCopysReferencesPointIntoThatCopy) {
