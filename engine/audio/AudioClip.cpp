@@ -69,8 +69,9 @@ bool Convert(const SDL_AudioSpec& spec, const uint8_t* data, uint32_t size, std:
         return false;
     const size_t bytes = built > 0 ? static_cast<size_t>(cvt.len_cvt) : size;
     out.resize(bytes / sizeof(float));
-    std::memcpy(out.data(), work.data(), out.size() * sizeof(float));
-    return true;
+    if (!out.empty())
+        std::memcpy(out.data(), work.data(), out.size() * sizeof(float));
+    return !out.empty();
 }
 }  // namespace
 
@@ -123,6 +124,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& bytes,
                     std::to_string(MIN_SOURCE_RATE) + " to " + std::to_string(MAX_SOURCE_RATE) + ")");
     }
     const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    if (size < frameBytes)
+        return fail("has no samples");
     const double seconds = static_cast<double>(size / frameBytes) / spec.freq;
     if (seconds > MAX_SECONDS) {
         return fail("is " + std::to_string(static_cast<long long>(seconds)) + " s long (at most " +

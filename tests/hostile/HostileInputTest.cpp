@@ -39,6 +39,7 @@ TEST(HostileInputTest, SoundFilesOutsideWhatPlaysAreRefused) {
     const Refusal cases[] = {
         {"rate-1hz.wav", "sample rate 1 Hz is out of range (8000 to 192000)"},
         {"rate-384khz.wav", "sample rate 384000 Hz is out of range"},
+        {"wav-no-samples.wav", "has no samples"},
         {"wav-fmt-claims-4gb.wav", "chunk \"fmt \" claims 4294967280 bytes, the file has 152"},
     };
     for (const Refusal& c : cases) {
