@@ -1,0 +1,195 @@
+// zorvane-soak: plays many levels in a row headless through the program's own
+// scene (the gameplay scene, its services and the level flow that carries the
+// player on after a win), touching only the electromagnets on screen with each
+// stage's stored solution; levels above the last stage come from the random
+// reuse. The platform services are their recording forms. Every --every
+// levels it prints frame time and resident memory; it fails when a level is
+// not won, a warning or error line is logged, or memory grows.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Ads.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/Services.h"
+#include "engine/platform/Vibrator.h"
+#include "engine/render/Camera.h"
+#include "game/GameSetup.h"
+#include "game/magnets/ElectroMagnet.h"
+#include "game/play/GameManager.h"
+#include "game/play/Stage.h"
+#include "game/screens/UIManager.h"
+#include "tools/stagelab/StageRun.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::string StageText(int file) {
+    std::ifstream in(zv::Paths::DataFolder() + "/Map/default/" + std::to_string(file) + ".txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Block {
+    int frames = 0;
+    double frameSeconds = 0.0;
+    double worstFrame = 0.0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"zorvane-soak - many levels in a row through the program's screens"};
+    int levels = 300;
+    int every = 50;
+    double growthMb = 16.0;
+    app.add_option("--levels", levels, "Levels to play")->check(CLI::Range(1, 100000));
+    app.add_option("--every", every, "Report after this many levels")->check(CLI::Range(1, 100000));
+    app.add_option("--growth", growthMb, "Resident memory growth allowed after the first report (MB)");
+    CLI11_PARSE(app, argc, argv);
+
+    int badLines = 0;
+    std::string firstBad;
+    zv::Log::SetConsoleLevel(zv::LogLevel::WARNING);
+    zv::Log::AddSink([&](zv::LogLevel level, const std::string& line) {
+        if (level == zv::LogLevel::INFO)
+            return;
+        if (badLines++ == 0)
+            firstBad = line;
+    });
+    zv::AdsSdk::Set(std::make_unique<zv::RecordingAdsSdk>());
+    zv::GameAnalytics::Set(std::make_unique<zv::RecordingGameAnalytics>());
+    zv::SocialSdk::Set(std::make_unique<zv::RecordingSocialSdk>());
+    zv::AttributionService::Set(std::make_unique<zv::RecordingAttributionService>());
+    zv::AchievementsService::Set(std::make_unique<zv::RecordingAchievementsService>());
+    zv::Vibrator::Set(std::make_unique<zv::RecordingVibrator>());
+
+    char folder[] = "/tmp/zorvane-soak-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::perror("zorvane-soak: mkdtemp");
+        return 2;
+    }
+    int status = 0;
+    {
+        zv::EngineOptions options;
+        options.dataDir = folder;
+        zv::Engine engine(options);
+        game::BuildScene(engine, {});
+        auto* ui = game::UIManager::Instance();
+        auto* gm = game::GameManager::Instance();
+        if (!ui || !gm) {
+            std::fprintf(stderr, "zorvane-soak: the program's scene has no screen controller\n");
+            return 2;
+        }
+        Block block;
+        auto frame = [&] {
+            auto start = Clock::now();
+            engine.Frame();
+            double took = std::chrono::duration<double>(Clock::now() - start).count();
+            ++block.frames;
+            block.frameSeconds += took;
+            block.worstFrame = std::max(block.worstFrame, took);
+        };
+        auto frames = [&](double seconds) {
+            for (double t = 0.0; t < seconds - 1e-9; t += 1.0 / std::max(zv::Time::targetFrameRate, 1))
+                frame();
+        };
+        // Ready to play: the level's stage is in and the gameplay screen is up.
+        auto ready = [&] {
+            return ui->currState == game::UISTATE::GAMEPLAY && !gm->isLoading() && gm->currStage &&
+                   !gm->kibbos.empty() && !ui->isWin && !ui->isLose;
+        };
+        std::printf("%8s %8s %14s %13s %9s %10s\n", "levels", "frames", "mean frame ms", "max frame ms",
+                    "RSS MB", "bad lines");
+        double firstRss = 0.0, lastRss = 0.0;
+        int won = 0;
+        for (int played = 1; played <= levels; ++played) {
+            for (int i = 0; i < 60 * 60 && !ready(); ++i)
+                frame();
+            if (!ready()) {
+                std::fprintf(stderr, "zorvane-soak: level %d never became playable\n", ui->Level());
+                status = 1;
+                break;
+            }
+            int level = ui->Level();
+            int file = level <= game::GameManager::MAX_STAGE ? level : gm->currLevels;
+            std::string error;
+            auto schedule = stagelab::ParseSchedule(StageText(file), error);
+            if (!schedule) {
+                std::fprintf(stderr, "zorvane-soak: stage %d has no stored solution (%s)\n", file,
+                             error.c_str());
+                status = 1;
+                break;
+            }
+            for (const stagelab::Step& step : *schedule) {
+                auto electros = engine.scene().FindObjectsOfType<game::ElectroMagnet>();
+                if (step.magnet < 0 || static_cast<size_t>(step.magnet) >= electros.size())
+                    break;
+                glm::vec3 p = zv::Camera::main()->WorldToScreenPoint(
+                    electros[static_cast<size_t>(step.magnet)]->transform().position() +
+                    glm::vec3(0, 0.75f, 0));
+                zv::Input::Tap({p.x, p.y}, 0);
+                frame();
+                frame();
+                frames(step.wait);
+            }
+            for (int i = 0; i < 60 * 40 && !ui->isWin && !ui->isLose; ++i)
+                frame();
+            if (ui->isWin) {
+                ++won;
+            } else {
+                std::fprintf(stderr, "zorvane-soak: level %d (stage %d) was not won\n", level, file);
+                status = 1;
+            }
+            // The outcome screen, then the level flow loads the next level.
+            for (int i = 0; i < 60 * 10 && ui->isWin; ++i)
+                frame();
+            if (played % every == 0 || played == levels) {
+                lastRss = ResidentMegabytes();
+                if (firstRss == 0.0)
+                    firstRss = lastRss;
+                std::printf("%8d %8d %14.3f %13.3f %9.1f %10d\n", played, block.frames,
+                            1000.0 * block.frameSeconds / std::max(block.frames, 1),
+                            1000.0 * block.worstFrame, lastRss, badLines);
+                std::fflush(stdout);
+                block = {};
+            }
+        }
+        std::printf(
+            "won %d of %d levels; resident memory %.1f MB after the first report, %.1f MB at the end\n", won,
+            levels, firstRss, lastRss);
+        if (lastRss - firstRss > growthMb) {
+            std::fprintf(stderr, "zorvane-soak: resident memory grew by %.1f MB\n", lastRss - firstRss);
+            status = 1;
+        }
+    }
+    if (badLines > 0) {
+        std::fprintf(stderr, "zorvane-soak: %d warning or error lines, the first: %s\n", badLines,
+                     firstBad.c_str());
+        status = 1;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return status;
+}
