@@ -1,10 +1,13 @@
 // zorvane-soak: plays many levels in a row headless through the program's own
-// scene (the gameplay scene, its services and the level flow that carries the
-// player on after a win), touching only the electromagnets on screen with each
-// stage's stored solution; levels above the last stage come from the random
-// reuse. The platform services are their recording forms. Every --every
-// levels it prints frame time and resident memory; it fails when a level is
-// not won, a warning or error line is logged, or memory grows.
+// screens: the menu's play button, each stage's stored solution tapped on the
+// electromagnets, the win screen's button that takes the coins, the reward
+// and tutorial screens' buttons when they come, the fade into the next level.
+// Only what a player could touch is touched: a button is tapped at its centre
+// when it is shown, interactable and the first thing under that point. Levels
+// above the last stage come from the random reuse. The platform services are
+// their recording forms. Every --every levels it prints frame time and
+// resident memory; it fails when a level is not won, a warning or error line
+// is logged, or memory grows.
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,10 +29,17 @@
 #include "engine/platform/Services.h"
 #include "engine/platform/Vibrator.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIInputSystem.h"
 #include "game/GameSetup.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/play/GameManager.h"
 #include "game/play/Stage.h"
+#include "game/rewards/UIReward.h"
+#include "game/rewards/UITutorial.h"
+#include "game/rewards/UIWin.h"
+#include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
 #include "tools/stagelab/StageRun.h"
 
@@ -115,6 +125,37 @@ int main(int argc, char** argv) {
             for (double t = 0.0; t < seconds - 1e-9; t += 1.0 / std::max(zv::Time::targetFrameRate, 1))
                 frame();
         };
+        // A tap on a button where a player would put a finger; false when it
+        // is not shown, not interactable or covered.
+        auto press = [&](zv::Button* button) {
+            if (!button || !button->interactable || !button->gameObject().activeInHierarchy())
+                return false;
+            auto* rect = button->gameObject().GetComponent<zv::RectTransform>();
+            if (!rect)
+                return false;
+            zv::Rect r = rect->GetWorldRect();
+            glm::vec2 centre = (r.min + r.max) * 0.5f;
+            if (engine.scene().GetSystem<zv::UIInputSystem>().ButtonAt(centre) != button)
+                return false;
+            zv::Input::Tap(centre, 0);
+            frame();
+            frame();
+            return true;
+        };
+        // The buttons that carry a player forward, whichever screen is up.
+        int menuTaps = 0, tutorialTaps = 0, winTaps = 0, rewardTaps = 0;
+        auto forward = [&] {
+            if (ui->currState == game::UISTATE::MAINMENU && ui->uiMainMenu &&
+                press(ui->uiMainMenu->play.Get()))
+                return ++menuTaps, true;
+            if (ui->uiTutorial && press(ui->uiTutorial->nextStep.Get()))
+                return ++tutorialTaps, true;
+            if (ui->currState == game::UISTATE::WIN && ui->uiWin && press(ui->uiWin->next.Get()))
+                return ++winTaps, true;
+            if (ui->uiReward && press(ui->uiReward->next.Get()))
+                return ++rewardTaps, true;
+            return false;
+        };
         // Ready to play: the level's stage is in and the gameplay screen is up.
         auto ready = [&] {
             return ui->currState == game::UISTATE::GAMEPLAY && !gm->isLoading() && gm->currStage &&
@@ -125,10 +166,13 @@ int main(int argc, char** argv) {
         double firstRss = 0.0, lastRss = 0.0;
         int won = 0;
         for (int played = 1; played <= levels; ++played) {
-            for (int i = 0; i < 60 * 60 && !ready(); ++i)
-                frame();
+            for (int i = 0; i < 60 * 60 && !ready(); ++i) {
+                if (!forward())
+                    frame();
+            }
             if (!ready()) {
-                std::fprintf(stderr, "zorvane-soak: level %d never became playable\n", ui->Level());
+                std::fprintf(stderr, "zorvane-soak: level %d never became playable (screen %d)\n",
+                             ui->Level(), static_cast<int>(ui->currState));
                 status = 1;
                 break;
             }
@@ -162,8 +206,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "zorvane-soak: level %d (stage %d) was not won\n", level, file);
                 status = 1;
             }
-            // The outcome screen, then the level flow loads the next level.
-            for (int i = 0; i < 60 * 10 && ui->isWin; ++i)
+            // The win screen comes up; the next pass through the loop takes its coins and moves on.
+            for (int i = 0; i < 60 * 10 && ui->currState == game::UISTATE::GAMEPLAY; ++i)
                 frame();
             if (played % every == 0 || played == levels) {
                 lastRss = ResidentMegabytes();
@@ -176,6 +220,8 @@ int main(int argc, char** argv) {
                 block = {};
             }
         }
+        std::printf("buttons tapped: menu play %d, tutorial %d, win screen %d, reward screen %d\n", menuTaps,
+                    tutorialTaps, winTaps, rewardTaps);
         std::printf(
             "won %d of %d levels; resident memory %.1f MB after the first report, %.1f MB at the end\n", won,
             levels, firstRss, lastRss);
