@@ -68,8 +68,17 @@ zv::Routine ResourceManager::ParticleRoutine(std::string obj, glm::vec3 pos) {
     co_await zv::WaitForFixedUpdate{};
     zv::Ref<zv::GameObject> instance;
     // A named child routine: a temporary operand of co_await is destroyed twice by this compiler.
+    // The copy is placed as soon as it exists: its effects simulate in world
+    // space, and a burst emitted before the move below would stay at the
+    // scene's origin, far from what caused it.
     zv::Routine load = LoadParticle(
-        PARTICLE_PATH + obj, [&instance](zv::GameObject* made) { instance = made; }, nullptr);
+        PARTICLE_PATH + obj,
+        [&instance, pos](zv::GameObject* made) {
+            instance = made;
+            if (made)
+                made->transform().SetPosition(pos);
+        },
+        nullptr);
     co_await load;
     co_await zv::WaitForFixedUpdate{};
     if (!instance)

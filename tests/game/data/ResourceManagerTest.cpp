@@ -292,4 +292,32 @@ TEST_F(ResourceManagerTest, EveryEffectNameHasAPlayingEffectAndAMissingOneShowsN
     EXPECT_TRUE(log->Contains("no effect template at \"Prefabs/VFX/NoSuchEffect\""));
 }
 
+// Every particle of an effect bursts where the effect was asked for, from
+// its very first frame: never at the scene's origin it was made at.
+TEST_F(ResourceManagerTest, EffectsBurstAtTheWorldPositionAskedFor) {
+    const glm::vec3 at{7.0f, 2.0f, 12.0f};
+    for (const char* name :
+         {"StarExplosionOrange", "CoinsText", "RoundHit", "CompleteSection", "TallExplosionFire"}) {
+        SCOPED_TRACE(name);
+        rm->StartParticle(name, at);
+        int seen = 0;
+        float farthest = 0.0f;  // of particles just born: where the effect emits
+        for (int frame = 0; frame < 90; ++frame) {
+            Step();
+            for (zv::GameObject* go : Named(scene(), name)) {
+                for (zv::ParticleSystem* p : go->GetComponentsInChildren<zv::ParticleSystem>()) {
+                    for (const zv::Particle& particle : p->particles()) {
+                        ++seen;
+                        glm::vec3 offset = p->WorldPosition(particle) - at;
+                        if (particle.age <= 0.1f)
+                            farthest = std::max(farthest, glm::length(offset));
+                    }
+                }
+            }
+        }
+        EXPECT_GT(seen, 0);
+        EXPECT_LT(farthest, 2.5f) << "a particle was born " << farthest << " from the effect";
+    }
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 // The course's triggers on the real templates: the finish zone, coins,
 // obstacles and the portal, fed the contacts the physics reports.
+#include <functional>
+
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/resources/Template.h"
 #include "game/play/BodyTag.h"
 #include "game/play/Bomb.h"
@@ -104,6 +107,40 @@ TEST_F(TriggerTest, BombAfterTheLastCharacterLeavesTheWinStanding) {
     StepSeconds(game::UIManager::WIN_DELAY + game::UIManager::SCREEN_EXIT_SECONDS + 0.2);
     EXPECT_EQ(ui->currState, game::UISTATE::WIN);
     EXPECT_EQ(ui->Level(), 2);
+}
+
+// Where the effects of the triggers are born, in world space: a coin's star
+// one unit above it, the finish's burst five above the zone.
+TEST_F(TriggerTest, TriggerEffectsBurstOverWhatCausedThem) {
+    struct Case {
+        const char* effect;
+        std::function<void()> cause;
+        glm::vec3 expected;
+    };
+    const Case cases[] = {
+        {"StarExplosionOrange", [this] { coin->OnTriggerEnter(Character(0)); },
+         coin->transform().position() + glm::vec3(0.0f, 1.0f, 0.0f)},
+        {"CompleteSection", [this] { finish->OnTriggerEnter(Character(1)); },
+         finish->transform().position() + glm::vec3(0.0f, 5.0f, 0.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect);
+        c.cause();
+        float farthest = -1.0f;
+        for (int frame = 0; frame < 30; ++frame) {
+            Step();
+            for (zv::ParticleSystem* p : scene().FindObjectsOfType<zv::ParticleSystem>()) {
+                if (p->transform().root()->gameObject().name != c.effect)
+                    continue;
+                for (const zv::Particle& particle : p->particles()) {
+                    if (particle.age <= 0.1f)
+                        farthest = std::max(farthest, glm::distance(p->WorldPosition(particle), c.expected));
+                }
+            }
+        }
+        EXPECT_GE(farthest, 0.0f) << "the effect showed";
+        EXPECT_LT(farthest, 2.5f);
+    }
 }
 
 TEST_F(TriggerTest, CoinPaysTenOnceEightTenthsOfASecondLater) {
