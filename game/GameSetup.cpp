@@ -7,6 +7,9 @@
 #include "engine/core/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -57,6 +60,9 @@ void BuildGameplayScene(zv::Scene& scene) {
     light->dontDestroyOnLoad = true;
     light->transform().SetEulerAngles({55.0f, -35.0f, 0.0f});
     light->AddComponent<zv::Light>();
+    // The sky behind the course; the theme rotation recolours this material.
+    auto* lighting = light->AddComponent<zv::RenderSettings>();
+    lighting->skybox = zv::Resources::Load<zv::Material>(ResourceManager::SKY_MATERIAL);
 }
 
 bool BuildScene(zv::Engine& engine, const GameOptions& options) {

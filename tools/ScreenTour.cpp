@@ -6,6 +6,7 @@
 //
 // writes DIR/<nn>-<screen>.png. Needs a display (run under xvfb-run).
 #include <unistd.h>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,10 +20,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/platform/DesktopAds.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
 #include "game/GameSetup.h"
 #include "game/play/UIGameplay.h"
+#include "game/rewards/UILose.h"
+#include "game/rewards/UIReward.h"
 #include "game/rewards/UIShop.h"
+#include "game/rewards/UISkinButton.h"
+#include "game/rewards/UIWin.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
 
@@ -66,6 +73,19 @@ public:
         for (int i = 0; i < maxFrames && !done(); ++i)
             Run(1);
         return done();
+    }
+
+    // Frames for this many seconds of the wall clock (the desktop advert
+    // counts down in real time).
+    void RunFor(double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end)
+            Run(1);
+    }
+
+    zv::DesktopAdPanel* Advert() {
+        auto panels = engine_.scene().FindObjectsOfType<zv::DesktopAdPanel>();
+        return panels.empty() ? nullptr : panels.front();
     }
 
 private:
@@ -131,20 +151,67 @@ int Walk(const fs::path& out, int width, int height) {
     ui->SetUIState(UISTATE::GAMEPLAY);
     zv::Time::timeScale = 1.0f;
     tour.Run(10);
+    // The desktop advert loads its rewarded video after a second.
+    tour.RunFor(1.5);
     ui->tempCoins = 30;
     ui->SetUIState(UISTATE::WIN);
     tour.Run(30);
     tour.Shot("win");
+    auto settled = [ui] { return ui->currState == UISTATE::GAMEPLAY && !ui->isFading(); };
+    // The double bonus: the advert, closed early, pays the plain claim.
+    ui->uiWin->claim2X->Click();
+    tour.Run(10);
+    tour.Shot("advert");
+    if (zv::DesktopAdPanel* advert = tour.Advert())
+        advert->Close();
+    tour.Run(14);
+    tour.Shot("win-coins");
+    tour.Until(settled);
+    tour.RunFor(1.5);
+    ui->tempCoins = 20;
     ui->SetGiftCounter(3);
     ui->SetUIState(UISTATE::WIN);
     tour.Run(30);
     tour.Shot("reward");
+    // The box for an advert watched to its end.
+    ui->uiReward->claimAds->Click();
+    tour.Until([&tour] { return tour.Advert() == nullptr; }, 100000);
+    tour.Run(12);
+    tour.Shot("reward-open");
+    tour.Run(14);
+    tour.Shot("reward-coins");
+    tour.Until(settled);
+    tour.Run(10);
     ui->SetUIState(UISTATE::GAMEPLAY);
     tour.Run(10);
     ui->isLose = true;
     ui->LoseGame(false);
     tour.Run(40);
     tour.Shot("lose");
+    // A purchase in the shop, and the stage's characters wearing it.
+    ui->uiLose->retryAfterAds->Click();
+    tour.Until(settled);
+    ui->SetCoins(1200);
+    ui->SetUIState(UISTATE::MAINMENU);
+    tour.Run(20);
+    ui->uiMainMenu->Skin();
+    tour.Run(40);
+    for (auto& cell : ui->uiShop->uiSkinButton) {
+        if (cell && cell->id == "SK018") {
+            ui->uiShop->ShowPage(1);
+            cell->ButtonSkin();
+        }
+    }
+    tour.Run(10);
+    tour.Shot("shop-select");
+    ui->uiShop->unlock->Click();
+    tour.Run(10);
+    tour.Shot("shop-bought");
+    ui->uiShop->back->Click();
+    tour.Run(40);
+    ui->uiMainMenu->Play();
+    tour.Run(40);
+    tour.Shot("worn");
     return 0;
 }
 
