@@ -79,14 +79,19 @@ def node(name, rt, *components, children=(), active=True):
 
 
 def label(name, value, size, pos=(0, 0), box=(600, 120), color=WHITE, align="MIDDLE_CENTER", anchor=(0.5, 0.5),
-          shadow=True, active=True):
-    """A text with a soft drop shadow behind it (a darker copy a little lower)."""
-    kids = []
-    if shadow:
-        kids.append(node("Shadow", rect((0, -max(4, size // 14)), box), text(value, size, alpha(NAVY, 0.35), align)))
-    return node(name, rect(pos, box, anchor), text(value, size, color, align), children=kids, active=active) \
-        if not shadow else node(name, rect(pos, box, anchor), children=kids + [
-            node("Text", rect((0, 0), box), text(value, size, color, align))], active=active)
+          shadow=True, outline=False, active=True):
+    """A text with a soft drop shadow behind it (a darker copy a little
+    lower), and for titles over the course an outline (darker copies around
+    it) that keeps it readable on any background."""
+    if not shadow:
+        return node(name, rect(pos, box, anchor), text(value, size, color, align), active=active)
+    kids = [node("Shadow", rect((0, -max(4, size // 14)), box), text(value, size, alpha(NAVY, 0.35), align))]
+    if outline:
+        w = max(3, size // 30)
+        for i, (dx, dy) in enumerate(((-w, 0), (w, 0), (0, -w), (0, w), (-w, -w), (w, -w), (-w, w), (w, w))):
+            kids.append(node("Outline%d" % i, rect((dx, dy), box), text(value, size, NAVY, align)))
+    kids.append(node("Text", rect((0, 0), box), text(value, size, color, align)))
+    return node(name, rect(pos, box, anchor), children=kids, active=active)
 
 
 def button(name, pos, size, color, caption=None, icon=None, icon_size=90, caption_size=64, anchor=(0.5, 0.5),
@@ -244,7 +249,7 @@ def main_menu():
     screen("UIMainMenu", [
         node("Top", rect((0, 0), (1080, 10), (0.5, 1)), children=[
             node("Logo", rect((0, -230), (200, 200)), image("Magnet")),
-            label("Title", "ZORVANE", 150, (0, -420), (1000, 190)),
+            label("Title", "ZORVANE", 150, (0, -420), (1000, 190), outline=True),
             node("LevelPill", rect((0, -570), (380, 104)), image("Pill", SHADE, sliced=True), children=[
                 node("Text", rect((0, 0), (340, 90)), text("Level 1", 58, WHITE))]),
         ]),
@@ -357,7 +362,7 @@ def tutorial():
         node("Raycast", stretch(), image("Square", CLEAR, raycast=True), active=False),
         node("Element", rect((0, 0), (10, 10)), animator("TutorialHand", unscaled=False), children=[
             node("Hand", rect((14, -96), (180, 180)), image("Hand"), active=False)]),
-        node("Panel", rect((0, 720), (900, 190), (0.5, 0)), image("Panel", CREAM, sliced=True), children=[
+        node("Panel", rect((0, -335), (900, 170), (0.5, 1)), image("Panel", CREAM, sliced=True), children=[
             node("Text", rect((0, 0), (840, 160)), text("Welcome to Zorvane :)", 60, INK))]),
         button("NextStep", (0, 470), (560, 160), GREEN, "TAP TO START", caption_size=56, anchor=(0.5, 0)),
     ], [
@@ -554,7 +559,7 @@ def shop():
     screen("UIShop", [
         node("Background", stretch(), image("Square", [0.36, 0.40, 0.92, 1], raycast=True)),
         button("Back", (120, -120), (160, 160), BLUE, icon="IconHome", icon_size=86, sprite="Round", anchor=(0, 1)),
-        label("Title", "SKINS", 110, (-90, -130), (600, 150), anchor=(0.5, 1)),
+        label("Title", "SKINS", 110, (-90, -130), (600, 150), anchor=(0.5, 1), outline=True),
         node("Content", rect((0, 0), (1080, 1920)), children=[
             panel("PreviewPanel", (0, 420), (520, 520), children=[
                 node("Backdrop", rect((0, 0), (400, 400)), image("Disc", alpha(PURPLE, 0.25))),
