@@ -11,6 +11,7 @@
 #include "game/rewards/UIReward.h"
 #include "game/rewards/UIWin.h"
 #include "game/screens/UICoin.h"
+#include "game/services/Quarvel.h"
 #include "game/screens/UIManager.h"
 #include "game/services/VibrateController.h"
 
@@ -28,7 +29,7 @@ void CoinParticle::BeginFlight(bool reward) {
     if (anim)
         anim->SetEnabled(false);
     if (flying_) {
-        zv::Log::Warning("CoinParticle: a flight is already paying out; the second start is ignored");
+        Quarvel::LogWarning("CoinParticle: a flight is already paying out; the second start is ignored");
         return;
     }
     flying_ = true;

@@ -18,6 +18,7 @@
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UIManager.h"
+#include "game/services/Quarvel.h"
 
 namespace game {
 
@@ -133,7 +134,7 @@ void UIShop::RefreshShop() {
     UISkinButton* selected = wornCell;
     if (!selected && !uiSkinButton.empty() && uiSkinButton.front()) {
         selected = uiSkinButton.front().Get();
-        zv::Log::Warning("UIShop: the worn skin \"", worn, "\" has no cell; selecting ", selected->id);
+        Quarvel::LogWarning("UIShop: the worn skin \"" + worn + "\" has no cell; selecting " + selected->id);
         UISkinButton::Show(selected->lockedSkin, selected->locked);
     }
     currSelectedButton = selected;
