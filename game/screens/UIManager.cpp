@@ -11,6 +11,7 @@
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "game/data/CoinMath.h"
 #include "game/data/SoundManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/Kibbo.h"
@@ -409,7 +410,8 @@ void UIManager::LoseGame(bool isBomb) {
 }
 
 void UIManager::AddCoins() {
-    SetCoins(Coins() + tempCoins);
+    // Summed in 64 bits; the balance stops at its limit rather than wrapping.
+    SetCoins(SumCoins(Coins(), tempCoins));
     tempCoins = 0;
 }
 

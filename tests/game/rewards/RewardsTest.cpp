@@ -2,6 +2,7 @@
 // and the real state machine by tapping their buttons; the rewarded videos
 // come from the recording form of the screens' services, ended by the test
 // as watched to the end (Earn) or closed early (Cancel).
+#include <climits>
 #include <map>
 #include <string>
 #include <vector>
@@ -338,6 +339,58 @@ TEST_F(RewardsTest, AfterTheBoxTheNextWinStartsTheBarFromZero) {
     ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::WIN; }, 120));
     EXPECT_TRUE(Shown(ui->uiWin));
     EXPECT_FLOAT_EQ(ui->uiWin->fillBox->fillAmount, 0.0f);
+}
+
+TEST_F(RewardsTest, HugeRewardsStopAtTheBalancesLimitOnEveryPath) {
+    // A balance near the 32-bit limit and a level reward whose triple does not fit.
+    services->videoReady = true;
+    struct Row {
+        int giftBefore;  // 3: the mystery box
+        bool watched;
+    };
+    for (Row row : {Row{0, true}, Row{0, false}, Row{3, true}, Row{3, false}}) {
+        SCOPED_TRACE(std::to_string(row.giftBefore) + (row.watched ? " watched" : " plain"));
+        ui->userData.level = 2;
+        ui->uiWin->isTripleAds = true;
+        ui->SetCoins(INT_MAX - 1000);
+        ui->SetGiftCounter(row.giftBefore);
+        ASSERT_TRUE(LoadLevel(2));
+        ui->SetUIState(UISTATE::GAMEPLAY);
+        ui->tempCoins = 900000000;
+        ui->EndGame();
+        ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::WIN; }, 120));
+        StepSeconds(0.5);
+        if (row.giftBefore == 3) {
+            EXPECT_EQ(Text(ui->uiReward->text_Claim), "Claim \n900000100 Coins");
+            ASSERT_TRUE(TapButton(row.watched ? ui->uiReward->claimAds.Get() : ui->uiReward->next.Get()));
+        } else {
+            EXPECT_EQ(Text(ui->uiWin->text_Claim3x), "Claim \n2147483647 Coins");
+            ASSERT_TRUE(TapButton(row.watched ? ui->uiWin->claim3X.Get() : ui->uiWin->next.Get()));
+        }
+        if (row.watched) {
+            ASSERT_TRUE(services->Earn());
+        }
+        WaitForNextAttempt();
+        StepSeconds(0.5);
+        EXPECT_EQ(ui->Coins(), INT_MAX);
+    }
+}
+
+TEST_F(RewardsTest, TheBoxPaysOnceWhateverElseIsTapped) {
+    services->videoReady = true;
+    ui->userData.level = 4;
+    WinWith(2, 3);
+    ui->SetCoins(0);
+    game::UIReward& reward = *ui->uiReward;
+    ASSERT_TRUE(TapButton(reward.claimAds.Get()));
+    ASSERT_TRUE(services->Earn());
+    // The plain claim tapped while the box opens, then the back key.
+    reward.next->Click();
+    PressKey(zv::Key::ESCAPE);
+    WaitForNextAttempt();
+    StepSeconds(1.0);
+    EXPECT_EQ(ui->Coins(), 120);
+    EXPECT_EQ(ui->Level(), 5);
 }
 
 // --- Lose screen ---------------------------------------------------------------
