@@ -184,6 +184,8 @@ TEST_F(TemplateTest, MalformedTemplatesAreRefusedWholeWithFileAndPosition) {
         {"Tests/Bad/EscapeBackslash", "at /children/0/template"},
         {"Tests/Bad/SelfNest", "contains itself"},
         {"Tests/Bad/BadOverride", "at /children/0/overrides/0/path"},
+        {"Tests/Bad/HugeNumber", "1e999"},
+        {"Tests/Bad/TooDeep", "nested deeper than 64"},
     };
     for (const BadCase& c : cases) {
         log->Clear();

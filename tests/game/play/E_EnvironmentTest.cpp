@@ -83,6 +83,8 @@ TEST(StageDocumentTest, RefusesDocumentsThatCannotBeStages) {
         R"({"ds":"1;A","objs":[{"k":4294967296}]})",
         R"({"ds":"1;A","objs":[{"k":1,"p":{"x":"far"}}]})",
         R"({"ds":"1;A","objs":[{"k":1,"s":[1,2,3]}]})",
+        R"({"ds":"1;A","objs":[{"k":1,"p":{"x":1e999}}]})",
+        R"({"ds":"1;A","objs":[],"extra":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
     };
     for (const char* text : bad) {
         std::string error;
