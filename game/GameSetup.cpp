@@ -68,7 +68,7 @@ void BuildGameplayScene(zv::Scene& scene) {
 bool BuildScene(zv::Engine& engine, const GameOptions& options) {
     zv::Scene& scene = engine.scene();
     BuildGameplayScene(scene);
-    BuildServices(scene);
+    BuildServices(scene, options.advert);
     UIManager* ui = UIManager::Instance();
     if (!ui || !ui->canvas) {
         zv::Log::Error("The screen controller is missing; the game cannot start");

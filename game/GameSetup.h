@@ -19,6 +19,8 @@ struct GameOptions {
     std::string stageFile;
     // Tap the stored solution of the stage once it has loaded.
     bool replay = false;
+    // "interstitial" or "rewarded": show that advert once one has loaded.
+    std::string advert;
 };
 
 // False (logged) when the scene could not be built.

@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
                    "Play this stage file (any path); it loads again when it changes")
         ->check(CLI::ExistingFile);
     app.add_flag("--replay", gameOptions.replay, "Tap the stage's stored solution once it has loaded");
+    app.add_option("--advert", gameOptions.advert,
+                   "Show an advert (interstitial or rewarded) once one has loaded")
+        ->check(CLI::IsMember({"interstitial", "rewarded"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -10,11 +10,13 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 
 namespace zv {
@@ -59,6 +61,19 @@ Text* Label(RectTransform* rt, const std::string& text, float size, glm::vec4 co
     if (bold)
         label->font = "bold";
     return label;
+}
+
+// Images take the game's own UI sprites where they are found (plain
+// rectangles otherwise).
+Image* Sprited(Image* image, const char* sprite) {
+    image->sprite = Resources::Load<Sprite>(sprite);
+    return image;
+}
+Image* Sliced(Image* image, const char* sprite) {
+    Sprited(image, sprite);
+    if (image->sprite)
+        image->type = ImageType::SLICED;
+    return image;
 }
 
 GameObject* CanvasRoot(Scene& scene, const std::string& name, int order) {
@@ -219,39 +234,54 @@ DesktopAdPanel* DesktopAdPanel::Open(std::weak_ptr<DesktopAdsSdk> sdk, uint64_t 
     Transform* top = &root->transform();
 
     // The backdrop takes every press, so the game underneath gets none.
-    Fill(Widget(*scene, "Backdrop", top, {0, 0}, {1, 1}, {0, 0}, {0, 0}), {0.05f, 0.06f, 0.1f, 0.94f});
+    Fill(Widget(*scene, "Backdrop", top, {0, 0}, {1, 1}, {0, 0}, {0, 0}), {0.04f, 0.05f, 0.09f, 0.97f});
 
-    RectTransform* card = Widget(*scene, "Card", top, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {880, 1180});
-    Fill(card, WHITE);
+    const glm::vec4 accent =
+        rewarded ? glm::vec4{0.99f, 0.58f, 0.18f, 1.0f} : glm::vec4{0.3f, 0.52f, 0.98f, 1.0f};
+    RectTransform* card = Widget(*scene, "Card", top, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {900, 1240});
+    Sliced(Fill(card, accent), "Sprites/UI/Panel");
     Transform* c = &card->transform();
-    RectTransform* hero = Widget(*scene, "Hero", c, {0, 1}, {1, 1}, {0, -330}, {0, 660});
-    Fill(hero, rewarded ? glm::vec4{0.99f, 0.62f, 0.2f, 1.0f} : glm::vec4{0.33f, 0.55f, 0.98f, 1.0f});
-    Label(Widget(*scene, "Badge", &hero->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 200}),
-          rewarded ? "Rewarded video" : "Advert", 92.0f, WHITE, true);
-    Label(Widget(*scene, "Note", &hero->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {800, 100}),
-          "A video advert plays here on phones", 40.0f, {1, 1, 1, 0.9f});
+    Label(Widget(*scene, "Sponsored", c, {0, 1}, {1, 1}, {0, -80}, {-120, 60}), "SPONSORED", 34.0f,
+          {1, 1, 1, 0.75f}, true)
+        ->alignment = TextAnchor::MIDDLE_LEFT;
+    Label(Widget(*scene, "Badge", c, {0.5f, 1}, {0.5f, 1}, {0, -200}, {820, 130}),
+          rewarded ? "Rewarded video" : "Advert", 88.0f, WHITE, true);
 
-    Text* caption =
-        Label(Widget(*scene, "Caption", c, {0.5f, 0}, {0.5f, 0}, {0, 400}, {800, 120}),
-              rewarded ? "Watch to the end for your bonus" : "Thanks for playing!", 48.0f, INK, true);
-    (void)caption;
-    panel->countdown_ = Label(Widget(*scene, "Countdown", c, {0.5f, 0}, {0.5f, 0}, {0, 280}, {800, 100}), "",
-                              44.0f, SOFT_INK);
+    // Where the video plays on phones: a play disc on a darker screen.
+    RectTransform* screen = Widget(*scene, "Screen", c, {0.5f, 1}, {0.5f, 1}, {0, -510}, {780, 440});
+    Sliced(Fill(screen, {0, 0, 0, 0.22f}), "Sprites/UI/Panel");
+    RectTransform* disc =
+        Widget(*scene, "Disc", &screen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {190, 190});
+    Sprited(Fill(disc, WHITE), "Sprites/UI/Round");
+    Sprited(Fill(Widget(*scene, "Play", &disc->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 0}, {90, 90}),
+                 accent),
+            "Sprites/UI/IconPlay");
+    Label(Widget(*scene, "Note", &screen->transform(), {0.5f, 0}, {0.5f, 0}, {0, 60}, {740, 70}),
+          "A video advert plays here on phones", 36.0f, {1, 1, 1, 0.9f});
 
-    RectTransform* track = Widget(*scene, "Track", c, {0.5f, 0}, {0.5f, 0}, {0, 160}, {720, 28});
+    RectTransform* info = Widget(*scene, "Info", c, {0.5f, 0}, {0.5f, 0}, {0, 230}, {820, 380});
+    Sliced(Fill(info, WHITE), "Sprites/UI/Panel");
+    Transform* in = &info->transform();
+    Label(Widget(*scene, "Caption", in, {0.5f, 1}, {0.5f, 1}, {0, -80}, {760, 90}),
+          rewarded ? "Watch to the end for your bonus" : "Thanks for playing!", 44.0f, INK, true);
+    panel->countdown_ = Label(Widget(*scene, "Countdown", in, {0.5f, 1}, {0.5f, 1}, {0, -170}, {760, 70}), "",
+                              42.0f, SOFT_INK);
+    RectTransform* track = Widget(*scene, "Track", in, {0.5f, 0}, {0.5f, 0}, {0, 90}, {680, 28});
     Fill(track, {0.9f, 0.91f, 0.95f, 1.0f});
-    Image* bar = Fill(Widget(*scene, "Bar", &track->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}),
-                      rewarded ? glm::vec4{0.99f, 0.62f, 0.2f, 1.0f} : glm::vec4{0.33f, 0.55f, 0.98f, 1.0f});
+    Image* bar = Fill(Widget(*scene, "Bar", &track->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}), accent);
     bar->type = ImageType::FILLED;
     bar->fillMethod = FillMethod::HORIZONTAL;
     bar->fillAmount = 0.0f;
     panel->progress_ = bar;
 
-    RectTransform* close = Widget(*scene, "Close", top, {1, 1}, {1, 1}, {-110, -110}, {130, 130});
-    Fill(close, {1, 1, 1, 0.16f});
+    RectTransform* close = Widget(*scene, "Close", top, {1, 1}, {1, 1}, {-100, -100}, {120, 120});
+    Sprited(Fill(close, {1, 1, 1, 0.18f}), "Sprites/UI/Round");
     auto* button = close->gameObject().AddComponent<Button>();
-    Label(Widget(*scene, "Text", &close->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0}), "\xC3\x97", 84.0f,
-          WHITE);
+    Image* cross = Sprited(
+        Fill(Widget(*scene, "Icon", &close->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56}),
+             WHITE),
+        "Sprites/UI/IconCross");
+    cross->raycastTarget = false;
     Ref<DesktopAdPanel> self(panel);
     button->AddListener([self] {
         if (self)

@@ -4,6 +4,8 @@
 // whole run.
 #pragma once
 
+#include <string>
+
 namespace zv {
 class Scene;
 class GameObject;
@@ -11,6 +13,8 @@ class GameObject;
 
 namespace game {
 
-zv::GameObject* BuildServices(zv::Scene& scene);
+// `advert` ("interstitial" or "rewarded"; empty: none) is shown as soon as
+// one has loaded, for a look at the advert in the window.
+zv::GameObject* BuildServices(zv::Scene& scene, const std::string& advert = {});
 
 }  // namespace game

@@ -230,6 +230,7 @@ TEST_F(SDKControllerTest, ProgressionEventsCarryTheVersionAndFiveDigitLevels) {
     ASSERT_EQ(analytics->events.size(), 3u);
     const std::string v = GameEvents::Version();
     EXPECT_FALSE(v.empty());
+    EXPECT_NE(v, "0.0.0") << "the project's version, not the fallback";
     EXPECT_EQ(analytics->events[0].status, zv::ProgressionStatus::START);
     EXPECT_EQ(analytics->events[0].parts, (std::vector<std::string>{v, "00007"}));
     EXPECT_EQ(analytics->events[1].status, zv::ProgressionStatus::COMPLETE);

@@ -1,0 +1,103 @@
+// A level played through the real screens, from the menu's Play to the win,
+// with the desktop analytics forms: their JSON-lines file tells the story.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/Ads.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Services.h"
+#include "game/GameSetup.h"
+#include "game/services/GameEvents.h"
+#include "game/services/ServiceSettings.h"
+#include "tests/game/screens/ScreenTest.h"
+
+namespace zvtest {
+namespace {
+
+class PlayedLevelAnalyticsTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        game::ServiceSettings s = game::ServiceSettings::Load();
+        s.crossPromotionHost = "http://127.0.0.1:9";
+        game::ServiceSettings::Override(s);
+        zv::AdsSdk::Set(std::unique_ptr<zv::AdsSdk>(new zv::RecordingAdsSdk()));
+        zv::AttributionService::Set(std::make_unique<zv::RecordingAttributionService>());
+        zv::GameAnalytics::Set(nullptr);
+        zv::SocialSdk::Set(nullptr);
+        ScreenTest::SetUp();
+    }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        zv::AdsSdk::Set(nullptr);
+        zv::AttributionService::Set(nullptr);
+        game::ServiceSettings::Override(std::nullopt);
+    }
+    // The program's own scene with its own services (no recording screen services).
+    void BuildScene() override {
+        ASSERT_TRUE(game::BuildScene(*engine, {}));
+        gm = game::GameManager::Instance();
+        ui = game::UIManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        ASSERT_NE(ui, nullptr);
+    }
+
+    // "kind event-or-status payload" for each line of the file.
+    std::vector<std::string> Lines() {
+        std::vector<std::string> out;
+        std::ifstream in(zv::AnalyticsFile());
+        std::string line;
+        while (std::getline(in, line)) {
+            auto doc = nlohmann::json::parse(line, nullptr, false);
+            EXPECT_TRUE(doc.is_object()) << line;
+            if (!doc.is_object())
+                continue;
+            std::string kind = doc.value("kind", "");
+            if (kind == "progression")
+                out.push_back(kind + " " + doc.value("status", "") + " " + doc["parts"].dump());
+            else if (kind == "design")
+                out.push_back(kind + " " + doc.value("event", "") + " " + doc["value"].dump());
+            else if (kind == "app")
+                out.push_back(kind + " " + doc.value("event", "") + " " + doc["parameters"].dump());
+            else
+                out.push_back(kind);
+        }
+        return out;
+    }
+};
+
+TEST_F(PlayedLevelAnalyticsTest, AWonLevelLeavesItsStartCompleteAndAppEvent) {
+    WaitForMenu();
+    EnterGameplay();
+    WinByTaps(1);
+    ASSERT_TRUE(StepUntil([this] { return ui->currState == game::UISTATE::WIN; }, 200));
+    std::vector<std::string> lines = Lines();
+    for (const std::string& l : lines)
+        std::printf("  %s\n", l.c_str());
+    const std::string v = game::GameEvents::Version();
+    auto has = [&](const std::string& prefix) {
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("initialize"));
+    EXPECT_TRUE(has("progression Start [\"" + v + "\",\"00001\"]"));
+    EXPECT_TRUE(has("progression Complete [\"" + v + "\",\"00001\",\"000"));
+    EXPECT_TRUE(has("app GameCompleted {\"Level\":1}"));
+    // The completion comes before its app event.
+    auto at = [&](const std::string& prefix) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0)
+                return i;
+        return lines.size();
+    };
+    EXPECT_LT(at("progression Complete"), at("app GameCompleted"));
+}
+
+}  // namespace
+}  // namespace zvtest
