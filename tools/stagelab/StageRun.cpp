@@ -17,6 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "game/GameSetup.h"
+#include "game/data/ResourceManager.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/magnets/Magnet.h"
 #include "game/play/Bomb.h"
@@ -89,6 +90,10 @@ namespace {
 zv::Routine CreateScreens(game::UIManager* ui, bool* done) {
     zv::Routine screens = ui->Preload();
     co_await screens;
+    if (game::ResourceManager* resources = game::ResourceManager::Instance()) {
+        zv::Routine skins = resources->Preload();
+        co_await skins;
+    }
     zv::Routine init = ui->LoadUIInit();
     co_await init;
     *done = true;
