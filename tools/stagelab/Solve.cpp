@@ -10,6 +10,8 @@
 #include <random>
 #include <thread>
 
+#include "engine/platform/Worker.h"
+
 namespace stagelab {
 
 namespace {
@@ -56,6 +58,7 @@ std::vector<Verdict> PlayAll(const std::vector<Schedule>& candidates, const std:
                              int workers) {
     std::vector<Verdict> out(candidates.size());
     workers = std::max(1, std::min<int>(workers, static_cast<int>(candidates.size())));
+    zv::Worker::Shutdown();
     std::vector<int> readers;
     std::vector<pid_t> children;
     for (int w = 0; w < workers; ++w) {
@@ -105,6 +108,9 @@ std::vector<Verdict> PlayAll(const std::vector<Schedule>& candidates, const std:
 // the engine's file worker is a thread of the process that starts it, and a
 // forked worker process needs a parent that has not started one.
 bool Probe(const std::string& assets, int stage, int& magnets, float& limit) {
+    // A forked process has only the thread that forked: the file worker of
+    // an earlier engine in this process must not be left running.
+    zv::Worker::Shutdown();
     int fds[2];
     if (pipe(fds) != 0)
         return false;

@@ -8,6 +8,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -105,6 +106,9 @@ StageRun::StageRun(const std::string& assets, int level) : assets_(assets), leve
 StageRun::~StageRun() {
     engine_.reset();
     zv::Input::Reset();
+    // The asset folder is the process's: give back the one that was there.
+    if (!previousAssets_.empty())
+        zv::Paths::SetAssetsFolder(previousAssets_);
     if (!dataDir_.empty()) {
         std::error_code ec;
         fs::remove_all(dataDir_, ec);
@@ -117,6 +121,7 @@ bool StageRun::Load() {
         fs::temp_directory_path() / ("zorvane-stagelab-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(dir);
     dataDir_ = dir.string();
+    previousAssets_ = zv::Paths::AssetsFolder();
     zv::EngineOptions options;
     options.dataDir = dataDir_;
     options.assetsDir = assets_;
@@ -133,7 +138,8 @@ bool StageRun::Load() {
     engine_->Frame();
     bool screens = false;
     ui_->StartRoutine(CreateScreens(ui_, &screens));
-    for (int i = 0; i < 600 && !screens; ++i) engine_->Frame();
+    for (int i = 0; i < 600 && !screens; ++i)
+        engine_->Frame();
     if (!screens) {
         error_ = "the screens were not created";
         return false;

@@ -113,6 +113,7 @@ private:
     std::string assets_;
     int level_;
     std::string dataDir_;
+    std::string previousAssets_;  // the process's asset folder before this run
     std::unique_ptr<zv::Engine> engine_;
     game::GameManager* gm_ = nullptr;
     game::UIManager* ui_ = nullptr;

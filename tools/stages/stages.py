@@ -71,14 +71,15 @@ s.magnet(-4.3, 6.5)
 corner_portal(s, 3.6)
 
 
-def around(s, m=1, block_z=5.0, finish_z=10.0, side_z=6.5, extra_coins=()):
+def around(s, m=1, block_z=5.0, finish_z=10.0, side_z=6.5, extra_coins=(), kind="normal"):
     """A block across the way to the finish: pull the character round its
-    end first (m = 1: round the left end, -1: the right)."""
+    end first (m = 1: round the left end, -1: the right). Weak
+    electromagnets make the same way slow, for a countdown that presses."""
     s.course()
     s.block(0.5 * m, block_z, 7, 0.6)
     s.finish(0, finish_z)
-    s.magnet(0, finish_z + 4)
-    s.magnet(-4.3 * m, side_z)
+    s.magnet(0, finish_z + 4, kind)
+    s.magnet(-4.3 * m, side_z, kind)
     for x, z in extra_coins:
         s.coin(x * m, z)
 
@@ -92,6 +93,19 @@ def gate(s, m=1, gate_z=5.0, finish_x=0.0, kind="strong"):
     s.wall(3.1, gate_z, 3.8, 0.5)
     s.finish(finish_x * m, gate_z + 4.5)
     s.magnet(finish_x * m, gate_z + 8.5, kind)
+
+
+def gate_round(s, m=1):
+    """Through the portal's gate, then round a block: the strong pull that
+    carries the character through the gate leaves it against the block."""
+    s.course(10, 22, -4)
+    s.portal(0, 2)
+    s.wall(-3.1, 2, 3.8, 0.5)
+    s.wall(3.1, 2, 3.8, 0.5)
+    s.block(0.5 * m, 9, 7, 0.6)
+    s.finish(0, 13.5)
+    s.magnet(0, 16.8, "strong")
+    s.magnet(-4.3 * m, 10.5)
 
 
 # 5: the weight gate - only a strong electromagnet moves a bomb.
@@ -166,8 +180,8 @@ s = stage(13, "The dimmer, mirrored", 45)
 dimmer(s, -1, coins=[(-2, 2), (3.2, 8.5)])
 corner_portal(s, 3.6)
 
-s = stage(14, "Round the block, the finish further up", 45)
-around(s, 1, block_z=5.5, finish_z=10.5, side_z=7, extra_coins=[(-4.2, 5)])
+s = stage(14, "Round the block with weak electromagnets: slow, and the clock runs", 45)
+around(s, 1, block_z=5.5, finish_z=10.5, side_z=7, extra_coins=[(-4.2, 5)], kind="weak")
 s.kibbo(0, 0)
 corner_portal(s, 3.6)
 
@@ -180,10 +194,10 @@ s = stage(16, "The dimmer without a coin to spare", 45)
 dimmer(s, 1, coins=[(-3, 3.2), (2.5, 9)])
 corner_portal(s, 3.6)
 
-s = stage(17, "Round the block on the right, coins on the way", 45)
-around(s, -1, block_z=5.5, finish_z=10.5, side_z=7, extra_coins=[(4.2, 5), (3, 9)])
-s.kibbo(0, 0)
-corner_portal(s)
+s = stage(17, "Through the gate, then round the block", 45)
+gate_round(s, 1)
+s.kibbo(0, -2.5)
+s.coin(0, 4.5); s.coin(-3.6, 12)
 
 s = stage(18, "The gate, further up the course", 40)
 gate(s, 1, gate_z=5.5, finish_x=-1.5)
@@ -208,8 +222,8 @@ dimmer(s, 1, coins=[(4, 6)])
 s.bomb(3.5, 12.5)
 corner_portal(s)
 
-s = stage(22, "Round the block twice over", 45)
-around(s, -1, block_z=5, finish_z=10, side_z=6.5, extra_coins=[(4.2, 2.2), (3.2, 8), (1.8, 9.2)])
+s = stage(22, "Weak electromagnets round the right end, coins on the way", 45)
+around(s, -1, block_z=5, finish_z=10, side_z=6.5, extra_coins=[(4.2, 2.2), (3.2, 8), (1.8, 9.2)], kind="weak")
 s.kibbo(-0.5, -0.5)
 corner_portal(s, -3.6, -3)
 
@@ -235,10 +249,10 @@ s = stage(26, "The dimmer with coins on both sides", 45)
 dimmer(s, -1, coins=[(-4, 1.5), (-1.5, 9.5), (2, 12.5)])
 corner_portal(s)
 
-s = stage(27, "Round the block, started low", 45)
-around(s, 1, block_z=5.5, finish_z=10.5, side_z=7, extra_coins=[(-4.2, 3), (-3, 9.5)])
-s.kibbo(0.5, -1)
-corner_portal(s, 3.6, -3)
+s = stage(27, "Through the gate, then round the right end", 45)
+gate_round(s, -1)
+s.kibbo(0, -2.5)
+s.coin(3.6, 12); s.coin(1.5, 14.5)
 
 s = stage(28, "The gate, the bomb beside the finish", 40)
 gate(s, 1, gate_z=4.5, finish_x=1.0)

@@ -1,0 +1,209 @@
+// The stage tools on the real engine: zorvane-verify's checks catch the
+// faults they name on small stage files made for the purpose, pass the
+// shipped stages, and zorvane-solve finds a schedule that the verifier's
+// replay wins.
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Paths.h"
+#include "tools/stagelab/Solve.h"
+#include "tools/stagelab/Verify.h"
+
+namespace zvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* DICT =
+    "1;Prefabs/Stage/Stage2|2;Prefabs/Ground|3;Prefabs/Kibbo|4;Prefabs/ElectroMagnet|5;Prefabs/Finish|"
+    "7;Prefabs/Wall|8;Prefabs/Bomb|9;Prefabs/Obstacle|11;Prefabs/Stage/ElectroMagnetStrong|12;Prefabs/Portal";
+
+struct Obj {
+    int k;
+    float x, z, sx = 1, sz = 1;
+};
+
+// A walled 10 x 20 course with the given objects and stored solution.
+std::string Course(std::vector<Obj> objs, const std::string& solution) {
+    std::vector<Obj> all = {{1, 0, 0},
+                            {2, 0, 6, 10, 20},
+                            {7, -5.25f, 6, 0.5f, 20},
+                            {7, 5.25f, 6, 0.5f, 20},
+                            {7, 0, -4.25f, 11, 0.5f},
+                            {7, 0, 16.25f, 11, 0.5f}};
+    all.insert(all.end(), objs.begin(), objs.end());
+    nlohmann::json doc;
+    doc["ds"] = DICT;
+    doc["objs"] = nlohmann::json::array();
+    for (const Obj& o : all) {
+        doc["objs"].push_back({{"k", o.k},
+                               {"p", {{"x", o.x * 1000}, {"y", 0}, {"z", o.z * 1000}}},
+                               {"s", {{"x", o.sx * 1000}, {"y", 1000}, {"z", o.sz * 1000}}},
+                               {"r", {{"x", 0}, {"y", 0}, {"z", 0}}}});
+    }
+    doc["solution"] = nlohmann::json::parse(solution);
+    return doc.dump();
+}
+
+class StageLabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        assets = fs::temp_directory_path() / ("zorvane-stagelab-test-" + std::to_string(rd()));
+        fs::path real = zv::Paths::AssetsFolder();
+        fs::create_directories(assets / "Data/Map/default");
+        fs::create_directory_symlink(real / "Settings", assets / "Settings");
+        fs::create_directory_symlink(real / "Resources", assets / "Resources");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(assets, ec);
+    }
+    void Write(int stage, const std::string& text) {
+        std::ofstream(assets / "Data/Map/default" / (std::to_string(stage) + ".txt")) << text;
+    }
+    stagelab::StageReport Verify(int stage) {
+        stagelab::VerifyOptions options;
+        options.assets = assets.string();
+        return stagelab::VerifyStage(stage, options);
+    }
+    static bool HasFault(const stagelab::StageReport& r, const std::string& part) {
+        for (auto& f : r.faults) {
+            if (f.find(part) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    fs::path assets;
+};
+
+struct FaultCase {
+    const char* name;
+    std::string stage;
+    const char* fault;  // part of the fault line expected; "" for none
+};
+
+class StageFaultTest : public StageLabTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// The character at (0, 0); the finish between it and the electromagnet.
+const std::vector<Obj> STRAIGHT = {{3, 0, 0}, {5, 0, 8}, {4, 0, 12}};
+// A block across the way: the electromagnet behind it alone never wins, the
+// one at the side first and then it does.
+const std::vector<Obj> ROUND = {{3, 0, 0}, {9, 0.5f, 5, 7, 0.6f}, {5, 0, 10}, {4, 0, 14}, {4, -4.3f, 6.5f}};
+
+TEST_P(StageFaultTest, VerifierNamesTheFault) {
+    const FaultCase& c = GetParam();
+    Write(5, c.stage);
+    stagelab::StageReport r = Verify(5);
+    if (std::string(c.fault).empty()) {
+        EXPECT_TRUE(r.ok) << r.Line();
+        EXPECT_EQ(r.solution.outcome, stagelab::Outcome::Win) << r.Line();
+    } else {
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(HasFault(r, c.fault)) << r.Line();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StageFaultTest,
+    ::testing::Values(
+        FaultCase{"OnlyElectromagnetOnWins", Course(STRAIGHT, "[[0, 5.0]]"),
+                  "every electromagnet on from the start wins"},
+        FaultCase{"OneOfTwoAloneWins", Course({{3, 0, 0}, {5, 0, 8}, {4, 0, 12}, {4, -4, 2}}, "[[0, 5.0]]"),
+                  "electromagnet 0 alone from the start wins"},
+        FaultCase{"RoundTheBlockIsAPuzzle", Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]"), ""},
+        FaultCase{"SolutionThatDoesNotWin", Course(ROUND, "[[0, 5.0]]"), "the solution ends in timeout"},
+        FaultCase{"MissingElectromagnet", Course(ROUND, "[[4, 1.0]]"), "does not exist"},
+        FaultCase{
+            "BombNoScheduleMoves",
+            Course(
+                {{3, 0, 0}, {9, 0.5f, 5, 7, 0.6f}, {5, 0, 10}, {4, 0, 14}, {4, -4.3f, 6.5f}, {8, 3.5f, 12}},
+                "[[1, 3.0], [0, 4.0], [1, 6.0]]"),
+            "no simple schedule brings a bomb"},
+        FaultCase{"NoSolutionStored", Course(ROUND, "[]"), "no stored solution"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StageLabTest, AStrongElectromagnetDragsABombHomeAndANormalOneDoesNot) {
+    // The weight gate the stages rely on: the bomb right before the finish.
+    for (int key : {4, 11}) {
+        Write(5, Course({{3, -4, 0}, {8, 0, 6}, {5, 0, 9}, {key, 0, 13}}, "[[0, 1.0]]"));
+        stagelab::RunResult r = stagelab::PlayStage(assets.string(), 5, {{0, 6.0}});
+        EXPECT_EQ(r.bombFinished, key == 11) << "electromagnet key " << key;
+    }
+}
+
+TEST_F(StageLabTest, PortalGatePassesACharacterOnlyWhileEveryElectromagnetIsOff) {
+    // A wall across the course whose gap is the portal's gate.
+    std::vector<Obj> gate = {{3, 0, 0},    {12, 0, 5},    {7, -3.1f, 5, 3.8f, 0.5f}, {7, 3.1f, 5, 3.8f, 0.5f},
+                             {5, 0, 9.5f}, {11, 0, 13.5f}};
+    Write(5, Course(gate, "[[0, 0.75], [0, 1.0], [0, 3.0]]"));
+    stagelab::RunResult kept = stagelab::PlayStage(assets.string(), 5, {{0, 6.0}});
+    EXPECT_EQ(kept.outcome, stagelab::Outcome::Timeout) << "held at the gate while pulled";
+    stagelab::RunResult coasted = stagelab::PlayStage(assets.string(), 5, {{0, 0.75}, {0, 1.0}, {0, 3.0}});
+    EXPECT_EQ(coasted.outcome, stagelab::Outcome::Win) << "switched off before the gate, it coasts through";
+}
+
+TEST_F(StageLabTest, SameObjectListInTwoStagesIsAFault) {
+    Write(5, Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]"));
+    Write(6, Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]"));
+    Write(7, Course(STRAIGHT, "[[0, 5.0]]"));
+    std::vector<stagelab::StageReport> reports(3);
+    for (int i = 0; i < 3; ++i)
+        reports[static_cast<size_t>(i)].stage = 5 + i;
+    stagelab::CheckDistinct(reports, assets.string());
+    EXPECT_TRUE(reports[0].ok);
+    EXPECT_FALSE(reports[1].ok);
+    EXPECT_TRUE(HasFault(reports[1], "same object list as stage 5"));
+    EXPECT_TRUE(reports[2].ok);
+}
+
+TEST(ScheduleTest, ReadsTheStoredFormAndRefusesOthers) {
+    struct Case {
+        const char* text;
+        bool ok;
+        size_t steps;
+    };
+    for (const Case& c : {Case{"[[0, 1.5], [2, 0]]", true, 2}, Case{"{\"solution\": [[1, 0.25]]}", true, 1},
+                          Case{"[]", true, 0}, Case{"[[0]]", false, 0}, Case{"[[-1, 1.0]]", false, 0},
+                          Case{"[[0, -2]]", false, 0}, Case{"[[0.5, 1]]", false, 0},
+                          Case{"{\"objs\": []}", false, 0}, Case{"[[0, 1", false, 0}}) {
+        std::string error;
+        auto s = stagelab::ParseSchedule(c.text, error);
+        EXPECT_EQ(s.has_value(), c.ok) << c.text;
+        if (s)
+            EXPECT_EQ(s->size(), c.steps) << c.text;
+        else
+            EXPECT_FALSE(error.empty()) << c.text;
+    }
+}
+
+TEST_F(StageLabTest, SolverFindsTheWayRoundTheBlockAndItsScheduleWins) {
+    Write(5, Course(ROUND, "[]"));
+    stagelab::SolveOptions options;
+    options.assets = assets.string();
+    options.maxTaps = 3;
+    options.interval = 1.0;
+    options.horizon = 8.0;
+    options.workers = 2;
+    stagelab::SolveResult s = stagelab::Solve(5, options);
+    ASSERT_TRUE(s.found);
+    EXPECT_GE(s.schedule.size(), 2u) << "one tap cannot win this course";
+    stagelab::RunResult replay = stagelab::PlayStage(assets.string(), 5, s.schedule);
+    EXPECT_EQ(replay.outcome, stagelab::Outcome::Win);
+}
+
+TEST(ShippedStagesTest, EveryStageIsAPuzzle) {
+    std::vector<stagelab::StageReport> reports;
+    for (int n = 1; n <= 30; ++n)
+        reports.push_back(stagelab::VerifyStage(n, {}));
+    stagelab::CheckDistinct(reports, "");
+    for (auto& r : reports)
+        EXPECT_TRUE(r.ok) << r.Line();
+}
+
+}  // namespace
+}  // namespace zvtest
