@@ -11,9 +11,13 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/resources/TypeRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/play/GameManager.h"
 #include "game/play/Stage.h"
+#include "game/screens/UIMainMenu.h"
+#include "game/screens/UIManager.h"
 #include "game/services/Quarvel.h"
 
 namespace game {
@@ -67,8 +71,24 @@ bool SolutionReplay::Read() {
 
 void SolutionReplay::Update() {
     GameManager* gm = GameManager::Instance();
-    if (!gm || gm->isLoading() || !gm->currStage || !gm->isGameplay)
+    UIManager* ui = UIManager::Instance();
+    if (!gm || !ui || gm->isLoading() || !gm->currStage)
         return;
+    if (!started_ && ui->currState == UISTATE::MAINMENU && ui->uiMainMenu && ui->uiMainMenu->play &&
+        ui->uiMainMenu->play->gameObject().activeInHierarchy() &&
+        zv::Time::realtimeSinceStartup >= pressAt_) {
+        // The player's first touch: Play on the main menu.
+        if (auto* rect = ui->uiMainMenu->play->gameObject().GetComponent<zv::RectTransform>()) {
+            zv::Rect r = rect->GetWorldRect();
+            zv::Input::Tap((r.min + r.max) * 0.5f, 0);
+            // Again a little later if the menu was still coming in.
+            pressAt_ = zv::Time::realtimeSinceStartup + 1.0;
+        }
+        return;
+    }
+    if (!gm->isGameplay)
+        return;
+    started_ = true;
     if (!read_ && !Read())
         return;
     if (next_ >= steps_.size() || zv::Time::time < waitUntil_)

@@ -33,7 +33,7 @@ private:
     float waited_ = 0.0f;
 };
 
-// Once the first stage has loaded, taps the stored "solution" of its file
+// Once the first stage has loaded, presses Play on the main menu and taps the stored "solution" of its file
 // ([[electromagnet, seconds], ...]) on the electromagnets' screen points:
 // each tap, then its seconds of play.
 class SolutionReplay : public zv::Component {
@@ -48,6 +48,8 @@ private:
 
     nlohmann::json steps_;
     bool read_ = false;
+    bool started_ = false;
+    double pressAt_ = 0.0;
     size_t next_ = 0;
     double waitUntil_ = 0.0;
 };
