@@ -53,7 +53,7 @@ public:
     static constexpr float SHUTDOWN_LOSE_SECONDS = 2.0f;
     static constexpr int SECTION_COUNT = 4;
     // Distance between the centres of neighbouring sections, reference units.
-    static constexpr float SECTION_SPACING = 145.0f;
+    static constexpr float SECTION_SPACING = 120.0f;
     static constexpr float SECTION_FILL_DELAY = 0.5f;
     static constexpr float SECTION_FILL_STEP = 0.2f;
 

@@ -291,28 +291,28 @@ def coin():
 
 
 def gameplay():
-    # Everything stays inside the bands the course camera keeps clear (300
-    # reference units at the top, 170 at the bottom), so a tap on the course
-    # never lands on a button.
-    badge = node("Badge", rect((58, 52), (76, 76)), image("Disc", NAVY), children=[
-        node("Text", rect((0, 0), (72, 56)), text("X2", 36, WHITE))])
-    shutdown = node("Shutdown", rect((0, 88), (156, 156), (0.5, 0)), image("Round", RED, raycast=True),
+    # Everything stays inside the band the course camera keeps clear at the
+    # top (300 reference units), so a tap on the course never lands on a
+    # button; the bottom band is the banner advert's.
+    badge = node("Badge", rect((44, 40), (60, 60)), image("Disc", NAVY), children=[
+        node("Text", rect((0, 0), (58, 46)), text("X2", 30, WHITE))])
+    shutdown = node("Shutdown", rect((120, -238), (120, 120), (0, 1)), image("Round", RED, raycast=True),
                     {"type": "Button"}, children=[
-                        node("Busy", rect((0, 4), (80, 80)), image("IconPower", alpha(WHITE, 0.45)), active=False),
-                        node("Ready", rect((0, 4), (80, 80)), image("IconPower")),
+                        node("Busy", rect((0, 3), (64, 64)), image("IconPower", alpha(WHITE, 0.45)), active=False),
+                        node("Ready", rect((0, 3), (64, 64)), image("IconPower")),
                         badge])
-    timer = node("Timer", rect((0, -258), (240, 80), (0.5, 1)), image("Pill", WHITE, sliced=True),
+    timer = node("Timer", rect((-150, -235), (240, 80), (1, 1)), image("Pill", WHITE, sliced=True),
                  animator("UITimer", unscaled=False), active=False, children=[
                      node("Clock", rect((-76, 0), (54, 54)), image("IconClock", NAVY)),
                      node("Text", rect((26, 0), (150, 70)), text("60s", 48, NAVY))])
     screen("UIGameplay", [
-        button("Pause", (120, -120), (160, 160), BLUE, icon="IconPause", icon_size=80, sprite="Round", anchor=(0, 1)),
-        button("Retry", (-120, -120), (160, 160), BLUE, icon="IconRetry", icon_size=90, sprite="Round",
+        button("Pause", (105, -100), (150, 150), BLUE, icon="IconPause", icon_size=76, sprite="Round", anchor=(0, 1)),
+        button("Retry", (-105, -100), (150, 150), BLUE, icon="IconRetry", icon_size=86, sprite="Round",
                anchor=(1, 1)),
         node("Header", rect((0, 0), (10, 10), (0.5, 1)), children=[
-            node("LevelPill", rect((0, -86), (380, 96)), image("Pill", SHADE, sliced=True), children=[
-                node("Text", rect((0, 0), (340, 84)), text("Level 1", 54, WHITE))]),
-            node("Sections", rect((0, -178), (560, 60))),
+            node("LevelPill", rect((0, -90), (320, 96)), image("Pill", SHADE, sliced=True), children=[
+                node("Text", rect((0, 0), (290, 84)), text("Level 1", 52, WHITE))]),
+            node("Sections", rect((0, -200), (500, 60))),
         ]),
         timer,
         shutdown,
@@ -326,10 +326,10 @@ def gameplay():
     ])
     controller("UIGameplay", [
         state("Enter", 0.35, pop_in("Pause"), pop_in("Retry"), slide("Header", (0, 300), (0, 0), 0.35),
-              slide("Timer", (0, 0), (0, -258), 0.35), slide("Shutdown", (0, -200), (0, 88), 0.35)),
+              slide("Timer", (-150, 0), (-150, -235), 0.35), pop_in("Shutdown")),
         state("Exit", 0.3, pop_out("Pause", 0.3), pop_out("Retry", 0.3),
-              slide("Header", (0, 0), (0, 300), 0.3, "IN_BACK"), slide("Timer", (0, -258), (0, 0), 0.3, "IN_BACK"),
-              slide("Shutdown", (0, 88), (0, -200), 0.3, "IN_BACK")),
+              slide("Header", (0, 0), (0, 300), 0.3, "IN_BACK"), slide("Timer", (-150, -235), (-150, 0), 0.3, "IN_BACK"),
+              pop_out("Shutdown", 0.3)),
     ], default="Enter")
     controller("UITimer", [
         state("Idle", 0.1, track("", "COLOR", key(0, WHITE)), track("", "SCALE", key(0, 1.0)),
@@ -340,7 +340,7 @@ def gameplay():
 
 
 def sections():
-    for name, width, fill_colour, icon in (("UISection", 120, GREEN, None), ("UISectionGift", 150, ORANGE, "Gift")):
+    for name, width, fill_colour, icon in (("UISection", 100, GREEN, None), ("UISectionGift", 130, ORANGE, "Gift")):
         kids = [node("Fill", rect((0, 0), (width, 44)), image("Pill", fill_colour, sliced=True), active=False)]
         if icon:
             kids.append(node("Icon", rect((0, 12), (96, 96)), image(icon)))
