@@ -123,6 +123,21 @@ void Scene::Clear() {
     }
 }
 
+void Scene::VisitActive(const std::function<bool(GameObject&)>& visit) const {
+    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        GameObject& o = t->gameObject();
+        if (!o.activeInHierarchy())
+            continue;
+        if (!visit(o))
+            return;
+        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
 GameObject* Scene::Find(const std::string& nameOrPath) const {
     size_t slash = nameOrPath.find('/');
     if (slash != std::string::npos) {
@@ -136,35 +151,22 @@ GameObject* Scene::Find(const std::string& nameOrPath) const {
         }
         return nullptr;
     }
-    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        GameObject& o = t->gameObject();
-        if (!o.activeInHierarchy())
-            continue;
+    GameObject* found = nullptr;
+    VisitActive([&](GameObject& o) {
         if (o.name == nameOrPath && !o.IsDestroying())
-            return &o;
-        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it)
-            stack.push_back(*it);
-    }
-    return nullptr;
+            found = &o;
+        return found == nullptr;
+    });
+    return found;
 }
 
 std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) const {
     std::vector<GameObject*> out;
-    std::vector<Transform*> stack(roots_.rbegin(), roots_.rend());
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        GameObject& o = t->gameObject();
-        if (!o.activeInHierarchy())
-            continue;
+    VisitActive([&](GameObject& o) {
         if (o.tag == tag && !o.IsDestroying())
             out.push_back(&o);
-        for (auto it = t->children().rbegin(); it != t->children().rend(); ++it)
-            stack.push_back(*it);
-    }
+        return true;
+    });
     return out;
 }
 

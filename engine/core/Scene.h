@@ -4,6 +4,7 @@
 // a time; Scene::Active() reaches it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -43,7 +44,8 @@ public:
         std::vector<T*> out;
         for (Transform* root : roots_) {
             for (T* c : root->gameObject().GetComponentsInChildren<T>(includeInactive)) {
-                if (!c->IsDestroying()) out.push_back(c);
+                if (!c->IsDestroying())
+                    out.push_back(c);
             }
         }
         return out;
@@ -51,7 +53,8 @@ public:
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Transform* root : roots_) {
-            if (T* c = root->gameObject().GetComponentInChildren<T>(includeInactive)) return c;
+            if (T* c = root->gameObject().GetComponentInChildren<T>(includeInactive))
+                return c;
         }
         return nullptr;
     }
@@ -65,7 +68,8 @@ public:
     template <class T>
     T& GetSystem() {
         auto it = systems_.find(std::type_index(typeid(T)));
-        if (it != systems_.end()) return static_cast<T&>(*it->second);
+        if (it != systems_.end())
+            return static_cast<T&>(*it->second);
         auto system = std::make_unique<T>();
         T& ref = *system;
         AddSystem(std::type_index(typeid(T)), std::move(system));
@@ -108,6 +112,9 @@ public:
     void RegisterComponent(Component* component);
 
 private:
+    // Every object active in the hierarchy, depth first in sibling order,
+    // until `visit` answers false.
+    void VisitActive(const std::function<bool(GameObject&)>& visit) const;
     void AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);

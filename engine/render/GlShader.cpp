@@ -11,6 +11,16 @@
 namespace zv {
 
 namespace {
+// The driver's message about a shader or program that failed.
+std::string InfoLog(GLuint object, void (*getiv)(GLuint, GLenum, GLint*),
+                    void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*)) {
+    GLint length = 0;
+    getiv(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
+    getLog(object, length, nullptr, text.data());
+    return text.data();
+}
+
 GLuint Compile(const std::string& name, GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -18,12 +28,8 @@ GLuint Compile(const std::string& name, GLenum kind, const char* source) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
-        glGetShaderInfoLog(shader, length, nullptr, text.data());
         Log::Error("Shader ", name, (kind == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)"),
-                   " does not compile: ", text.data());
+                   " does not compile: ", InfoLog(shader, glGetShaderiv, glGetShaderInfoLog));
         glDeleteShader(shader);
         return 0;
     }
@@ -62,11 +68,8 @@ bool GlShader::Build(const std::string& name, const char* vertexSource, const ch
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(static_cast<size_t>(std::max(length, 1)));
-        glGetProgramInfoLog(program, length, nullptr, text.data());
-        Log::Error("Shader ", name, " does not link: ", text.data());
+        Log::Error("Shader ", name,
+                   " does not link: ", InfoLog(program, glGetProgramiv, glGetProgramInfoLog));
         glDeleteProgram(program);
         return false;
     }
