@@ -100,9 +100,9 @@ std::vector<uint8_t> Matte(const std::vector<uint8_t>& onBlack, const std::vecto
         float alpha = std::clamp(1.0f - through / 3.0f, 0.0f, 1.0f);
         for (int c = 0; c < 3; ++c) {
             float colour = alpha > 0.0f ? static_cast<float>(onBlack[i + c]) / alpha : 0.0f;
-            out[i + c] = static_cast<uint8_t>(std::clamp(colour, 0.0f, 255.0f) + 0.5f);
+            out[i + c] = static_cast<uint8_t>(std::lround(std::clamp(colour, 0.0f, 255.0f)));
         }
-        out[i + 3] = static_cast<uint8_t>(alpha * 255.0f + 0.5f);
+        out[i + 3] = static_cast<uint8_t>(std::lround(alpha * 255.0f));
     }
     return out;
 }

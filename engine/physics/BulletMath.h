@@ -49,8 +49,10 @@ inline int LayerMask(int layer) {
     return static_cast<int>(Layers::CollisionMask(layer));
 }
 
+// Bit for bit on purpose: a pose that differs in any stored float (the
+// unused fourth lanes included) is only synced once more.
 inline bool SameTransform(const btTransform& a, const btTransform& b) {
-    return std::memcmp(&a, &b, sizeof(btTransform)) == 0;
+    return std::memcmp(&a, &b, sizeof(btTransform)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 // Velocity loss per step as the drag fields mean it (v *= 1 / (1 + drag dt)),
