@@ -1,5 +1,6 @@
 // The resource manager over the real assets: the shop's skin records, the
 // theme rotation through the player record, and the short-lived effects.
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +110,43 @@ std::multiset<std::string> Outfit(zv::GameObject& model) {
         parts.insert(part);
     }
     return parts;
+}
+
+// Every object and component type of a tree, by its path of names.
+std::set<std::string> Parts(zv::GameObject& root) {
+    std::set<std::string> parts;
+    std::function<void(zv::GameObject&, const std::string&)> walk = [&](zv::GameObject& go,
+                                                                        const std::string& at) {
+        for (const auto& c : go.components())
+            parts.insert(at + ":" + c->typeName());
+        for (zv::Transform* child : go.transform().children())
+            walk(child->gameObject(), at + "/" + child->gameObject().name);
+    };
+    walk(root, "");
+    return parts;
+}
+
+TEST_F(ResourceManagerTest, EverySkinCarriesTheWholeCharacterBody) {
+    // The skins are made from the body template by zorvane-skins; a body
+    // changed without running the tool again leaves them behind.
+    Preload();
+    auto body = zv::Resources::LoadTemplate("Prefabs/Parts/KibboBody");
+    ASSERT_TRUE(body);
+    zv::GameObject* bodyObject = zv::Instantiate(*body, nullptr, false);
+    std::set<std::string> wanted = Parts(*bodyObject);
+    for (const auto& so : rm->Skin) {
+        zv::GameObject* model = zv::Instantiate(*so->skinProperty.SkinObj(), nullptr, false);
+        std::set<std::string> has = Parts(*model);
+        for (const std::string& part : wanted) {
+            // Hats take the place of the body's tuft.
+            if (part.rfind("/Figure/Cap", 0) == 0)
+                continue;
+            EXPECT_TRUE(has.count(part)) << so->skinProperty.Id() << " lacks " << part;
+        }
+        zv::Destroy(model);
+    }
+    zv::Destroy(bodyObject);
+    Step();
 }
 
 TEST_F(ResourceManagerTest, SkinsAreDifferentCharactersThatAllMoveAlike) {
