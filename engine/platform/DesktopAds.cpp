@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <filesystem>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Scene.h"
@@ -93,14 +95,16 @@ constexpr glm::vec4 SOFT_INK{0.36f, 0.38f, 0.48f, 1.0f};
 DesktopAdSettings DesktopAdSettings::Load() {
     DesktopAdSettings s;
     std::string file = Paths::SettingsFolder() + "/Ads.json";
-    std::ifstream in(file);
-    if (!in)
+    if (!std::filesystem::exists(file))
         return s;
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Error("Ads settings: ", file, " is not valid JSON; using the desktop defaults");
+    std::string error;
+    std::optional<nlohmann::json> parsed = ParseJsonFile(file, error);
+    if (!parsed || !parsed->is_object()) {
+        Log::Error("Ads settings: ", file, " is not a JSON object (", parsed ? "another value" : error,
+                   "); using the desktop defaults");
         return s;
     }
+    const nlohmann::json& doc = *parsed;
     if (!doc.contains("desktop") || !doc["desktop"].is_object())
         return s;
     const auto& d = doc["desktop"];

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -120,14 +122,16 @@ DesktopLocalNotifications::DesktopLocalNotifications() {
 
 void DesktopLocalNotifications::Load() {
     std::string file = FilePath();
-    std::ifstream in(file);
-    if (!in)
+    if (!std::filesystem::exists(file))
         return;
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Error("Notifications: ", file, " is not a JSON object; starting with none scheduled");
+    std::string error;
+    std::optional<nlohmann::json> parsed = ParseJsonFile(file, error);
+    if (!parsed || !parsed->is_object()) {
+        Log::Error("Notifications: ", file, " is not a JSON object (", parsed ? "another value" : error,
+                   "); starting with none scheduled");
         return;
     }
+    nlohmann::json& doc = *parsed;
     auto list = [&](const char* key, std::vector<Notification>& out) {
         if (!doc.contains(key) || !doc[key].is_array())
             return;

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/platform/PlatformEvents.h"
@@ -48,15 +50,16 @@ enum AchievementEvent { AUTH = 1, LOAD = 2, REPORT = 3, ANSWER = 4 };
 
 std::map<std::string, double> ReadProgress(const std::string& file) {
     std::map<std::string, double> progress;
-    std::ifstream in(file);
-    if (!in)
+    if (!std::filesystem::exists(file))
         return progress;
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Error("Achievements: ", file, " is not a JSON object; starting from no progress");
+    std::string error;
+    std::optional<nlohmann::json> doc = ParseJsonFile(file, error);
+    if (!doc || !doc->is_object()) {
+        Log::Error("Achievements: ", file, " is not a JSON object (", doc ? "another value" : error,
+                   "); starting from no progress");
         return progress;
     }
-    for (auto& [id, value] : doc.items())
+    for (auto& [id, value] : doc->items())
         if (value.is_number())
             progress[id] = value.get<double>();
     return progress;

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/JsonText.h"
 
 namespace game {
 
@@ -38,31 +41,11 @@ std::string WrapCrossPromotionBody(const std::string& body) {
 }
 
 bool ParseCrossPromotion(const std::string& wrapped, B_Apps& out, std::string* error) {
-    // Deep nesting is refused before parsing (the parser recurses).
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char ch : wrapped) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (ch == '\\')
-                escaped = true;
-            else if (ch == '"')
-                inString = false;
-            continue;
-        }
-        if (ch == '"')
-            inString = true;
-        else if (ch == '[' || ch == '{') {
-            if (++depth > 64)
-                return Fail(error, "nested too deeply");
-        } else if (ch == ']' || ch == '}')
-            --depth;
-    }
-    nlohmann::json doc = nlohmann::json::parse(wrapped, nullptr, false);
-    if (doc.is_discarded())
-        return Fail(error, "not JSON");
+    std::string parseError;
+    std::optional<nlohmann::json> text = zv::ParseJsonText(wrapped, parseError);
+    if (!text)
+        return Fail(error, "not JSON: " + parseError);
+    const nlohmann::json& doc = *text;
     if (!doc.is_object())
         return Fail(error, "not a JSON object");
     auto apps = doc.find("apps");

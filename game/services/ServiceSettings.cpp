@@ -1,10 +1,11 @@
 #include "game/services/ServiceSettings.h"
 
-#include <fstream>
 #include <mutex>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Paths.h"
 #include "game/services/Quarvel.h"
 
@@ -19,18 +20,14 @@ std::optional<ServiceSettings>& Overridden() {
 
 nlohmann::json ReadObject(const std::string& name) {
     std::string file = zv::Paths::SettingsFolder() + "/" + name;
-    std::ifstream in(file);
-    if (!in) {
-        Quarvel::LogError("Settings: " + file + " is missing; its services run without their identifiers");
+    std::string error;
+    std::optional<nlohmann::json> doc = zv::ParseJsonFile(file, error);
+    if (!doc || !doc->is_object()) {
+        Quarvel::LogError("Settings: " + file + " is not a JSON object (" + (doc ? "another value" : error) +
+                          "); its services run without their identifiers");
         return nlohmann::json::object();
     }
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Quarvel::LogError("Settings: " + file +
-                          " is not a JSON object; its services run without their identifiers");
-        return nlohmann::json::object();
-    }
-    return doc;
+    return *doc;
 }
 
 void Take(const nlohmann::json& doc, const char* key, std::string& out) {
