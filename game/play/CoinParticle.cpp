@@ -11,8 +11,8 @@
 #include "game/rewards/UIReward.h"
 #include "game/rewards/UIWin.h"
 #include "game/screens/UICoin.h"
-#include "game/services/Quarvel.h"
 #include "game/screens/UIManager.h"
+#include "game/services/Quarvel.h"
 #include "game/services/VibrateController.h"
 
 namespace game {
