@@ -87,12 +87,16 @@ void Advert::Hide() {
 }
 
 void Advert::Dispatch(AdEventType type, const std::string& message) {
-    if (type == AdEventType::LOADED)
+    if (type == AdEventType::LOADED) {
         loaded_ = true;
-    else if (type == AdEventType::FAILED_TO_LOAD)
+        // A banner asked to show before its advert arrived appears now.
+        if (format_ == AdFormat::BANNER && visible_)
+            sdk_->SetBannerVisible(*this, true);
+    } else if (type == AdEventType::FAILED_TO_LOAD) {
         loaded_ = false;
-    else if (type == AdEventType::CLOSED)
+    } else if (type == AdEventType::CLOSED) {
         closed_ = true;
+    }
     auto it = handlers_.find(type);
     if (it == handlers_.end())
         return;

@@ -185,7 +185,8 @@ void DesktopAdsSdk::SetBannerVisible(const Advert& advert, bool visible) {
         it = banners_.end();
     }
     if (it == banners_.end()) {
-        if (!visible || !scene)
+        // Nothing to draw until the banner's advert has arrived.
+        if (!visible || !scene || !advert.IsLoaded())
             return;
         GameObject* root = CanvasRoot(*scene, "DesktopBanner", DesktopAdPanel::SORTING_ORDER - 1);
         RectTransform* strip = Widget(*scene, "Strip", &root->transform(), {0.0f, 0.0f}, {1.0f, 0.0f},

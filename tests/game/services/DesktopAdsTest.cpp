@@ -100,6 +100,13 @@ TEST_F(DesktopAdsTest, BannerIsDrawnOnlyWhileShown) {
         return banner && banner->activeSelf() ? 1 : 0;
     };
     EXPECT_EQ(banners(), 0);
+    // Asked to show before its advert has arrived: it appears when it does.
+    manager->ShowBanner();
+    EXPECT_EQ(banners(), 0);
+    ASSERT_TRUE(FramesUntil([&] { return manager->bannerView->IsLoaded(); }));
+    EXPECT_EQ(banners(), 1);
+    manager->HideBanner();
+    EXPECT_EQ(banners(), 0);
     manager->ShowBanner();
     EXPECT_EQ(banners(), 1);
     manager->HideBanner();
