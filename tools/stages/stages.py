@@ -176,8 +176,9 @@ gate(s, -1, gate_z=4.5, finish_x=1.5)
 s.kibbo(0, -1)
 s.coin(0, 1.5); s.coin(-1.2, 7.2)
 
-s = stage(13, "The dimmer, mirrored", 45)
+s = stage(13, "The dimmer with two characters", 45)
 dimmer(s, -1, coins=[(-2, 2), (3.2, 8.5)])
+s.kibbo(3, -1.5)
 corner_portal(s, 3.6)
 
 s = stage(14, "Round the block with weak electromagnets: slow, and the clock runs", 45)
