@@ -2,11 +2,13 @@
 // with the desktop analytics forms: their JSON-lines file tells the story.
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/PlayerPrefs.h"
@@ -97,6 +99,50 @@ TEST_F(PlayedLevelAnalyticsTest, AWonLevelLeavesItsStartCompleteAndAppEvent) {
         return lines.size();
     };
     EXPECT_LT(at("progression Complete"), at("app GameCompleted"));
+}
+
+// The win screen's bonus button plays a rewarded video of the advert SDK
+// through the real advert manager; the reward reported from the SDK's
+// thread pays the bonus in the frame after the close.
+TEST_F(PlayedLevelAnalyticsTest, TheWinScreensBonusIsPaidForAWatchedVideo) {
+    auto* sdk = static_cast<zv::RecordingAdsSdk*>(&zv::AdsSdk::Get());
+    WaitForMenu();
+    EnterGameplay();
+    uint64_t video = sdk->LastLoaded(zv::AdFormat::REWARDED);
+    std::thread([video] { zv::AdsSdk::Deliver(video, zv::AdEventType::LOADED); }).join();
+    WinByTaps(1);
+    ASSERT_TRUE(StepUntil([this] { return ui->currState == game::UISTATE::WIN; }, 200));
+    WaitUntilSettled();
+    game::UIWin* win = ui->uiWin.Get();
+    ASSERT_NE(win, nullptr);
+    zv::Button* claim = win->claim2X && win->claim2X->gameObject().activeInHierarchy() ? win->claim2X.Get()
+                                                                                       : win->claim3X.Get();
+    ASSERT_NE(claim, nullptr);
+    ASSERT_TRUE(claim->interactable) << "a loaded video enables the bonus";
+    ASSERT_TRUE(TapButton(claim));
+    ASSERT_EQ(sdk->calls.back().what, "show");
+    EXPECT_EQ(sdk->calls.back().advert, video);
+    EXPECT_TRUE(zv::AudioListener::paused());
+    std::thread([video] {
+        zv::AdsSdk::Deliver(video, zv::AdEventType::EARNED_REWARD);
+        zv::AdsSdk::Deliver(video, zv::AdEventType::CLOSED);
+    }).join();
+    Step();
+    EXPECT_FALSE(zv::AudioListener::paused());
+    std::vector<std::string> lines = Lines();
+    auto has = [&](const std::string& prefix) {
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    bool triple = claim == win->claim3X.Get();
+    std::string click = triple ? "ClickClaim3X" : "ClickClaim2X";
+    std::string success = triple ? "SuccessClaim3X" : "SuccessClaim2X";
+    EXPECT_TRUE(has("design " + click));
+    EXPECT_TRUE(has("app " + click + " {\"Coins\":"));
+    EXPECT_TRUE(has("design " + success));
+    EXPECT_TRUE(has("app " + success + " {\"Coins\":"));
 }
 
 }  // namespace
