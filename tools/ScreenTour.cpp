@@ -29,6 +29,7 @@
 #include "game/rewards/UIReward.h"
 #include "game/rewards/UIShop.h"
 #include "game/rewards/UISkinButton.h"
+#include "game/rewards/UITutorial.h"
 #include "game/rewards/UIWin.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
@@ -138,6 +139,11 @@ int Walk(const fs::path& out, int width, int height) {
     ui->uiMainMenu->Play();
     tour.Run(40);
     tour.Shot("tutorial");
+    ui->uiTutorial->Tutorial();
+    tour.Run(20);
+    tour.Shot("tutorial-character");
+    tour.Run(60);
+    tour.Shot("tutorial-magnet");
     ui->SetLevel(3);
     ui->FadeTransition(UISTATE::GAMEPLAY);
     tour.Run(10);

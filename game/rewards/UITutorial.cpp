@@ -69,8 +69,19 @@ zv::Routine UITutorial::Script() {
     SetTextTutorial(TEXT_CHARACTER);
     co_await zv::WaitForSeconds{STEP_SECONDS};
 
+    // The first magnet of the player's electromagnets: the list also holds
+    // the characters' own magnets, and the hand must not point at the
+    // character a second time.
     gm = GameManager::Instance();
-    target = gm && !gm->magnets.empty() && gm->magnets.front() ? &gm->magnets.front()->gameObject() : nullptr;
+    target = nullptr;
+    if (gm) {
+        for (auto& magnet : gm->magnets) {
+            if (magnet && (magnet->MagneticPole == Pole::South || !target))
+                target = &magnet->gameObject();
+            if (magnet && magnet->MagneticPole == Pole::South)
+                break;
+        }
+    }
     TargetItem(true);
     SetActive(dimmer.Get(), true);
     if (dimmer)

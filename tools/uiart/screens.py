@@ -362,8 +362,8 @@ def tutorial():
         node("Raycast", stretch(), image("Square", CLEAR, raycast=True), active=False),
         node("Element", rect((0, 0), (10, 10)), animator("TutorialHand", unscaled=False), children=[
             node("Hand", rect((14, -96), (180, 180)), image("Hand"), active=False)]),
-        node("Panel", rect((0, -335), (900, 170), (0.5, 1)), image("Panel", CREAM, sliced=True), children=[
-            node("Text", rect((0, 0), (840, 160)), text("Welcome to Zorvane :)", 60, INK))]),
+        node("Panel", rect((0, -400), (900, 160), (0.5, 1)), image("Panel", CREAM, sliced=True), children=[
+            node("Text", rect((0, 0), (840, 140)), text("Welcome to Zorvane :)", 60, INK))]),
         button("NextStep", (0, 470), (560, 160), GREEN, "TAP TO START", caption_size=56, anchor=(0.5, 0)),
     ], [
         {"type": "UITutorial", "element": ref("Element"), "dimmer": ref("Dimmer"), "hand": ref("Element/Hand"),

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/magnets/Magnet.h"
 #include "game/play/UIGameplay.h"
 #include "game/play/UISection.h"
 #include "game/rewards/UITutorial.h"
@@ -147,6 +148,7 @@ TEST_F(TutorialTest, ScriptWalksThroughItsTextsAndTheReleaseHintFollowsTheFirstT
 
     PressTheCourse();
     EXPECT_EQ(shown(), "This is your character");
+    EXPECT_EQ(tutorial().target.Get(), &gm->kibbos.at(0)->gameObject());
     EXPECT_TRUE(tutorial().hand->gameObject().activeSelf());
     EXPECT_FALSE(tutorial().nextStep->gameObject().activeSelf());
     EXPECT_TRUE(tutorial().raycast->gameObject().activeSelf());
@@ -154,6 +156,11 @@ TEST_F(TutorialTest, ScriptWalksThroughItsTextsAndTheReleaseHintFollowsTheFirstT
     StepSeconds(2.0);
     EXPECT_EQ(shown(), "This is magnet") << "a second press does not restart the script";
     EXPECT_EQ(tutorial().dimmer->anchoredPosition, glm::vec2(0.0f, 120.0f));
+    // The hand moves to an electromagnet's magnet, not the character's own.
+    ASSERT_TRUE(tutorial().target);
+    auto* magnet = tutorial().target->GetComponent<game::Magnet>();
+    ASSERT_NE(magnet, nullptr);
+    EXPECT_EQ(magnet->MagneticPole, game::Pole::South);
     StepSeconds(2.0);
     EXPECT_EQ(shown(), "Now, Press the magnet");
     EXPECT_FALSE(tutorial().raycast->gameObject().activeSelf());
