@@ -96,12 +96,11 @@ private:
     int count_ = 0;
 };
 
-int Walk(const fs::path& out, int width, int height) {
+int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     fs::create_directories(out);
     zv::EngineOptions engineOptions;
     engineOptions.headless = false;
-    engineOptions.dataDir =
-        (fs::temp_directory_path() / ("zorvane-screens-" + std::to_string(getpid()))).string();
+    engineOptions.dataDir = saves.string();
     zv::Engine engine(engineOptions);
     zv::WindowOptions windowOptions;
     windowOptions.width = width;
@@ -232,5 +231,10 @@ int main(int argc, char** argv) {
     app.add_option("--width", width, "Window width")->check(CLI::PositiveNumber);
     app.add_option("--height", height, "Window height")->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
-    return Walk(dir, width, height);
+    // The tour's saves are its own, in a scratch folder removed afterwards.
+    fs::path saves = fs::temp_directory_path() / ("zorvane-screens-" + std::to_string(getpid()));
+    int result = Walk(dir, width, height, saves);
+    std::error_code ignored;
+    fs::remove_all(saves, ignored);
+    return result;
 }
