@@ -18,9 +18,10 @@ namespace game {
 
 class E_Environment {
 public:
-    // Objects one stage may hold: boards have tens; thousands already cost
-    // whole frames in contacts.
-    static constexpr size_t MAX_OBJECTS = 2000;
+    // Objects one stage may hold: boards have tens. Objects piled on one
+    // spot cost contacts by the square of their number (500 coins in one
+    // place take 90 ms a frame, 1000 take half a second and 660 MB).
+    static constexpr size_t MAX_OBJECTS = 256;
 
     std::string l;
     std::vector<E_Object> objs;

@@ -117,7 +117,8 @@ TEST(HostileInputTest, ModelsWithOverflowingCoordinatesAreRefused) {
 
 TEST(HostileInputTest, StageFilesOutsideWhatABoardHoldsAreRefused) {
     const Refusal cases[] = {
-        {"stage-2002-objects.txt", "has 2002 objects, more than the 2000 a stage may have"},
+        {"stage-2002-objects.txt", "has 2002 objects, more than the 256 a stage may have"},
+        {"stage-1747-coins-piled.txt", "has 1747 objects, more than the 256 a stage may have"},
         {"stage-scale-0.txt", "objs[1]: \"s.y\" is 0; a scale needs every axis"},
         {"stage-position-1e308.txt", "objs[1]: \"p.x\" is 1e+308, outside [-1e9, 1e9]"},
         {"stage-position-3.4e38.txt", "objs[1]: \"p.y\" is 3.4e+38, outside"},
