@@ -180,18 +180,27 @@ bool RoutineScheduler::IsRunning(uint64_t id) const {
     return false;
 }
 
-void RoutineScheduler::RunFrameWaits() {
+template <class Fn>
+void RoutineScheduler::ScanWaiting(Fn&& visit) {
     // Held above zero for the whole scan so that routines started or stopped
-    // from a step or a predicate never sweep the list under the loop.
+    // from a step or a predicate never sweep the list under the loop; those
+    // started during the scan wait for the next one.
     ++depth_;
     size_t count = entries_.size();
     for (size_t i = 0; i < count && i < entries_.size(); ++i) {
         RoutineEntry& e = *entries_[i];
-        if (e.stopped || e.running)
-            continue;
+        if (!e.stopped && !e.running)
+            visit(e);
+    }
+    --depth_;
+    Sweep();
+}
+
+void RoutineScheduler::RunFrameWaits() {
+    ScanWaiting([this](RoutineEntry& e) {
         if (e.owner && !e.owner->ptr) {
             Kill(e);
-            continue;
+            return;
         }
         bool ready = false;
         bool laterFrame = Time::frameCount > e.sinceFrame;
@@ -216,7 +225,7 @@ void RoutineScheduler::RunFrameWaits() {
                 e.running = false;
                 if (e.stopped) {
                     Kill(e);
-                    continue;
+                    return;
                 }
                 break;
             case WaitKind::FIXED_STEP:
@@ -225,23 +234,14 @@ void RoutineScheduler::RunFrameWaits() {
         }
         if (ready)
             Resume(e);
-    }
-    --depth_;
-    Sweep();
+    });
 }
 
 void RoutineScheduler::RunFixedWaits() {
-    ++depth_;
-    size_t count = entries_.size();
-    for (size_t i = 0; i < count && i < entries_.size(); ++i) {
-        RoutineEntry& e = *entries_[i];
-        if (e.stopped || e.running)
-            continue;
+    ScanWaiting([this](RoutineEntry& e) {
         if (e.wait == WaitKind::FIXED_STEP && Time::fixedStepCount > e.sinceStep)
             Resume(e);
-    }
-    --depth_;
-    Sweep();
+    });
 }
 
 }  // namespace zv

@@ -156,6 +156,9 @@ private:
     void Resume(RoutineEntry& entry);
     void Sweep();
     void Kill(RoutineEntry& entry);
+    // Calls `visit` for each entry neither stopped nor running.
+    template <class Fn>
+    void ScanWaiting(Fn&& visit);
 
     std::vector<std::unique_ptr<RoutineEntry>> entries_;
     uint64_t nextId_ = 1;
