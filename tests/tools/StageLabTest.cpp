@@ -167,7 +167,8 @@ TEST(ScheduleTest, ReadsTheStoredFormAndRefusesOthers) {
         bool ok;
         size_t steps;
     };
-    for (const Case& c : {Case{"[[0, 1.5], [2, 0]]", true, 2}, Case{"{\"solution\": [[1, 0.25]]}", true, 1},
+    for (const Case& c : {Case{"[[0, 1.5], [2, 0]]", true, 2}, Case{"[[0, 1.0], [\"shutdown\", 2]]", true, 2},
+                          Case{"[[\"off\", 1.0]]", false, 0}, Case{"{\"solution\": [[1, 0.25]]}", true, 1},
                           Case{"[]", true, 0}, Case{"[[0]]", false, 0}, Case{"[[-1, 1.0]]", false, 0},
                           Case{"[[0, -2]]", false, 0}, Case{"[[0.5, 1]]", false, 0},
                           Case{"{\"objs\": []}", false, 0}, Case{"[[0, 1", false, 0}}) {
@@ -194,6 +195,30 @@ TEST_F(StageLabTest, SolverFindsTheWayRoundTheBlockAndItsScheduleWins) {
     EXPECT_GE(s.schedule.size(), 2u) << "one tap cannot win this course";
     stagelab::RunResult replay = stagelab::PlayStage(assets.string(), 5, s.schedule);
     EXPECT_EQ(replay.outcome, stagelab::Outcome::Win);
+}
+
+TEST_F(StageLabTest, ShutdownButtonSwitchesEveryElectromagnetOffAndCountsItsUses) {
+    // Both electromagnets on, then the button on the gameplay screen.
+    std::vector<Obj> two = {{3, 0, 0}, {5, 3, 9}, {4, -3, 12}, {4, 3, 12}};
+    Write(5, Course(two, "[]"));
+    {
+        stagelab::StageRun run(assets.string(), 5);
+        ASSERT_TRUE(run.Load());
+        run.Tap(0);
+        run.Tap(1);
+        ASSERT_TRUE(run.MagnetOn(0) && run.MagnetOn(1));
+        ASSERT_TRUE(run.TapShutdown()) << "the button is on screen";
+        EXPECT_FALSE(run.MagnetOn(0));
+        EXPECT_FALSE(run.MagnetOn(1));
+    }
+    // Through the schedule form as well: a second shutdown ends the attempt.
+    stagelab::RunResult r = stagelab::PlayStage(
+        assets.string(), 5,
+        {{0, 0.5}, {stagelab::Step::SHUTDOWN, 1.5}, {1, 0.5}, {stagelab::Step::SHUTDOWN, 3.0}});
+    EXPECT_FALSE(r.tapMissed);
+    EXPECT_FALSE(r.offScreen);
+    EXPECT_EQ(r.outcome, stagelab::Outcome::Lose) << "the second use loses 2 s later";
+    EXPECT_LT(r.seconds, 8.0);
 }
 
 TEST(ShippedStagesTest, EveryStageIsAPuzzle) {

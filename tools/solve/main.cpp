@@ -34,8 +34,11 @@ int main(int argc, char** argv) {
     app.add_option("--play", play, "Replay this schedule ([[magnet, seconds], ...]) instead of searching");
     app.add_option("--trace", trace, "With --play: print the bodies' positions every so many seconds");
     app.add_flag("--json", json, "Print only the solution's JSON");
+    bool noShutdown = false;
+    app.add_flag("--no-shutdown", noShutdown, "Leave the shutdown button out of the search");
     CLI11_PARSE(app, argc, argv);
     zv::Log::SetConsoleLevel(zv::LogLevel::ERROR);
+    options.shutdown = !noShutdown;
 
     if (!play.empty()) {
         std::string error;
@@ -58,7 +61,10 @@ int main(int argc, char** argv) {
                 std::printf("\n");
             };
             for (auto& step : *schedule) {
-                run.Tap(step.magnet);
+                if (step.magnet == stagelab::Step::SHUTDOWN)
+                    run.TapShutdown();
+                else
+                    run.Tap(step.magnet);
                 for (double t = 0.0; t < step.wait && !run.Decided(); t += trace) {
                     run.Play(std::min(trace, step.wait - t));
                     print();

@@ -151,10 +151,13 @@ SolveResult Solve(int stage, const SolveOptions& options) {
                                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::mt19937 rng(options.seed);
     int grid = std::max(1, static_cast<int>(std::floor(horizon / options.interval)));
+    // Choices at each decision: each electromagnet, and the shutdown button.
+    int actions = magnets + (options.shutdown ? 1 : 0);
+    auto stepFor = [magnets](int choice) { return choice == magnets ? Step::SHUTDOWN : choice; };
 
     for (int taps = 1; taps <= options.maxTaps && !result.found; ++taps) {
         // Magnet sequences: magnets^taps; waits between taps: grid^(taps-1).
-        double space = std::pow(magnets, taps) * std::pow(grid, taps - 1);
+        double space = std::pow(actions, taps) * std::pow(grid, taps - 1);
         std::vector<Schedule> candidates;
         auto add = [&](const std::vector<int>& seq, const std::vector<int>& waits) {
             Schedule s;
@@ -162,7 +165,7 @@ SolveResult Solve(int stage, const SolveOptions& options) {
             for (int i = 0; i < taps; ++i) {
                 double w = i + 1 < taps ? (waits[static_cast<size_t>(i)] + 1) * options.interval : 0.0;
                 total += w;
-                s.push_back({seq[static_cast<size_t>(i)], w});
+                s.push_back({stepFor(seq[static_cast<size_t>(i)]), w});
             }
             if (total <= horizon)
                 candidates.push_back(std::move(s));
@@ -184,7 +187,7 @@ SolveResult Solve(int stage, const SolveOptions& options) {
                     waitsAt(0);
                     return;
                 }
-                for (int m = 0; m < magnets; ++m) {
+                for (int m = 0; m < actions; ++m) {
                     // Tapping the same electromagnet twice in a row (on, then off) only makes sense with a
                     // wait.
                     seq[static_cast<size_t>(i)] = m;
@@ -193,7 +196,7 @@ SolveResult Solve(int stage, const SolveOptions& options) {
             };
             seqAt(0);
         } else {
-            std::uniform_int_distribution<int> pickMagnet(0, magnets - 1), pickWait(0, grid - 1);
+            std::uniform_int_distribution<int> pickMagnet(0, actions - 1), pickWait(0, grid - 1);
             for (int c = 0; c < options.maxCandidates; ++c) {
                 std::vector<int> seq, waits;
                 for (int i = 0; i < taps; ++i) {

@@ -20,6 +20,8 @@ struct SolveOptions {
     // Most candidates tried per tap count; beyond it they are sampled.
     int maxCandidates = 6000;
     unsigned seed = 1;
+    // The gameplay screen's shutdown button is one of the choices.
+    bool shutdown = true;
 };
 
 struct SolveResult {

@@ -17,6 +17,8 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/GameSetup.h"
 #include "game/data/ResourceManager.h"
 #include "game/magnets/ElectroMagnet.h"
@@ -65,12 +67,15 @@ std::optional<Schedule> ParseSchedule(const std::string& text, std::string& erro
     }
     Schedule s;
     for (const auto& step : doc) {
-        if (!step.is_array() || step.size() != 2 || !step[0].is_number_integer() || !step[1].is_number() ||
-            step[0].get<int>() < 0 || step[1].get<double>() < 0.0 || step[1].get<double>() > 600.0) {
-            error = "bad step " + step.dump() + " (want [electromagnet index >= 0, seconds 0-600])";
+        bool shutdown = step.is_array() && step.size() == 2 && step[0] == "shutdown";
+        if (!step.is_array() || step.size() != 2 || (!shutdown && !step[0].is_number_integer()) ||
+            !step[1].is_number() || (!shutdown && step[0].get<int>() < 0) || step[1].get<double>() < 0.0 ||
+            step[1].get<double>() > 600.0) {
+            error = "bad step " + step.dump() +
+                    " (want [electromagnet index >= 0 or \"shutdown\", seconds 0-600])";
             return std::nullopt;
         }
-        s.push_back({step[0].get<int>(), step[1].get<double>()});
+        s.push_back({shutdown ? Step::SHUTDOWN : step[0].get<int>(), step[1].get<double>()});
     }
     return s;
 }
@@ -79,7 +84,10 @@ std::string ScheduleJson(const Schedule& s) {
     std::string out = "[";
     for (size_t i = 0; i < s.size(); ++i) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%s[%d,%.2f]", i ? "," : "", s[i].magnet, s[i].wait);
+        if (s[i].magnet == Step::SHUTDOWN)
+            std::snprintf(buf, sizeof buf, "%s[\"shutdown\",%.2f]", i ? "," : "", s[i].wait);
+        else
+            std::snprintf(buf, sizeof buf, "%s[%d,%.2f]", i ? "," : "", s[i].magnet, s[i].wait);
         out += buf;
     }
     return out + "]";
@@ -212,6 +220,23 @@ void StageRun::Tap(int magnet) {
     Frame();
 }
 
+bool StageRun::TapShutdown() {
+    game::UIGameplay* hud = ui_->uiGameplay.Get();
+    zv::Button* button = hud ? hud->shutdown.Get() : nullptr;
+    auto* rect = button ? button->gameObject().GetComponent<zv::RectTransform>() : nullptr;
+    if (!rect || !button->gameObject().activeInHierarchy())
+        return false;
+    zv::Rect r = rect->GetWorldRect();
+    glm::vec2 centre = (r.min + r.max) * 0.5f;
+    if (centre.x < 0.0f || centre.y < 0.0f || centre.x >= static_cast<float>(zv::Screen::width) ||
+        centre.y >= static_cast<float>(zv::Screen::height))
+        return false;
+    zv::Input::Tap(centre, 0);
+    Frame();
+    Frame();
+    return true;
+}
+
 void StageRun::Play(double seconds) {
     double end = seconds_ + seconds - 1e-9;
     while (seconds_ < end && !Decided())
@@ -225,7 +250,8 @@ bool StageRun::Lost() const {
     return ui_->isLose;
 }
 bool StageRun::Decided() const {
-    return ui_->isWin || ui_->isLose;
+    // The second shutdown ends the attempt through the lose screen alone.
+    return ui_->isWin || ui_->isLose || ui_->currState == game::UISTATE::LOSE;
 }
 
 bool StageRun::BombFinished() const {
@@ -284,6 +310,16 @@ RunResult StageRun::Run(const Schedule& schedule, const RunOptions& options) {
     for (const Step& step : schedule) {
         if (Decided())
             break;
+        if (step.magnet == Step::SHUTDOWN) {
+            int before = ui_->uiGameplay ? ui_->uiGameplay->limitShutdown : 0;
+            if (!TapShutdown())
+                r.offScreen = true;
+            else if (!ui_->uiGameplay || ui_->uiGameplay->limitShutdown == before)
+                r.tapMissed = true;
+            ++r.taps;
+            Play(step.wait);
+            continue;
+        }
         if (step.magnet < 0 || step.magnet >= count) {
             r.error = "electromagnet " + std::to_string(step.magnet) + " does not exist (the stage has " +
                       std::to_string(count) + ")";
@@ -320,9 +356,12 @@ RunResult StageRun::Run(const Schedule& schedule, const RunOptions& options) {
         }
     }
     r.bombFinished = BombFinished();
-    r.outcome = Won() && !Lost() ? Outcome::Win : (BombFinished() ? Outcome::Lose : Outcome::Timeout);
-    if (Lost() && !BombFinished())
-        r.outcome = Outcome::Timeout;  // the countdown ran out
+    if (Won() && !Lost())
+        r.outcome = Outcome::Win;
+    else if (BombFinished() || (Decided() && TimeLimit() > 0.0f && TimeLeft() > 0.0f))
+        r.outcome = Outcome::Lose;  // a bomb at the finish, or the shutdown's uses spent
+    else
+        r.outcome = Outcome::Timeout;
     r.timeLeft = TimeLimit() > 0.0f ? std::max(0.0f, TimeLeft()) : 0.0f;
     r.coins = Coins();
     r.frames = frames_;

@@ -26,6 +26,9 @@ namespace stagelab {
 // order), then let `wait` seconds of play pass. The same form is stored with
 // each stage as its solution: [[magnet, seconds], ...].
 struct Step {
+    // The shutdown button on the gameplay screen instead of an electromagnet
+    // (stored as "shutdown").
+    static constexpr int SHUTDOWN = -1;
     int magnet = 0;
     double wait = 0.0;
     bool operator==(const Step&) const = default;
@@ -44,7 +47,7 @@ struct RunResult {
     double seconds = 0.0;       // play time to the outcome
     int taps = 0;               // taps made
     bool offScreen = false;     // a tapped electromagnet was not inside the window
-    bool tapMissed = false;     // a tap did not switch its electromagnet
+    bool tapMissed = false;     // a tap did not switch its electromagnet (or the shutdown did nothing)
     std::string error;          // the stage could not be played (load failed, bad index)
 };
 
@@ -83,6 +86,8 @@ public:
     bool OnScreen(int magnet) const;
     // Taps the electromagnet on screen and runs the frames that deliver the tap.
     void Tap(int magnet);
+    // Taps the gameplay screen's shutdown button; false when it is not on screen.
+    bool TapShutdown();
     bool MagnetOn(int magnet) const;
     void Frame();
     // Runs frames until `seconds` more of play have passed or the outcome is decided.
