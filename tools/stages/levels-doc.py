@@ -17,7 +17,7 @@ found = json.load(open(os.path.join(HERE, "solutions.json")))
 solver = {}
 if len(sys.argv) > 1:
     for line in open(sys.argv[1]):
-        m = re.match(r"BM_SolveStage/(\d+)/\S+\s+([0-9.]+) s .*found=(\d)", line)
+        m = re.search(r"BM_SolveStage/(\d+)/\S+\s+([0-9.]+) s .*found=(\d)", line)
         if m:
             solver[int(m.group(1))] = (float(m.group(2)), m.group(3) == "1")
 
@@ -53,6 +53,11 @@ Measured headless on the real engine (`zorvane-solve N --play SCHEDULE
   speed to coast the whole way.
 
 ## The curve
+
+Solver: wall time of `zorvane-solve` (3 taps at most, 0.25 s grid, every
+core, machine shared and loaded: `bench_tools --benchmark_filter=Solve`);
+"(none)" where that search finds nothing and the stored solution was found
+by hand with `zorvane-solve N --play`.
 
 Taps: the fewest taps of the stored solution (found by the solver; stages
 marked * by hand, the solver's sampled search finding none within 4 taps).
@@ -94,8 +99,9 @@ out += """
 - Pushing with a like pole, the null rail and the shutdown button as a tool
   have no teaching stage: a like-pole (north) electromagnet shows no state
   of its own, the null rail needs electromagnets of a single magnet (the
-  running average of two-magnet electromagnets does not cancel), and the
-  solver does not press the shutdown button yet.
+  running average of two-magnet electromagnets does not cancel), and no
+  stage needs the shutdown button yet (touch schedules and the solver can
+  press it: `["shutdown", seconds]`).
 - Many later stages are variants (mirrored, started elsewhere, other coins)
   of the archetypes above rather than new puzzles; the stages through a gate
   alone (10, 12, 15) are won in about 2 s, so their countdown is 4 s.
