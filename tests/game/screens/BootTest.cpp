@@ -95,3 +95,28 @@ TEST_F(LoadingLabelTest, LabelCyclesEveryHalfSecondAfterKeepingItsAuthoredText) 
 
 }  // namespace
 }  // namespace zvtest
+
+namespace zvtest {
+namespace {
+
+TEST_F(BootTest, ABrokenScreenTemplateIsLoggedAndTheGameStillOpensItsMenu) {
+    // The pause screen's template is damaged before the boot reads it.
+    UseStageFiles({}, {{"Prefabs/UI/UIPause", "{ \"name\": "}});
+    WaitForMenu();
+    EXPECT_FALSE(ui->UIPause);
+    ASSERT_FALSE(ErrorLines().empty());
+    EXPECT_TRUE(log->Contains("Prefabs/UI/UIPause"));
+    EXPECT_TRUE(ui->UIRaycast && ui->UIFade) << "the screens after it are still made";
+    // Pausing still freezes and resumes play; there is just nothing to show.
+    EnterGameplay();
+    ASSERT_TRUE(TapButton(ui->uiGameplay->pause.Get()));
+    StepSeconds(0.6);
+    EXPECT_EQ(ui->currState, game::UISTATE::PAUSE);
+    PressBack();
+    StepSeconds(0.6);
+    EXPECT_EQ(ui->currState, game::UISTATE::GAMEPLAY);
+    EXPECT_EQ(zv::Time::timeScale, 1.0f);
+}
+
+}  // namespace
+}  // namespace zvtest
