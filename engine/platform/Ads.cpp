@@ -1,17 +1,15 @@
 #include "engine/platform/Ads.h"
 
-#include <mutex>
-
 #include "engine/platform/DesktopAds.h"
 #include "engine/platform/PlatformEvents.h"
+#include "engine/platform/ServiceSlot.h"
 
 namespace zv {
 
 namespace {
-std::mutex sdkMutex;
-std::shared_ptr<AdsSdk>& Current() {
-    static std::shared_ptr<AdsSdk> sdk;
-    return sdk;
+ServiceSlot<AdsSdk, DesktopAdsSdk>& Slot() {
+    static ServiceSlot<AdsSdk, DesktopAdsSdk> slot;
+    return slot;
 }
 }  // namespace
 
@@ -116,16 +114,11 @@ void AdsSdk::Deliver(uint64_t advertId, AdEventType type, const std::string& mes
 }
 
 AdsSdk& AdsSdk::Get() {
-    std::lock_guard lock(sdkMutex);
-    std::shared_ptr<AdsSdk>& sdk = Current();
-    if (!sdk)
-        sdk = std::make_shared<DesktopAdsSdk>();
-    return *sdk;
+    return Slot().Get();
 }
 
 void AdsSdk::Set(std::unique_ptr<AdsSdk> sdk) {
-    std::lock_guard lock(sdkMutex);
-    Current() = std::move(sdk);
+    Slot().Set(std::move(sdk));
 }
 
 uint64_t RecordingAdsSdk::LastLoaded(AdFormat format) const {

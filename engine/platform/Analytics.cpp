@@ -9,21 +9,21 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/platform/PlatformEvents.h"
+#include "engine/platform/ServiceSlot.h"
 
 namespace zv {
 
 namespace {
 
-std::mutex serviceMutex;
 std::mutex fileMutex;
 
-std::unique_ptr<GameAnalytics>& CurrentAnalytics() {
-    static std::unique_ptr<GameAnalytics> service;
-    return service;
+ServiceSlot<GameAnalytics, DesktopGameAnalytics>& AnalyticsSlot() {
+    static ServiceSlot<GameAnalytics, DesktopGameAnalytics> slot;
+    return slot;
 }
-std::unique_ptr<SocialSdk>& CurrentSocial() {
-    static std::unique_ptr<SocialSdk> sdk;
-    return sdk;
+ServiceSlot<SocialSdk, DesktopSocialSdk>& SocialSlot() {
+    static ServiceSlot<SocialSdk, DesktopSocialSdk> slot;
+    return slot;
 }
 
 enum SocialEvent { INITIALIZED = 1, HIDE_GAME = 2 };
@@ -56,29 +56,19 @@ std::string AppEventValueText(const AppEventValue& value) {
 }
 
 GameAnalytics& GameAnalytics::Get() {
-    std::lock_guard lock(serviceMutex);
-    auto& service = CurrentAnalytics();
-    if (!service)
-        service = std::make_unique<DesktopGameAnalytics>();
-    return *service;
+    return AnalyticsSlot().Get();
 }
 
 void GameAnalytics::Set(std::unique_ptr<GameAnalytics> service) {
-    std::lock_guard lock(serviceMutex);
-    CurrentAnalytics() = std::move(service);
+    AnalyticsSlot().Set(std::move(service));
 }
 
 SocialSdk& SocialSdk::Get() {
-    std::lock_guard lock(serviceMutex);
-    auto& sdk = CurrentSocial();
-    if (!sdk)
-        sdk = std::make_unique<DesktopSocialSdk>();
-    return *sdk;
+    return SocialSlot().Get();
 }
 
 void SocialSdk::Set(std::unique_ptr<SocialSdk> sdk) {
-    std::lock_guard lock(serviceMutex);
-    CurrentSocial() = std::move(sdk);
+    SocialSlot().Set(std::move(sdk));
 }
 
 std::string AnalyticsFile() {

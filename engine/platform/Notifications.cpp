@@ -11,14 +11,14 @@
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/platform/ServiceSlot.h"
 
 namespace zv {
 
 namespace {
-std::mutex serviceMutex;
-std::unique_ptr<LocalNotifications>& Slot() {
-    static std::unique_ptr<LocalNotifications> s;
-    return s;
+ServiceSlot<LocalNotifications, DesktopLocalNotifications>& Slot() {
+    static ServiceSlot<LocalNotifications, DesktopLocalNotifications> slot;
+    return slot;
 }
 
 int64_t Seconds(NotificationTime t) {
@@ -52,15 +52,11 @@ bool FromJson(const nlohmann::json& j, Notification& n) {
 }  // namespace
 
 LocalNotifications& LocalNotifications::Get() {
-    std::lock_guard lock(serviceMutex);
-    if (!Slot())
-        Slot() = std::make_unique<DesktopLocalNotifications>();
-    return *Slot();
+    return Slot().Get();
 }
 
 void LocalNotifications::Set(std::unique_ptr<LocalNotifications> service) {
-    std::lock_guard lock(serviceMutex);
-    Slot() = std::move(service);
+    Slot().Set(std::move(service));
 }
 
 void NotificationStore::RegisterChannel(const NotificationChannel& channel) {

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/platform/PlatformEvents.h"
+#include "engine/platform/ServiceSlot.h"
 
 extern char** environ;
 
@@ -23,27 +24,17 @@ namespace zv {
 
 namespace {
 
-std::mutex serviceMutex;
-
-template <class T, class Desktop>
-T& GetOrMake(std::unique_ptr<T>& slot) {
-    std::lock_guard lock(serviceMutex);
-    if (!slot)
-        slot = std::make_unique<Desktop>();
-    return *slot;
+ServiceSlot<AttributionService, DesktopAttributionService>& AttributionSlot() {
+    static ServiceSlot<AttributionService, DesktopAttributionService> slot;
+    return slot;
 }
-
-std::unique_ptr<AttributionService>& AttributionSlot() {
-    static std::unique_ptr<AttributionService> s;
-    return s;
+ServiceSlot<AchievementsService, DesktopAchievementsService>& AchievementsSlot() {
+    static ServiceSlot<AchievementsService, DesktopAchievementsService> slot;
+    return slot;
 }
-std::unique_ptr<AchievementsService>& AchievementsSlot() {
-    static std::unique_ptr<AchievementsService> s;
-    return s;
-}
-std::unique_ptr<UrlOpener>& OpenerSlot() {
-    static std::unique_ptr<UrlOpener> s;
-    return s;
+ServiceSlot<UrlOpener, DesktopUrlOpener>& OpenerSlot() {
+    static ServiceSlot<UrlOpener, DesktopUrlOpener> slot;
+    return slot;
 }
 
 enum AchievementEvent { AUTH = 1, LOAD = 2, REPORT = 3, ANSWER = 4 };
@@ -68,11 +59,10 @@ std::map<std::string, double> ReadProgress(const std::string& file) {
 }  // namespace
 
 AttributionService& AttributionService::Get() {
-    return GetOrMake<AttributionService, DesktopAttributionService>(AttributionSlot());
+    return AttributionSlot().Get();
 }
 void AttributionService::Set(std::unique_ptr<AttributionService> service) {
-    std::lock_guard lock(serviceMutex);
-    AttributionSlot() = std::move(service);
+    AttributionSlot().Set(std::move(service));
 }
 
 void DesktopAttributionService::Start(const std::string& key, const std::string& receiver) {
@@ -89,11 +79,10 @@ void DesktopAttributionService::Start(const std::string& key, const std::string&
 }
 
 AchievementsService& AchievementsService::Get() {
-    return GetOrMake<AchievementsService, DesktopAchievementsService>(AchievementsSlot());
+    return AchievementsSlot().Get();
 }
 void AchievementsService::Set(std::unique_ptr<AchievementsService> service) {
-    std::lock_guard lock(serviceMutex);
-    AchievementsSlot() = std::move(service);
+    AchievementsSlot().Set(std::move(service));
 }
 
 DesktopAchievementsService::DesktopAchievementsService() : source_(PlatformEvents::NewSource()) {}
@@ -257,11 +246,10 @@ bool UrlOpener::Open(const std::string& url) {
 }
 
 UrlOpener& UrlOpener::Get() {
-    return GetOrMake<UrlOpener, DesktopUrlOpener>(OpenerSlot());
+    return OpenerSlot().Get();
 }
 void UrlOpener::Set(std::unique_ptr<UrlOpener> opener) {
-    std::lock_guard lock(serviceMutex);
-    OpenerSlot() = std::move(opener);
+    OpenerSlot().Set(std::move(opener));
 }
 
 bool DesktopUrlOpener::OpenWebUrl(const std::string& url) {

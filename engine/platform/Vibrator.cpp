@@ -1,23 +1,22 @@
 #include "engine/platform/Vibrator.h"
 
+#include "engine/platform/ServiceSlot.h"
+
 namespace zv {
 
 namespace {
-std::unique_ptr<Vibrator>& Current() {
-    static std::unique_ptr<Vibrator> current;
-    return current;
+ServiceSlot<Vibrator, DesktopVibrator>& Slot() {
+    static ServiceSlot<Vibrator, DesktopVibrator> slot;
+    return slot;
 }
 }  // namespace
 
 Vibrator& Vibrator::Get() {
-    auto& current = Current();
-    if (!current)
-        current = std::make_unique<DesktopVibrator>();
-    return *current;
+    return Slot().Get();
 }
 
 void Vibrator::Set(std::unique_ptr<Vibrator> vibrator) {
-    Current() = std::move(vibrator);
+    Slot().Set(std::move(vibrator));
 }
 
 }  // namespace zv
