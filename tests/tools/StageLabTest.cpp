@@ -186,10 +186,12 @@ TEST_F(StageLabTest, SolverFindsTheWayRoundTheBlockAndItsScheduleWins) {
     Write(5, Course(ROUND, "[]"));
     stagelab::SolveOptions options;
     options.assets = assets.string();
+    // A coarse grid keeps the search small (it runs under the sanitizers too).
     options.maxTaps = 3;
     options.interval = 1.0;
-    options.horizon = 8.0;
-    options.workers = 2;
+    options.horizon = 7.0;
+    options.workers = 4;
+    options.shutdown = false;
     stagelab::SolveResult s = stagelab::Solve(5, options);
     ASSERT_TRUE(s.found);
     EXPECT_GE(s.schedule.size(), 2u) << "one tap cannot win this course";
