@@ -11,7 +11,8 @@ int HeadlessFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
         return 2;
     }
     int frames = options.frames > 0 ? options.frames : DEFAULT_FRAMES;
-    for (int i = 0; i < frames && !engine.quitRequested(); ++i) engine.Frame();
+    for (int i = 0; i < frames && !engine.quitRequested(); ++i)
+        engine.Frame();
     return 0;
 }
 

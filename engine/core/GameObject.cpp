@@ -14,7 +14,8 @@ GameObject::GameObject(Scene& scene, std::string objectName)
 GameObject::~GameObject() = default;
 
 void GameObject::SetLayer(int layer) {
-    if (layer < 0 || layer > 31 || layer == layer_) return;
+    if (layer < 0 || layer > 31 || layer == layer_)
+        return;
     layer_ = layer;
     scene_.NoteHierarchyChanged();
 }
@@ -25,14 +26,17 @@ bool GameObject::ComputeActive() const {
 }
 
 void GameObject::SetActive(bool value) {
-    if (activeSelf_ == value) return;
+    if (activeSelf_ == value)
+        return;
     bool wasActive = activeInHierarchy_;
     activeSelf_ = value;
     scene_.NoteHierarchyChanged();
     OnHierarchyActiveChanged(wasActive);
 }
 
-void GameObject::OnHierarchyActiveChanged(bool) { RefreshActivation(ComputeActive()); }
+void GameObject::OnHierarchyActiveChanged(bool) {
+    RefreshActivation(ComputeActive());
+}
 
 void GameObject::RefreshActivation(bool nowActive) {
     bool deliver = !scene_.building();
@@ -40,7 +44,8 @@ void GameObject::RefreshActivation(bool nowActive) {
     // Components may add components from their callbacks: walk by index.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
-        if (c->IsDestroying() || !deliver) continue;
+        if (c->IsDestroying() || !deliver)
+            continue;
         if (nowActive) {
             if (!c->awoken_) {
                 c->awoken_ = true;
@@ -59,7 +64,8 @@ void GameObject::RefreshActivation(bool nowActive) {
             scene_.routines().StopAllFor(c);
         }
     }
-    if (activeInHierarchy_ != nowActive) return;
+    if (activeInHierarchy_ != nowActive)
+        return;
     for (size_t i = 0; i < transform_.children().size(); ++i) {
         GameObject& child = transform_.children()[i]->gameObject();
         bool childActive = nowActive && child.activeSelf_;
@@ -72,7 +78,8 @@ void GameObject::RefreshActivation(bool nowActive) {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component, bool runLifecycle) {
     Component* c = component.get();
     c->gameObject_ = this;
-    if (c->typeName_.empty()) c->typeName_ = TypeNameOf(std::type_index(typeid(*c)));
+    if (c->typeName_.empty())
+        c->typeName_ = TypeNameOf(std::type_index(typeid(*c)));
     components_.push_back(std::move(component));
     scene_.RegisterComponent(c);
     scene_.NoteHierarchyChanged();
@@ -89,7 +96,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, boo
 
 Component* GameObject::GetComponentByTypeName(const std::string& typeName) const {
     for (auto& c : components_) {
-        if (!c->IsDestroying() && c->typeName_ == typeName) return c.get();
+        if (!c->IsDestroying() && c->typeName_ == typeName)
+            return c.get();
     }
     return nullptr;
 }

@@ -53,8 +53,10 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_) {
-            if (c->IsDestroying()) continue;
-            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+            if (c->IsDestroying())
+                continue;
+            if (auto* typed = dynamic_cast<T*>(c.get()))
+                return typed;
         }
         return nullptr;
     }
@@ -62,8 +64,10 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_) {
-            if (c->IsDestroying()) continue;
-            if (auto* typed = dynamic_cast<T*>(c.get())) out.push_back(typed);
+            if (c->IsDestroying())
+                continue;
+            if (auto* typed = dynamic_cast<T*>(c.get()))
+                out.push_back(typed);
         }
         return out;
     }
@@ -103,10 +107,13 @@ T* Component::GetComponent() const {
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) {
-    if (!includeInactive && !activeInHierarchy()) return nullptr;
-    if (T* own = GetComponent<T>()) return own;
+    if (!includeInactive && !activeInHierarchy())
+        return nullptr;
+    if (T* own = GetComponent<T>())
+        return own;
     for (Transform* child : transform_.children()) {
-        if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive)) return found;
+        if (T* found = child->gameObject().GetComponentInChildren<T>(includeInactive))
+            return found;
     }
     return nullptr;
 }
@@ -114,10 +121,13 @@ T* GameObject::GetComponentInChildren(bool includeInactive) {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy()) return out;
-    for (T* c : GetComponents<T>()) out.push_back(c);
+    if (!includeInactive && !activeInHierarchy())
+        return out;
+    for (T* c : GetComponents<T>())
+        out.push_back(c);
     for (Transform* child : transform_.children()) {
-        for (T* c : child->gameObject().GetComponentsInChildren<T>(includeInactive)) out.push_back(c);
+        for (T* c : child->gameObject().GetComponentsInChildren<T>(includeInactive))
+            out.push_back(c);
     }
     return out;
 }
@@ -125,7 +135,8 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) {
 template <class T>
 T* GameObject::GetComponentInParent() {
     for (Transform* t = &transform_; t; t = t->parent()) {
-        if (T* c = t->gameObject().GetComponent<T>()) return c;
+        if (T* c = t->gameObject().GetComponent<T>())
+            return c;
     }
     return nullptr;
 }

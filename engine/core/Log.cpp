@@ -19,9 +19,12 @@ int nextSinkId = 1;
 LogLevel consoleLevel = LogLevel::INFO;
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::INFO: return "info";
-        case LogLevel::WARNING: return "warning";
-        case LogLevel::ERROR: return "error";
+        case LogLevel::INFO:
+            return "info";
+        case LogLevel::WARNING:
+            return "warning";
+        case LogLevel::ERROR:
+            return "error";
     }
     return "?";
 }
@@ -32,7 +35,8 @@ void Log::Write(LogLevel level, const std::string& line) {
     if (level >= consoleLevel) {
         std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
     }
-    for (auto& [id, sink] : Sinks()) sink(level, line);
+    for (auto& [id, sink] : Sinks())
+        sink(level, line);
 }
 
 int Log::AddSink(Sink sink) {

@@ -21,7 +21,8 @@ void MainThread::RunPosted() {
         std::lock_guard lock(queueMutex);
         tasks.swap(queue);
     }
-    for (auto& t : tasks) t();
+    for (auto& t : tasks)
+        t();
 }
 
 void MainThread::Clear() {

@@ -14,21 +14,27 @@ std::string assetsFolder;
 std::string userDataFolder;
 
 std::string FindAssets(const std::string& executablePath) {
-    if (const char* env = std::getenv("ZORVANE_ASSETS"); env && *env) return env;
+    if (const char* env = std::getenv("ZORVANE_ASSETS"); env && *env)
+        return env;
     std::error_code ec;
     fs::path exe = executablePath.empty() ? fs::read_symlink("/proc/self/exe", ec) : fs::path(executablePath);
     if (!exe.empty()) {
         fs::path installed = exe.parent_path().parent_path() / "share" / "zorvane" / "assets";
-        if (fs::is_directory(installed / "Resources", ec)) return installed.string();
+        if (fs::is_directory(installed / "Resources", ec))
+            return installed.string();
     }
     return ZV_BUILD_ASSETS_DIR;
 }
 
 std::string FindUserData(const std::string& overrideDir) {
-    if (!overrideDir.empty()) return overrideDir;
-    if (const char* env = std::getenv("ZORVANE_DATA_DIR"); env && *env) return env;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/zorvane";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/zorvane";
+    if (!overrideDir.empty())
+        return overrideDir;
+    if (const char* env = std::getenv("ZORVANE_DATA_DIR"); env && *env)
+        return env;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/zorvane";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/zorvane";
     return "zorvane-data";
 }
 }  // namespace
@@ -39,17 +45,23 @@ void Paths::Init(const std::string& executablePath, const std::string& dataDirOv
 }
 
 const std::string& Paths::AssetsFolder() {
-    if (assetsFolder.empty()) assetsFolder = FindAssets({});
+    if (assetsFolder.empty())
+        assetsFolder = FindAssets({});
     return assetsFolder;
 }
 
 const std::string& Paths::UserDataFolder() {
-    if (userDataFolder.empty()) userDataFolder = FindUserData({});
+    if (userDataFolder.empty())
+        userDataFolder = FindUserData({});
     return userDataFolder;
 }
 
-void Paths::SetAssetsFolder(const std::string& folder) { assetsFolder = folder; }
-void Paths::SetUserDataFolder(const std::string& folder) { userDataFolder = folder; }
+void Paths::SetAssetsFolder(const std::string& folder) {
+    assetsFolder = folder;
+}
+void Paths::SetUserDataFolder(const std::string& folder) {
+    userDataFolder = folder;
+}
 
 bool Paths::IsSafeRelative(const std::string& path) {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
@@ -60,8 +72,10 @@ bool Paths::IsSafeRelative(const std::string& path) {
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
         std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "..") return false;
-        if (slash == std::string::npos) break;
+        if (part.empty() || part == "..")
+            return false;
+        if (slash == std::string::npos)
+            break;
         start = slash + 1;
     }
     return true;

@@ -19,19 +19,23 @@ void Random::Seed(uint64_t seed) {
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
+    if (maxExclusive <= minInclusive)
+        return minInclusive;
     std::lock_guard lock(randomMutex);
     std::uniform_int_distribution<int> dist(minInclusive, maxExclusive - 1);
     return dist(Engine());
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
-    if (maxInclusive <= minInclusive) return minInclusive;
+    if (maxInclusive <= minInclusive)
+        return minInclusive;
     std::lock_guard lock(randomMutex);
     std::uniform_real_distribution<double> dist(0.0, 1.0);
     return minInclusive + static_cast<float>(dist(Engine())) * (maxInclusive - minInclusive);
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
 }  // namespace zv

@@ -11,7 +11,9 @@ std::unordered_map<std::type_index, std::string>& Names() {
 }
 }  // namespace
 
-void SetTypeName(std::type_index type, const std::string& name) { Names()[type] = name; }
+void SetTypeName(std::type_index type, const std::string& name) {
+    Names()[type] = name;
+}
 
 const std::string& TypeNameOf(std::type_index type) {
     static const std::string empty;

@@ -6,7 +6,8 @@ namespace zv {
 
 const Touch& Input::GetTouch(int index) {
     static const Touch none{-1, TouchPhase::ENDED, {}, {}};
-    if (index < 0 || index >= touchCount()) return none;
+    if (index < 0 || index >= touchCount())
+        return none;
     return touches_[static_cast<size_t>(index)];
 }
 

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Paths.h"
-#include "engine/core/JsonText.h"
 #include "engine/resources/TypeRegistry.h"
 
 namespace zv {
@@ -30,7 +30,8 @@ std::map<std::string, Resources::Loader>& Loaders() {
 
 bool ReadFile(const fs::path& file, std::string& text) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream out;
     out << in.rdbuf();
     text = out.str();
@@ -49,7 +50,8 @@ std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const Json& doc) {
         return nullptr;
     }
     for (auto& [key, value] : doc.items()) {
-        if (key == "asset") continue;
+        if (key == "asset")
+            continue;
         const FieldInfo* field = TypeRegistry::Get().FindField(*type, key);
         std::string err;
         if (!field) {
@@ -65,7 +67,8 @@ std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const Json& doc) {
     void* object = type->fromAsset(asset.get());
     FieldContext none;
     for (auto& [key, value] : doc.items()) {
-        if (key != "asset") TypeRegistry::Get().FindField(*type, key)->apply(object, value, none);
+        if (key != "asset")
+            TypeRegistry::Get().FindField(*type, key)->apply(object, value, none);
     }
     asset->path = path;
     return asset;
@@ -88,7 +91,8 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
             Log::Error("Resources: ", path, ".json: ", err);
             return nullptr;
         }
-        if (doc->is_object() && doc->contains("asset")) return LoadDataAsset(path, *doc);
+        if (doc->is_object() && doc->contains("asset"))
+            return LoadDataAsset(path, *doc);
         return Template::Parse(path, text);
     }
     std::map<std::string, Resources::Loader> loaders;
@@ -101,7 +105,8 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
         file += extension;
         if (fs::is_regular_file(file, ec)) {
             auto asset = loader(file.string(), path);
-            if (asset) asset->path = path;
+            if (asset)
+                asset->path = path;
             return asset;
         }
     }
@@ -110,7 +115,9 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
 }
 }  // namespace
 
-bool Resources::IsValidPath(const std::string& path) { return Paths::IsSafeRelative(path); }
+bool Resources::IsValidPath(const std::string& path) {
+    return Paths::IsSafeRelative(path);
+}
 
 std::shared_ptr<Asset> Resources::Load(const std::string& path) {
     if (!IsValidPath(path)) {
@@ -120,9 +127,11 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
     }
     std::lock_guard lock(cacheMutex);
     auto it = Cache().find(path);
-    if (it != Cache().end()) return it->second;
+    if (it != Cache().end())
+        return it->second;
     auto asset = LoadUncached(path);
-    if (asset) Cache()[path] = asset;
+    if (asset)
+        Cache()[path] = asset;
     return asset;
 }
 
@@ -150,19 +159,22 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllIn(const std::string& fold
     std::vector<std::pair<std::string, std::string>> found;  // (file name, resource path)
     for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-        if (ec) break;
-        if (!it->is_regular_file(ec)) continue;
+        if (ec)
+            break;
+        if (!it->is_regular_file(ec))
+            continue;
         fs::path rel = fs::relative(it->path(), fs::path(Paths::ResourceRoot()), ec);
         fs::path noExt = rel;
         noExt.replace_extension();
         found.emplace_back(it->path().filename().string(), noExt.generic_string());
     }
     std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](auto& a, auto& b) { return a.second == b.second; }),
-                found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(), [](auto& a, auto& b) { return a.second == b.second; }),
+        found.end());
     for (auto& [name, path] : found) {
-        if (auto asset = Load(path)) out.push_back(asset);
+        if (auto asset = Load(path))
+            out.push_back(asset);
     }
     return out;
 }
@@ -173,17 +185,20 @@ void Resources::RegisterLoader(const std::string& extension, Loader loader) {
 }
 
 bool Resources::Exists(const std::string& path) {
-    if (!IsValidPath(path)) return false;
+    if (!IsValidPath(path))
+        return false;
     fs::path base = fs::path(Paths::ResourceRoot()) / path;
     std::error_code ec;
     fs::path json = base;
     json += ".json";
-    if (fs::is_regular_file(json, ec)) return true;
+    if (fs::is_regular_file(json, ec))
+        return true;
     std::lock_guard lock(cacheMutex);
     for (auto& [extension, loader] : Loaders()) {
         fs::path file = base;
         file += extension;
-        if (fs::is_regular_file(file, ec)) return true;
+        if (fs::is_regular_file(file, ec))
+            return true;
     }
     return false;
 }

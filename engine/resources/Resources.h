@@ -25,7 +25,8 @@ public:
 
 class Resources {
 public:
-    using Loader = std::function<std::shared_ptr<Asset>(const std::string& file, const std::string& resourcePath)>;
+    using Loader =
+        std::function<std::shared_ptr<Asset>(const std::string& file, const std::string& resourcePath)>;
 
     static std::shared_ptr<Asset> Load(const std::string& path);
     template <class T>
@@ -40,7 +41,8 @@ public:
     static std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder) {
         std::vector<std::shared_ptr<T>> out;
         for (auto& asset : LoadAllIn(folder)) {
-            if (auto typed = std::dynamic_pointer_cast<T>(asset)) out.push_back(typed);
+            if (auto typed = std::dynamic_pointer_cast<T>(asset))
+                out.push_back(typed);
         }
         return out;
     }

@@ -84,9 +84,9 @@ GameObject* FieldContext::Node(const Json& value) const {
 void FieldContext::MissingComponent(const GameObject& node, std::type_index wanted) const {
     const std::string& name = TypeNameOf(wanted);
     auto text = [](const std::string* s) { return s ? *s : std::string("?"); };
-    Log::Error("Template ", text(file), ".json, object \"", text(object), "\", field ", text(type), ".", text(field),
-               ": the referenced object \"", node.name, "\" has no ", name.empty() ? std::string(wanted.name()) : name,
-               "; the reference stays empty");
+    Log::Error("Template ", text(file), ".json, object \"", text(object), "\", field ", text(type), ".",
+               text(field), ": the referenced object \"", node.name, "\" has no ",
+               name.empty() ? std::string(wanted.name()) : name, "; the reference stays empty");
 }
 
 std::string JsonKindName(const Json& value) {

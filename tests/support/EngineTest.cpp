@@ -12,9 +12,8 @@ namespace fs = std::filesystem;
 void EngineTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::random_device rd;
-    dataDir = fs::temp_directory_path() /
-              ("zorvane-test-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-               std::to_string(rd()));
+    dataDir = fs::temp_directory_path() / ("zorvane-test-" + std::string(info->test_suite_name()) + "-" +
+                                           info->name() + "-" + std::to_string(rd()));
     fs::create_directories(dataDir);
     log = std::make_unique<LogCapture>();
     // Tests play as development runs: the game's information lines stay on.
@@ -33,12 +32,14 @@ void EngineTest::TearDown() {
 }
 
 void EngineTest::Step(int frames) {
-    for (int i = 0; i < frames; ++i) engine->Frame();
+    for (int i = 0; i < frames; ++i)
+        engine->Frame();
 }
 
 void EngineTest::StepSeconds(double seconds) {
     double end = zv::Time::realtimeSinceStartup + seconds - 1e-9;
-    while (zv::Time::realtimeSinceStartup < end) engine->Frame();
+    while (zv::Time::realtimeSinceStartup < end)
+        engine->Frame();
 }
 
 void EngineTest::StepFixed(int steps) {

@@ -33,7 +33,8 @@ protected:
     template <class Pred>
     bool StepUntil(Pred pred, int maxFrames = 3000) {
         for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
+            if (pred())
+                return true;
             Step();
         }
         return pred();

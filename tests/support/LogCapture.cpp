@@ -9,12 +9,15 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { zv::Log::RemoveSink(sink_); }
+LogCapture::~LogCapture() {
+    zv::Log::RemoveSink(sink_);
+}
 
 std::vector<std::string> LogCapture::Lines() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    for (auto& l : lines_) out.push_back(l.text);
+    for (auto& l : lines_)
+        out.push_back(l.text);
     return out;
 }
 
@@ -22,17 +25,21 @@ std::vector<std::string> LogCapture::Errors() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     for (auto& l : lines_) {
-        if (l.level == zv::LogLevel::ERROR) out.push_back(l.text);
+        if (l.level == zv::LogLevel::ERROR)
+            out.push_back(l.text);
     }
     return out;
 }
 
-bool LogCapture::Contains(const std::string& text) const { return Count(text) > 0; }
+bool LogCapture::Contains(const std::string& text) const {
+    return Count(text) > 0;
+}
 
 int LogCapture::Count(const std::string& text) const {
     std::lock_guard lock(mutex_);
     int n = 0;
-    for (auto& l : lines_) n += l.text.find(text) != std::string::npos ? 1 : 0;
+    for (auto& l : lines_)
+        n += l.text.find(text) != std::string::npos ? 1 : 0;
     return n;
 }
 
