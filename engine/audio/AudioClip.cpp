@@ -53,13 +53,13 @@ bool CheckChunks(std::vector<uint8_t>& bytes, bool& cutShort, std::string& why) 
 }
 
 // Converts interleaved samples of the file's format and rate into floats at the mixer's rate.
-bool Convert(const SDL_AudioSpec& spec, const uint8_t* data, uint32_t size, std::vector<float>& out) {
+bool Convert(const SDL_AudioSpec& wav, const uint8_t* data, uint32_t size, std::vector<float>& out) {
     SDL_AudioCVT cvt;
-    int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
+    int built = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, wav.channels,
                                   AudioMixer::SAMPLE_RATE);
     if (built < 0)
         return false;
-    const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
     size = static_cast<uint32_t>(size - size % frameBytes);
     std::vector<uint8_t> work(static_cast<size_t>(size) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
     std::memcpy(work.data(), data, size);
@@ -111,29 +111,29 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& bytes,
     if (!CheckChunks(file, cutShort, why))
         return fail(why);
     SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* data = nullptr;
     Uint32 size = 0;
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &size))
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &data, &size))
         return fail(std::string("cannot read the WAV (") + SDL_GetError() + ")");
     std::unique_ptr<Uint8, void (*)(Uint8*)> owned(data, [](Uint8* p) { SDL_FreeWAV(p); });
-    if (spec.channels != 1 && spec.channels != 2)
-        return fail("has " + std::to_string(spec.channels) + " channels (1 or 2 play)");
-    if (spec.freq < MIN_SOURCE_RATE || spec.freq > MAX_SOURCE_RATE) {
-        return fail("sample rate " + std::to_string(spec.freq) + " Hz is out of range (" +
+    if (wav.channels != 1 && wav.channels != 2)
+        return fail("has " + std::to_string(wav.channels) + " channels (1 or 2 play)");
+    if (wav.freq < MIN_SOURCE_RATE || wav.freq > MAX_SOURCE_RATE) {
+        return fail("sample rate " + std::to_string(wav.freq) + " Hz is out of range (" +
                     std::to_string(MIN_SOURCE_RATE) + " to " + std::to_string(MAX_SOURCE_RATE) + ")");
     }
-    const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
     if (size < frameBytes)
         return fail("has no samples");
-    const double seconds = static_cast<double>(size / frameBytes) / spec.freq;
+    const double seconds = static_cast<double>(size / frameBytes) / wav.freq;
     if (seconds > MAX_SECONDS) {
         return fail("is " + std::to_string(static_cast<long long>(seconds)) + " s long (at most " +
                     std::to_string(static_cast<int>(MAX_SECONDS)) + " s)");
     }
     if (cutShort)
         Log::Warning("AudioClip ", name, ": data chunk cut short (", size, " bytes kept)");
-    if (spec.format == AUDIO_F32SYS) {
+    if (wav.format == AUDIO_F32SYS) {
         // Out-of-range float samples would turn into infinities in the resampler.
         for (Uint32 at = 0; at + 4 <= size; at += 4) {
             float f;
@@ -143,9 +143,9 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& bytes,
         }
     }
     std::vector<float> samples;
-    if (!Convert(spec, data, size, samples))
+    if (!Convert(wav, data, size, samples))
         return fail(std::string("cannot convert to the mixer's rate (") + SDL_GetError() + ")");
-    return FromSamples(std::move(samples), spec.channels, spec.freq);
+    return FromSamples(std::move(samples), wav.channels, wav.freq);
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWavFile(const std::string& file, const std::string& name) {
