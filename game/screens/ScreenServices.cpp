@@ -17,18 +17,6 @@ std::unique_ptr<ScreenServices>& Installed() {
     return services;
 }
 
-const char* StatusName(ProgressionStatus status) {
-    switch (status) {
-        case ProgressionStatus::START:
-            return "Start";
-        case ProgressionStatus::COMPLETE:
-            return "Complete";
-        case ProgressionStatus::FAIL:
-            return "Fail";
-    }
-    return "?";
-}
-
 std::string ValueText(const EventValue& value) {
     if (const int* i = std::get_if<int>(&value))
         return std::to_string(*i);
@@ -87,7 +75,8 @@ void LoggedScreenServices::ShowRewardedVideo(std::function<void()>, std::functio
 }
 
 void LoggedScreenServices::SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) {
-    Quarvel::Log(std::string("Progression ") + StatusName(status) + " " + Version() + ":" + Joined(parts));
+    Quarvel::Log(std::string("Progression ") + zv::ProgressionStatusName(status) + " " + Version() + ":" +
+                 Joined(parts));
 }
 
 void LoggedScreenServices::SendDesignEvent(const std::string& eventName, float value) {
@@ -156,7 +145,7 @@ void RecordingScreenServices::ShowRewardedVideo(std::function<void()> earned,
 
 void RecordingScreenServices::SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) {
     parts.insert(parts.begin(), Version());
-    calls.push_back({"Progression", StatusName(status), std::move(parts), 0});
+    calls.push_back({"Progression", zv::ProgressionStatusName(status), std::move(parts), 0});
 }
 
 void RecordingScreenServices::SendDesignEvent(const std::string& eventName, float value) {

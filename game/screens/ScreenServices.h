@@ -12,9 +12,12 @@
 #include <variant>
 #include <vector>
 
+#include "engine/platform/Analytics.h"
+
 namespace game {
 
-enum class ProgressionStatus { START, COMPLETE, FAIL };
+// The analytics service's own statuses: Start, Complete, Fail.
+using zv::ProgressionStatus;
 
 // A boxed event value: the level, a coin amount, or a switch.
 using EventValue = std::variant<int, bool, std::string>;

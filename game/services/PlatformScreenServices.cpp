@@ -13,18 +13,6 @@ AdsManager* Ads() {
     GameManager* gm = GameManager::Instance();
     return gm ? gm->adsManager.Get() : nullptr;
 }
-
-zv::ProgressionStatus Status(ProgressionStatus status) {
-    switch (status) {
-        case ProgressionStatus::START:
-            return zv::ProgressionStatus::START;
-        case ProgressionStatus::COMPLETE:
-            return zv::ProgressionStatus::COMPLETE;
-        case ProgressionStatus::FAIL:
-            return zv::ProgressionStatus::FAIL;
-    }
-    return zv::ProgressionStatus::START;
-}
 }  // namespace
 
 void PlatformScreenServices::ShowBanner() {
@@ -55,7 +43,7 @@ void PlatformScreenServices::ShowRewardedVideo(std::function<void()> earned,
 
 void PlatformScreenServices::SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) {
     parts.resize(2);
-    zv::GameAnalytics::Get().ProgressionEvent(Status(status), GameEvents::Version(), parts[0], parts[1]);
+    zv::GameAnalytics::Get().ProgressionEvent(status, GameEvents::Version(), parts[0], parts[1]);
 }
 
 void PlatformScreenServices::SendDesignEvent(const std::string& eventName, float value) {
