@@ -118,4 +118,16 @@ bool BuildScene(zv::Engine& engine, const GameOptions& options) {
     return true;
 }
 
+zv::Routine CreateScreens(UIManager* ui, bool* done) {
+    zv::Routine screens = ui->Preload();
+    co_await screens;
+    if (ResourceManager* resources = ResourceManager::Instance()) {
+        zv::Routine skins = resources->Preload();
+        co_await skins;
+    }
+    zv::Routine init = ui->LoadUIInit();
+    co_await init;
+    *done = true;
+}
+
 }  // namespace game

@@ -3,12 +3,16 @@
 
 #include <string>
 
+#include "engine/core/Routine.h"
+
 namespace zv {
 class Engine;
 class Scene;
 }  // namespace zv
 
 namespace game {
+
+class UIManager;
 
 struct GameOptions {
     // 0: the normal start; otherwise the boot loads this level (the record's
@@ -33,5 +37,11 @@ bool BuildScene(zv::Engine& engine, const GameOptions& options);
 // a light. Stages load into it; BuildScene adds the loading screen and the
 // boot that creates the screens.
 void BuildGameplayScene(zv::Scene& scene);
+
+// The screens as the boot makes them (every screen from its template, the
+// skins preloaded, each screen's Init), without the boot's waits, sounds or
+// stage load: for tools and tests that play a stage without booting. Sets
+// *done at the end.
+zv::Routine CreateScreens(UIManager* ui, bool* done);
 
 }  // namespace game

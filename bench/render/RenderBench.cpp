@@ -16,7 +16,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
 #include <epoxy/gl.h>
+#include "bench/support/PeakMemory.h"
 
 #include "engine/app/Engine.h"
 #include "engine/app/Window.h"
@@ -26,22 +28,8 @@
 
 namespace {
 
-// Peak resident memory since the last ResetPeakMemory(), in MB; getrusage's
-// figure only ever grows over the whole run, so cases would inherit it.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using zvbench::PeakMemoryMB;
+using zvbench::ResetPeakMemory;
 
 constexpr int MOVING_OBJECTS = 10;
 

@@ -20,7 +20,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/GameSetup.h"
-#include "game/data/ResourceManager.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/magnets/Magnet.h"
 #include "game/play/Bomb.h"
@@ -93,22 +92,6 @@ std::string ScheduleJson(const Schedule& s) {
     return out + "]";
 }
 
-namespace {
-// The screens the gameplay state shows (the HUD with its countdown and
-// buttons), created as the boot creates them.
-zv::Routine CreateScreens(game::UIManager* ui, bool* done) {
-    zv::Routine screens = ui->Preload();
-    co_await screens;
-    if (game::ResourceManager* resources = game::ResourceManager::Instance()) {
-        zv::Routine skins = resources->Preload();
-        co_await skins;
-    }
-    zv::Routine init = ui->LoadUIInit();
-    co_await init;
-    *done = true;
-}
-}  // namespace
-
 StageRun::StageRun(const std::string& assets, int level) : assets_(assets), level_(level) {}
 
 StageRun::~StageRun() {
@@ -145,7 +128,8 @@ bool StageRun::Load() {
     }
     engine_->Frame();
     bool screens = false;
-    ui_->StartRoutine(CreateScreens(ui_, &screens));
+    // The screens the gameplay state shows: the HUD with its countdown and buttons.
+    ui_->StartRoutine(game::CreateScreens(ui_, &screens));
     for (int i = 0; i < 600 && !screens; ++i)
         engine_->Frame();
     if (!screens) {

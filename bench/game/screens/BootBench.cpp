@@ -12,27 +12,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/PeakMemory.h"
+
 #include "engine/app/Engine.h"
 #include "game/GameSetup.h"
 #include "game/screens/UIManager.h"
 
 namespace {
 
-// Peak resident memory since the last ResetPeakMemory(), in MB.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using zvbench::PeakMemoryMB;
+using zvbench::ResetPeakMemory;
 
 void BM_BootToMainMenu(benchmark::State& state) {
     namespace fs = std::filesystem;

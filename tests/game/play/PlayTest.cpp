@@ -15,7 +15,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIInputSystem.h"
 #include "game/GameSetup.h"
-#include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
 
 namespace zvtest {
@@ -30,20 +29,6 @@ void PlayTest::SetUp() {
     BuildScene();
 }
 
-namespace {
-zv::Routine LoadScreens(game::UIManager* ui, bool* done) {
-    zv::Routine screens = ui->Preload();
-    co_await screens;
-    if (game::ResourceManager* resources = game::ResourceManager::Instance()) {
-        zv::Routine skins = resources->Preload();
-        co_await skins;
-    }
-    zv::Routine init = ui->LoadUIInit();
-    co_await init;
-    *done = true;
-}
-}  // namespace
-
 void PlayTest::BuildScene() {
     game::BuildGameplayScene(scene());
     gm = game::GameManager::Instance();
@@ -57,7 +42,7 @@ void PlayTest::BuildScene() {
 
 void PlayTest::CreateScreens() {
     bool done = false;
-    ui->StartRoutine(LoadScreens(ui, &done));
+    ui->StartRoutine(game::CreateScreens(ui, &done));
     ASSERT_TRUE(StepUntil([&] { return done; }, 300)) << "the screens are created";
 }
 
