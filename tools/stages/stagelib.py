@@ -21,8 +21,10 @@ DICT = [
     (10, "Prefabs/Stage/ElectroMagnetWeak"),
     (11, "Prefabs/Stage/ElectroMagnetStrong"),
     (12, "Prefabs/Portal"),
+    (13, "Prefabs/Stage/ElectroMagnetRail"),
+    (14, "Prefabs/Stage/ElectroMagnetPush"),
 ]
-MAGNET_KEYS = {"normal": 4, "weak": 10, "strong": 11}
+MAGNET_KEYS = {"normal": 4, "weak": 10, "strong": 11, "rail": 13, "push": 14}
 
 
 def vec(x, y, z):
@@ -62,7 +64,7 @@ class Stage:
     def magnet(self, x, z, kind="normal"):
         """Strong electromagnets stand larger, weak ones smaller."""
         self.magnets += 1
-        size = {"normal": 1.0, "weak": 0.85, "strong": 1.2}[kind]
+        size = {"normal": 1.0, "weak": 0.85, "strong": 1.2, "rail": 1.0, "push": 1.2}[kind]
         return self.add(MAGNET_KEYS[kind], x, 0, z, size, size, size)
 
     def finish(self, x, z, ry=0):
