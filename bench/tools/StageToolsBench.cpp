@@ -14,9 +14,10 @@ void BM_VerifyAllStages(benchmark::State& state) {
     zv::Log::SetConsoleLevel(zv::LogLevel::ERROR);
     int failed = 0;
     for (auto _ : state) {
-        std::vector<stagelab::StageReport> reports;
+        std::vector<int> stages;
         for (int n = 1; n <= 30; ++n)
-            reports.push_back(stagelab::VerifyStage(n, {}));
+            stages.push_back(n);
+        std::vector<stagelab::StageReport> reports = stagelab::VerifyStages(stages, {});
         stagelab::CheckDistinct(reports, "");
         failed = 0;
         for (auto& r : reports)

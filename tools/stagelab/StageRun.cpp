@@ -107,6 +107,10 @@ StageRun::~StageRun() {
 }
 
 bool StageRun::Load() {
+    return Boot() && LoadLevel();
+}
+
+bool StageRun::Boot() {
     std::random_device rd;
     fs::path dir =
         fs::temp_directory_path() / ("zorvane-stagelab-" + std::to_string(rd()) + std::to_string(rd()));
@@ -134,6 +138,16 @@ bool StageRun::Load() {
         engine_->Frame();
     if (!screens) {
         error_ = "the screens were not created";
+        return false;
+    }
+    frames_ = 0;
+    seconds_ = 0.0;
+    return true;
+}
+
+bool StageRun::LoadLevel() {
+    if (!gm_ || !ui_) {
+        error_ = "the engine is not booted";
         return false;
     }
     ui_->SetUIState(game::UISTATE::GAMEPLAY);

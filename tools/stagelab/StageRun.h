@@ -75,8 +75,17 @@ public:
     StageRun(const StageRun&) = delete;
     StageRun& operator=(const StageRun&) = delete;
 
-    // Loads the stage; false with error() set when it did not load.
+    // Loads the stage; false with error() set when it did not load. The
+    // same as Boot() and then LoadLevel().
     bool Load();
+    // The part of a load no stage changes: the engine, the gameplay scene and
+    // its screens. A process forked after it starts exactly where a fresh
+    // load would stand before choosing its stage.
+    bool Boot();
+    // Loads stage `level` into the booted engine (once per engine).
+    bool LoadLevel();
+    void SetLevel(int level) { level_ = level; }
+    int level() const { return level_; }
     const std::string& error() const { return error_; }
 
     int MagnetCount() const;

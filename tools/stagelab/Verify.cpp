@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Paths.h"
+#include "tools/stagelab/Fork.h"
 
 namespace stagelab {
 
@@ -103,7 +104,135 @@ std::string StageReport::Line() const {
     return line;
 }
 
-StageReport VerifyStage(int stage, const VerifyOptions& options) {
+namespace {
+
+nlohmann::json ResultJson(const RunResult& r) {
+    return {{"outcome", static_cast<int>(r.outcome)},
+            {"bombFinished", r.bombFinished},
+            {"timeLeft", r.timeLeft},
+            {"coins", r.coins},
+            {"frames", r.frames},
+            {"seconds", r.seconds},
+            {"taps", r.taps},
+            {"offScreen", r.offScreen},
+            {"tapMissed", r.tapMissed},
+            {"error", r.error}};
+}
+
+RunResult ResultFrom(const nlohmann::json& j) {
+    RunResult r;
+    r.outcome = static_cast<Outcome>(j.at("outcome").get<int>());
+    r.bombFinished = j.at("bombFinished").get<bool>();
+    r.timeLeft = j.at("timeLeft").get<float>();
+    r.coins = j.at("coins").get<int>();
+    r.frames = j.at("frames").get<int>();
+    r.seconds = j.at("seconds").get<double>();
+    r.taps = j.at("taps").get<int>();
+    r.offScreen = j.at("offScreen").get<bool>();
+    r.tapMissed = j.at("tapMissed").get<bool>();
+    r.error = j.at("error").get<std::string>();
+    return r;
+}
+
+nlohmann::json ReportState(const StageReport& r) {
+    return {{"solution", ResultJson(r.solution)},
+            {"ok", r.ok},
+            {"faults", r.faults},
+            {"limit", r.limit},
+            {"magnets", r.magnets},
+            {"characters", r.characters},
+            {"bombs", r.bombs}};
+}
+
+StageReport ReportFrom(int stage, const nlohmann::json& j) {
+    StageReport r;
+    r.stage = stage;
+    r.solution = ResultFrom(j.at("solution"));
+    r.ok = j.at("ok").get<bool>();
+    r.faults = j.at("faults").get<std::vector<std::string>>();
+    r.limit = j.at("limit").get<double>();
+    r.magnets = j.at("magnets").get<int>();
+    r.characters = j.at("characters").get<int>();
+    r.bombs = j.at("bombs").get<int>();
+    return r;
+}
+
+// Plays `schedule` on the stage loaded in `run` in a child process: `run`
+// stays as loaded, for the next schedule.
+RunResult PlayFrom(StageRun& run, const Schedule& schedule, const RunOptions& options) {
+    std::optional<std::string> text = InChild([&] { return ResultJson(run.Run(schedule, options)).dump(); });
+    nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!doc.is_object()) {
+        RunResult r;
+        r.error = "the process playing the stage ended without a result";
+        return r;
+    }
+    return ResultFrom(doc);
+}
+
+// The checks on a loaded stage; each run starts from the loaded state.
+void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution) {
+    int stage = rep.stage;
+    auto fault = [&rep](const std::string& why) {
+        rep.ok = false;
+        rep.faults.push_back(why);
+    };
+    // The stored solution, through the touch path.
+    rep.magnets = run.MagnetCount();
+    rep.characters = run.Characters();
+    rep.bombs = run.Bombs();
+    rep.limit = run.TimeLimit();
+    rep.solution = PlayFrom(run, solution, {});
+    if (!rep.solution.error.empty())
+        fault("solution: " + rep.solution.error);
+    else if (rep.solution.outcome != Outcome::Win)
+        fault(std::string("the solution ends in ") + OutcomeName(rep.solution.outcome));
+    if (rep.solution.offScreen)
+        fault("the solution taps an electromagnet off screen");
+    if (rep.solution.tapMissed)
+        fault("a tap of the solution did not switch its electromagnet");
+    if (solution.empty())
+        fault("no stored solution");
+    // From stage 10 on the countdown is felt: the solution uses 40-80% of it.
+    if (stage >= 10 && rep.solution.outcome == Outcome::Win && rep.limit > 0.0) {
+        double used = 1.0 - rep.solution.timeLeft / rep.limit;
+        if (used < 0.4 || used > 0.8)
+            fault("the solution uses " + Fixed(used * 100.0, 0) + "% of the countdown (want 40-80%)");
+    }
+    if (rep.magnets == 0) {
+        fault("no electromagnet");
+        return;
+    }
+
+    RunOptions idle;
+    idle.maxSeconds = 120.0;
+    RunResult nothing = PlayFrom(run, {}, idle);
+    if (nothing.outcome == Outcome::Win)
+        fault("doing nothing wins");
+
+    bool bombLost = false;
+    // Every electromagnet on from the start and kept on.
+    Schedule all;
+    for (int i = 0; i < rep.magnets; ++i)
+        all.push_back({i, 0.0});
+    RunResult allOn = PlayFrom(run, all, {});
+    bombLost |= allOn.bombFinished;
+    if (stage >= 4 && allOn.outcome == Outcome::Win)
+        fault("every electromagnet on from the start wins");
+    if (rep.magnets > 1) {
+        for (int i = 0; i < rep.magnets; ++i) {
+            RunResult alone = PlayFrom(run, {{i, 0.0}}, {});
+            bombLost |= alone.bombFinished;
+            if (stage >= 4 && alone.outcome == Outcome::Win)
+                fault("electromagnet " + std::to_string(i) + " alone from the start wins");
+        }
+    }
+    if (rep.bombs > 0 && !bombLost)
+        fault("no simple schedule brings a bomb to the finish");
+}
+
+// One stage on a booted engine, which is left booted for the next.
+StageReport VerifyBooted(StageRun& booted, int stage, const VerifyOptions& options) {
     StageReport rep;
     rep.stage = stage;
     auto fault = [&rep](const std::string& why) {
@@ -130,67 +259,50 @@ StageReport VerifyStage(int stage, const VerifyOptions& options) {
         }
     }
 
-    // The stored solution, through the touch path.
-    {
-        StageRun run(options.assets, stage);
-        if (!run.Load()) {
-            fault(run.error());
-            rep.solution.error = run.error();
-            return rep;
+    // The stage loads in a child; each check forks from that child in turn.
+    std::optional<std::string> text = InChild([&] {
+        booted.SetLevel(stage);
+        if (!booted.LoadLevel()) {
+            rep.ok = false;
+            rep.faults.push_back(booted.error());
+            rep.solution.error = booted.error();
+        } else {
+            CheckLoaded(booted, rep, solution);
         }
-        rep.magnets = run.MagnetCount();
-        rep.characters = run.Characters();
-        rep.bombs = run.Bombs();
-        rep.limit = run.TimeLimit();
-        rep.solution = run.Run(solution);
-        if (!rep.solution.error.empty())
-            fault("solution: " + rep.solution.error);
-        else if (rep.solution.outcome != Outcome::Win)
-            fault(std::string("the solution ends in ") + OutcomeName(rep.solution.outcome));
-        if (rep.solution.offScreen)
-            fault("the solution taps an electromagnet off screen");
-        if (rep.solution.tapMissed)
-            fault("a tap of the solution did not switch its electromagnet");
-        if (solution.empty())
-            fault("no stored solution");
-        // From stage 10 on the countdown is felt: the solution uses 40-80% of it.
-        if (stage >= 10 && rep.solution.outcome == Outcome::Win && rep.limit > 0.0) {
-            double used = 1.0 - rep.solution.timeLeft / rep.limit;
-            if (used < 0.4 || used > 0.8)
-                fault("the solution uses " + Fixed(used * 100.0, 0) + "% of the countdown (want 40-80%)");
-        }
-    }
-    if (rep.magnets == 0) {
-        fault("no electromagnet");
+        return ReportState(rep).dump();
+    });
+    nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!doc.is_object()) {
+        fault("the process checking the stage ended without a report");
+        rep.solution.error = "no report";
         return rep;
     }
+    return ReportFrom(stage, doc);
+}
 
-    RunOptions idle;
-    idle.maxSeconds = 120.0;
-    RunResult nothing = PlayStage(options.assets, stage, {}, idle);
-    if (nothing.outcome == Outcome::Win)
-        fault("doing nothing wins");
-
-    bool bombLost = false;
-    // Every electromagnet on from the start and kept on.
-    Schedule all;
-    for (int i = 0; i < rep.magnets; ++i)
-        all.push_back({i, 0.0});
-    RunResult allOn = PlayStage(options.assets, stage, all);
-    bombLost |= allOn.bombFinished;
-    if (stage >= 4 && allOn.outcome == Outcome::Win)
-        fault("every electromagnet on from the start wins");
-    if (rep.magnets > 1) {
-        for (int i = 0; i < rep.magnets; ++i) {
-            RunResult alone = PlayStage(options.assets, stage, {{i, 0.0}});
-            bombLost |= alone.bombFinished;
-            if (stage >= 4 && alone.outcome == Outcome::Win)
-                fault("electromagnet " + std::to_string(i) + " alone from the start wins");
-        }
-    }
-    if (rep.bombs > 0 && !bombLost)
-        fault("no simple schedule brings a bomb to the finish");
+StageReport BootFailed(int stage, const std::string& error) {
+    StageReport rep;
+    rep.stage = stage;
+    rep.ok = false;
+    rep.faults.push_back(error);
+    rep.solution.error = error;
     return rep;
+}
+
+}  // namespace
+
+StageReport VerifyStage(int stage, const VerifyOptions& options) {
+    return VerifyStages({stage}, options).front();
+}
+
+std::vector<StageReport> VerifyStages(const std::vector<int>& stages, const VerifyOptions& options) {
+    std::vector<StageReport> reports;
+    // One boot for every stage: each stage loads in a process forked from it.
+    StageRun booted(options.assets, stages.empty() ? 1 : stages.front());
+    bool ok = booted.Boot();
+    for (int stage : stages)
+        reports.push_back(ok ? VerifyBooted(booted, stage, options) : BootFailed(stage, booted.error()));
+    return reports;
 }
 
 void CheckDistinct(std::vector<StageReport>& reports, const std::string& assets) {

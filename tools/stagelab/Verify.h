@@ -37,6 +37,10 @@ std::string ReadStageFile(const std::string& assets, int stage, std::string& err
 std::string ObjectListKey(const std::string& stageText);
 
 StageReport VerifyStage(int stage, const VerifyOptions& options);
+// Several stages on one booted engine: each stage loads in a process forked
+// from it and each check plays in a process forked from the loaded stage, so
+// every run starts from the state a fresh load gives.
+std::vector<StageReport> VerifyStages(const std::vector<int>& stages, const VerifyOptions& options);
 // Adds a fault to every stage whose object list equals an earlier one's.
 void CheckDistinct(std::vector<StageReport>& reports, const std::string& assets);
 

@@ -50,11 +50,12 @@ int main(int argc, char** argv) {
     if (quiet || json)
         zv::Log::SetConsoleLevel(zv::LogLevel::ERROR);
 
-    std::vector<stagelab::StageReport> reports;
+    std::vector<int> stages;
     int first = only ? only : 1;
     int last = only ? only : game::GameManager::MAX_STAGE;
     for (int n = first; n <= last; ++n)
-        reports.push_back(stagelab::VerifyStage(n, options));
+        stages.push_back(n);
+    std::vector<stagelab::StageReport> reports = stagelab::VerifyStages(stages, options);
     if (!only)
         stagelab::CheckDistinct(reports, assets);
     bool ok = true;
