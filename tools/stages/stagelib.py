@@ -67,8 +67,9 @@ class Stage:
         size = {"normal": 1.0, "weak": 0.85, "strong": 1.2, "rail": 1.0, "push": 1.2}[kind]
         return self.add(MAGNET_KEYS[kind], x, 0, z, size, size, size)
 
-    def finish(self, x, z, ry=0):
-        return self.add(5, x, 0, z, ry=ry)
+    def finish(self, x, z, ry=0, sx=1):
+        """sx narrows (or widens) the 4-wide finish."""
+        return self.add(5, x, 0, z, sx=sx, ry=ry)
 
     def coin(self, x, z):
         return self.add(6, x, 0, z)

@@ -108,33 +108,6 @@ def gate_round(s, m=1):
     s.magnet(-4.3 * m, 10.5)
 
 
-# 5: the weight gate - only a strong electromagnet moves a bomb.
-s = stage(5, "Bombs are heavy: only the strong electromagnet drags them", 50, ["KING_BLUE"])
-around(s, 1)
-s.kibbo(0, 0)
-s.bomb(0, 8.2)
-s.magnet(2.5, 14, "strong")
-corner_portal(s, 3.6)
-
-# 6: the portal gate - coast through with every electromagnet off.
-s = stage(6, "The portal's gate lets a body through only while every electromagnet is off", 45, ["PUNKBOY_GREEN"])
-gate(s)
-s.kibbo(0, 0)
-s.coin(0, 2.5)
-
-# 7: round the block, mirrored, with two characters.
-s = stage(7, "Round the block, mirrored: the other end", 45)
-around(s, -1, extra_coins=[(3.5, 2.5)])
-s.kibbo(0, 0)
-corner_portal(s)
-
-# 8: coins worth a detour: the way round the far end of the block collects them.
-s = stage(8, "Coins worth a detour", 45)
-around(s, 1, extra_coins=[(-4.2, 2), (-4.2, 3.6), (-3.2, 8.2), (-1.6, 9.2)])
-s.kibbo(0.5, -0.5)
-corner_portal(s, 3.6)
-
-
 def dimmer(s, m=1, bomb=True, coins=()):
     """The character must slip past the bomb: the strong electromagnet alone
     drags the bomb home, with the other one on as well it only pulls the
@@ -151,120 +124,218 @@ def dimmer(s, m=1, bomb=True, coins=()):
         s.coin(x * m, z)
 
 
-# 9: the dimmer.
-s = stage(9, "Two electromagnets on at once pull weaker: the strong one then leaves the bomb", 45)
+# 5: pushing with a like pole: the push magnet drives the character away
+# from itself, but only while a pulling one is on.
+s = stage(5, "Like poles push: the push magnet works while a pulling one is on", 45, ["BOY_RED"])
+s.course()
+s.kibbo(0, 3.5)
+s.block(0.5, 7, 5, 0.6)
+s.coin(-4.4, 8.5)
+s.finish(-3, 12)
+s.magnet(-4.3, 3.5)
+s.magnet(0, -2.5, "push")
+corner_portal(s, 3.6)
+
+# 6: the weight gate - only a strong electromagnet moves a bomb.
+s = stage(6, "Bombs are heavy: only the strong electromagnet drags them", 50, ["KING_BLUE"])
+around(s, 1)
+s.kibbo(0, 0)
+s.bomb(0, 8.2)
+s.magnet(2.5, 14, "strong")
+corner_portal(s, 3.6)
+
+# 7: the dimmer.
+s = stage(7, "Two electromagnets on at once pull weaker: the strong one then leaves the bomb", 45,
+          ["STUDENT_GREEN"])
 dimmer(s)
 corner_portal(s)
 
-# 10: the portal gate with a bomb waiting behind it.
-s = stage(10, "Through the gate, past the bomb", 40)
-gate(s, 1, gate_z=4.5, finish_x=1.5)
-s.kibbo(0, -1)
-s.bomb(-2.5, 7.5)
-s.coin(1, 7)
-
-# Later stages combine the ideas; each has its own layout of the same parts.
-s = stage(11, "Weight gate, mirrored: the strong one on the left", 45)
-around(s, -1, extra_coins=[(3.4, 3.2)])
+# 8: the null rail - two one-coil magnets pull a character onto the line
+# between them; the third one, listed last, outweighs them both.
+s = stage(8, "Two rail magnets together pull straight between them", 45, ["BEAR"])
+s.course()
 s.kibbo(0, 0)
-s.bomb(0, 8.2)
-s.magnet(-2.5, 14, "strong")
+s.coin(0, 4)
+s.finish(0, 9)
+s.magnet(-4.3, 9, "rail")
+s.magnet(4.3, 9, "rail")
+s.magnet(4.3, 0.5)
 corner_portal(s)
 
-s = stage(12, "The gate, finish to the left", 40)
-gate(s, -1, gate_z=4.5, finish_x=1.5)
-s.kibbo(0, -1)
-s.coin(0, 1.5); s.coin(-1.2, 7.2)
+# 9: the portal gate - coast through with every electromagnet off.
+s = stage(9, "The portal's gate lets a body through only while every electromagnet is off", 45, ["PUNKBOY_GREEN"])
+gate(s)
+s.kibbo(0, 0)
+s.coin(0, 2.5)
 
-s = stage(13, "The dimmer with two characters", 45)
-dimmer(s, -1, coins=[(-2, 2), (3.2, 8.5)])
-s.kibbo(3, -1.5)
+# 10: coins worth a detour: the way round the far end of the block collects them.
+s = stage(10, "Coins worth a detour", 45, ["KING_BLUE"])
+around(s, 1, extra_coins=[(-4.2, 2), (-4.2, 3.6), (-3.2, 8.2), (-1.6, 9.2)])
+s.kibbo(0.5, -0.5)
 corner_portal(s, 3.6)
 
-s = stage(14, "Round the block with weak electromagnets: slow, and the clock runs", 45)
+
+def shut_gate(s, m=1, finish_z=12.5, rail_z=6.0):
+    """Two rail magnets speed the character straight at the portal's gate;
+    it passes only coasting with every electromagnet off at once (the
+    shutdown button: one switched off before the other turns it into the
+    wall), then the third one pulls it home."""
+    s.course()
+    s.portal(0, 4)
+    s.wall(-3.1, 4, 3.8, 0.5)
+    s.wall(3.1, 4, 3.8, 0.5)
+    s.finish(0, finish_z)
+    s.magnet(-4.3, rail_z, "rail")
+    s.magnet(4.3, rail_z, "rail")
+    s.magnet(0, finish_z + 3.5)
+
+
+def pocket(s, m=1, kind="normal"):
+    """The character sits in a pocket open towards the start: every pull
+    holds it against a side, only the push from behind the pocket's end
+    drives it out; then the pull alone takes it round to the finish."""
+    s.course()
+    s.wall(-1.2 * m, 8, 0.4, 4.4)
+    s.wall(1.2 * m, 8, 0.4, 4.4)
+    s.wall(0, 10.4, 2.8, 0.4)
+    s.kibbo(0, 8.8)
+    s.finish(3.25 * m, 7.5, sx=0.8)
+    s.magnet(4.3 * m, 9.5, kind)
+    s.magnet(0, 14.5, "push")
+
+
+def rail_round(s, m=1):
+    """A block stands on the straight way between the rail magnets' line and
+    the start: one rail magnet alone pulls the character past its end, both
+    together then draw it along the line into the finish."""
+    s.course()
+    s.kibbo(-1.5 * m, -1)
+    s.block(0.8 * m, 4, 6, 0.6)
+    s.finish(-1.2 * m, 10)
+    s.magnet(-4.3 * m, 10, "rail")
+    s.magnet(4.3 * m, 10, "rail")
+    s.magnet(-4.3 * m, 1.5)
+
+
+def push_gate(s, m=1):
+    """The push magnet drives the character at the gate while the weak one
+    keeps the characters' magnets live; the shutdown lets it coast through,
+    the weak one then pulls it home."""
+    s.course()
+    s.portal(0, 5)
+    s.wall(-3.1, 5, 3.8, 0.5)
+    s.wall(3.1, 5, 3.8, 0.5)
+    s.finish(2 * m, 11.5)
+    s.magnet(4.3 * m, 14.5, "weak")
+    s.magnet(0, -3, "push")
+
+
+# 11: the shutdown button as a tool: both rail magnets off at the same moment.
+s = stage(11, "The shutdown button switches every electromagnet off at once", 45, ["STUDENT_GREEN"])
+shut_gate(s)
+s.kibbo(0, -2.5)
+s.coin(0, 2)
+
+# 12: a countdown that presses: weak electromagnets are slow.
+s = stage(12, "Round the block with weak electromagnets: slow, and the clock runs", 45, ["KING_BLUE"])
 around(s, 1, block_z=5.5, finish_z=10.5, side_z=7, extra_coins=[(-4.2, 5)], kind="weak")
 s.kibbo(0, 0)
 corner_portal(s, 3.6)
 
-s = stage(15, "The gate with two bombs behind it", 40)
-gate(s, 1, gate_z=4.5, finish_x=1.5)
-s.kibbo(0, -1)
-s.bomb(-2.5, 7.5); s.bomb(4.2, 5.4)
-
-s = stage(16, "The dimmer without a coin to spare", 45)
-dimmer(s, 1, coins=[(-3, 3.2), (2.5, 9)])
+s = stage(13, "The dimmer with two characters", 45, ["BEAR", "KING_BLUE"])
+dimmer(s, -1, coins=[(-2, 2), (3.2, 8.5)])
+s.kibbo(3, -1.5)
 corner_portal(s, 3.6)
 
-s = stage(17, "Through the gate, then round the block", 45)
-gate_round(s, 1)
-s.kibbo(0, -2.5)
-s.coin(0, 4.5); s.coin(-3.6, 12)
+s = stage(14, "Out of the pocket: push, then pull round", 45, ["VIKING_RED"])
+pocket(s, 1)
+s.coin(0, 5.5); s.coin(3.3, 4)
+corner_portal(s)
 
-s = stage(18, "Through the gate and round, started to the left", 40)
-gate_round(s, 1)
-s.kibbo(-0.3, -2.5)
-s.coin(-0.2, 0); s.coin(-4, 10.5); s.coin(-1, 12.6)
-
-s = stage(19, "Weight gate with the bomb to one side", 45)
+s = stage(15, "Weight gate with the bomb to one side", 45, ["BEAR"])
 around(s, 1, extra_coins=[(-3.6, 3.5), (-2.4, 8.4)])
 s.kibbo(0.5, 0)
 s.bomb(1, 8.2)
 s.magnet(2.5, 14, "strong")
 corner_portal(s, 3.6)
 
-s = stage(20, "Through the gate and round the right end, coins by the wall", 40)
-gate_round(s, -1)
-s.kibbo(0.3, -2.5)
-s.coin(4.2, 8); s.coin(4.2, 11); s.coin(0, 4)
+s = stage(16, "Round the block on one rail magnet, then along the line", 45, ["KING_BLUE"])
+rail_round(s, 1)
+s.coin(-4, 4); s.coin(2, 10)
+corner_portal(s, 3.6)
 
-s = stage(21, "The dimmer, the bomb nearer home", 45)
-dimmer(s, 1, coins=[(4, 6)])
-s.bomb(3.5, 12.5)
-corner_portal(s)
+s = stage(17, "Through the gate, then round the block", 45, ["PUNKBOY_GREEN"])
+gate_round(s, 1)
+s.kibbo(0, -2.5)
+s.coin(0, 4.5); s.coin(-3.6, 12)
 
-s = stage(22, "Weak electromagnets round the right end, coins on the way", 45)
+s = stage(18, "The push drives the character at the gate; shut down to coast through", 45, ["BOY_RED"])
+push_gate(s, 1)
+s.kibbo(0, 0)
+s.coin(0, 3)
+corner_portal(s, 3.6)
+
+s = stage(19, "Weak electromagnets round the right end, coins on the way", 45, ["BOY_RED"])
 around(s, -1, block_z=5, finish_z=10, side_z=6.5, extra_coins=[(4.2, 2.2), (3.2, 8), (1.8, 9.2)], kind="weak")
 s.kibbo(-0.5, -0.5)
 corner_portal(s, -3.6, -3)
 
-s = stage(23, "Through the gate and round, a coin behind the block", 40)
-gate_round(s, 1)
-s.kibbo(0.3, -2.5)
-s.coin(0, 10.2); s.coin(-3.8, 7)
+s = stage(20, "Shut down at the gate, with a bomb waiting behind it", 45, ["BEAR"])
+shut_gate(s, finish_z=12.5)
+s.kibbo(0.5, -2.5)
+s.bomb(-3, 15.5)
+s.coin(1.5, 9)
 
-s = stage(24, "Weight gate, the bomb right before the finish", 45)
+s = stage(21, "Out of the pocket on the left, coins below it", 45, ["STUDENT_GREEN"])
+pocket(s, -1)
+s.coin(-0.5, 4.5); s.coin(-3.3, 5)
+corner_portal(s, 3.6)
+
+s = stage(22, "The dimmer with coins on both sides", 45, ["KING_BLUE"])
+dimmer(s, -1, coins=[(-4, 1.5), (-1.5, 9.5), (2, 12.5)])
+corner_portal(s)
+
+s = stage(23, "Round the block on the right rail magnet", 45, ["VIKING_RED"])
+rail_round(s, -1)
+s.coin(4, 4); s.coin(-2, 10); s.coin(0, 7)
+corner_portal(s)
+
+s = stage(24, "Weight gate, the bomb right before the finish", 45, ["VIKING_RED"])
 around(s, -1, extra_coins=[(-2.8, 2.2)])
 s.kibbo(-0.5, 0)
 s.bomb(-0.8, 8.3)
 s.magnet(-2.5, 14, "strong")
 corner_portal(s, 3.6, -3)
 
-s = stage(25, "Through the gate and round the right end, started low", 40)
-gate_round(s, -1)
-s.kibbo(-0.3, -2.8)
-s.coin(3.5, 6); s.coin(2.5, 12.5)
-
-s = stage(26, "The dimmer with coins on both sides", 45)
-dimmer(s, -1, coins=[(-4, 1.5), (-1.5, 9.5), (2, 12.5)])
-corner_portal(s)
-
-s = stage(27, "Through the gate, then round the right end", 45)
-gate_round(s, -1)
-s.kibbo(0, -2.5)
-s.coin(3.6, 12); s.coin(1.5, 14.5)
-
-s = stage(28, "Through the gate and round: the last gate", 40)
+s = stage(25, "Through the gate and round: coins on the way", 40, ["BOY_RED"])
 gate_round(s, 1)
 s.kibbo(0, -3)
 s.coin(0, 1); s.coin(0, 3); s.coin(-3.6, 9)
 
-s = stage(29, "The dimmer, the character started high", 45)
-dimmer(s, 1, coins=[(-3.5, 2.5)])
-s.bomb(-3.8, 12)
+s = stage(26, "Push through the gate, the finish on the left", 45, ["PUNKBOY_GREEN"])
+push_gate(s, -1)
+s.kibbo(-0.3, 0)
+s.coin(-1, 8); s.coin(-2.5, 10)
+corner_portal(s, 3.6)
+
+s = stage(27, "Shut down at the gate with two characters", 45, ["KING_BLUE", "BEAR"])
+shut_gate(s, finish_z=12)
+s.kibbo(-0.6, -2.5); s.kibbo(0.6, -2.5)
+s.coin(0, 0.5)
+
+s = stage(28, "Out of the pocket with a weak pull: the clock runs", 45, ["BOY_RED"])
+pocket(s, 1, "weak")
+s.coin(4, 3)
+corner_portal(s)
+
+s = stage(29, "Round the block on a rail magnet, a bomb on the line", 45, ["STUDENT_GREEN"])
+rail_round(s, 1)
+s.bomb(2.5, 10.3)
+s.coin(-4, 3)
 corner_portal(s, 3.6)
 
 # 30: the last stage: the weight gate with a second bomb.
-s = stage(30, "Everything at once: round the block past two bombs", 40)
+s = stage(30, "Everything at once: round the block past two bombs", 40, ["VIKING_RED"])
 around(s, 1, extra_coins=[(-4.2, 3), (-3, 8.5), (-1.5, 9.3)])
 s.kibbo(0, 0)
 s.bomb(0, 8.2); s.bomb(4, 12)

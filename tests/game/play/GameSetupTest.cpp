@@ -89,12 +89,7 @@ TEST_F(TestLevelTest, WinningTheAskedLevelStoresTheSavedLevelPlusOne) {
     EXPECT_EQ(ui->Level(), SAVED_LEVEL);
     ASSERT_TRUE(TapButton(ui->uiMainMenu->play.Get()));
     ASSERT_TRUE(StepUntil([this] { return ui->currState == game::UISTATE::GAMEPLAY; }, 60));
-    auto electros = ElectroMagnets();
-    for (auto [index, seconds] : StoredSolution(ASKED_LEVEL)) {
-        ASSERT_LT(static_cast<size_t>(index), electros.size());
-        TapElectroMagnet(*electros[static_cast<size_t>(index)]);
-        StepSeconds(seconds);
-    }
+    PlayStoredSolution(ASKED_LEVEL);
     ASSERT_TRUE(StepUntil([this] { return ui->currState == game::UISTATE::WIN; }, 30 * 30));
 
     std::ifstream in(dataDir / zv::FilePlayerPrefsStorage::FILE_NAME);

@@ -1,5 +1,8 @@
 #include "tests/game/play/PlayTest.h"
 
+#include "game/play/UIGameplay.h"
+#include "game/screens/UIManager.h"
+
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -166,6 +169,23 @@ void PlayTest::TapWorld(const glm::vec3& world, int fingerId) {
     Tap({p.x, p.y}, fingerId);
 }
 
+void PlayTest::PlayStoredSolution(int level) {
+    auto taps = StoredSolution(level);
+    ASSERT_FALSE(taps.empty()) << "stage " << level << " has no stored solution";
+    auto electros = ElectroMagnets();
+    for (auto [index, seconds] : taps) {
+        if (index == SHUTDOWN_STEP) {
+            ASSERT_TRUE(ui && ui->uiGameplay && TapButton(ui->uiGameplay->shutdown.Get()))
+                << "the shutdown button can be tapped";
+            Step(2);
+        } else {
+            ASSERT_LT(static_cast<size_t>(index), electros.size());
+            TapElectroMagnet(*electros[static_cast<size_t>(index)]);
+        }
+        StepSeconds(seconds);
+    }
+}
+
 void PlayTest::TapElectroMagnet(game::ElectroMagnet& electro, int fingerId) {
     TapWorld(electro.transform().position() + glm::vec3(0.0f, 0.75f, 0.0f), fingerId);
     Step(2);
@@ -235,8 +255,16 @@ std::vector<std::pair<int, double>> StoredSolution(int level) {
     std::vector<std::pair<int, double>> taps;
     if (doc.is_discarded() || !doc.contains("solution"))
         return taps;
-    for (auto& step : doc["solution"])
-        taps.emplace_back(step[0].get<int>(), step[1].get<double>());
+    for (auto& step : doc["solution"]) {
+        if (!step.is_array() || step.size() != 2 || !step[1].is_number())
+            return {};
+        int index = step[0] == "shutdown"         ? SHUTDOWN_STEP
+                    : step[0].is_number_integer() ? step[0].get<int>()
+                                                  : -2;
+        if (index < SHUTDOWN_STEP)
+            return {};
+        taps.emplace_back(index, step[1].get<double>());
+    }
     return taps;
 }
 

@@ -19,18 +19,11 @@ class PlayThroughTest : public PlayTest, public ::testing::WithParamInterface<in
 
 TEST_P(PlayThroughTest, StoredTouchesAloneBringEveryCharacterHome) {
     int level = GetParam();
-    auto taps = StoredSolution(level);
-    ASSERT_FALSE(taps.empty()) << "stage " << level << " has no stored solution";
     ui->userData.level = level;
     ASSERT_TRUE(LoadLevel(level));
     ASSERT_GE(gm->kibbos.size(), 1u);
-    auto electros = ElectroMagnets();
     float limit = ui->timer;
-    for (auto [index, seconds] : taps) {
-        ASSERT_LT(static_cast<size_t>(index), electros.size());
-        TapElectroMagnet(*electros[static_cast<size_t>(index)]);
-        StepSeconds(seconds);
-    }
+    PlayStoredSolution(level);
     ASSERT_TRUE(StepUntil([this] { return ui->isWin; }, 30 * 30)) << "won within 30 s";
     EXPECT_EQ(ui->kibboWinCounter, ui->kibboLength);
     EXPECT_FALSE(ui->isLose);

@@ -59,12 +59,7 @@ protected:
         gm->LoadStage(LEVEL);
         Step(LOAD_FRAMES);
         ASSERT_FALSE(gm->isLoading()) << "the stage is ready a fixed number of frames after the load starts";
-        auto electros = ElectroMagnets();
-        for (auto [index, seconds] : StoredSolution(LEVEL)) {
-            ASSERT_LT(static_cast<size_t>(index), electros.size());
-            TapElectroMagnet(*electros[static_cast<size_t>(index)]);
-            StepSeconds(seconds);
-        }
+        PlayStoredSolution(LEVEL);
         Step(TAIL_FRAMES);
     }
 };

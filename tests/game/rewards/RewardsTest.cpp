@@ -695,11 +695,7 @@ protected:
     int PlayToWin() {
         const int level = ui->Level();
         EXPECT_TRUE(LoadLevel(level));
-        auto electros = ElectroMagnets();
-        for (auto [index, seconds] : StoredSolution(level)) {
-            TapElectroMagnet(*electros.at(static_cast<size_t>(index)));
-            StepSeconds(seconds);
-        }
+        PlayStoredSolution(level);
         int picked = ui->tempCoins;
         for (int i = 0; i < 900 && ui->currState != UISTATE::WIN; ++i) {
             picked = ui->tempCoins;

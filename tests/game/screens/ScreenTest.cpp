@@ -69,12 +69,7 @@ void ScreenTest::PlayLevel(int level) {
 }
 
 void ScreenTest::WinByTaps(int level) {
-    auto electros = ElectroMagnets();
-    for (auto [index, seconds] : StoredSolution(level)) {
-        ASSERT_LT(static_cast<size_t>(index), electros.size());
-        TapElectroMagnet(*electros[static_cast<size_t>(index)]);
-        StepSeconds(seconds);
-    }
+    PlayStoredSolution(level);
     ASSERT_TRUE(StepUntil([this] { return ui->isWin; }, 30 * 30)) << "level " << level << " is won";
 }
 
