@@ -8,8 +8,15 @@ ElectroMagnet/*.png). The materials sample a small patch of each atlas
                                  off: (0.99, 0.42); MAGNET_2 off (0.28, 0)
   poles (otherMat)               on: (0, 0)   off: (0.2, 0.2)
 
+The push electromagnet (north poles, shown by PushShow) has two lit looks of
+its own: armed, waiting for a pull (coil and body (0.25, 0.7), poles
+(0.5, 0.5)), and pushing (coil and body (0.6, 0.85), poles (0.75, 0.75));
+its off look is everyone's.
+
 (offsets taken modulo 1). Each "on" patch is bright and boldly striped, each
-"off" patch dark and plain, so the state reads without colour too.
+"off" patch dark and plain, so the state reads without colour too. The armed
+patch is dim with sparse lines; the pushing patch bright with bold
+chevrons.
 """
 import os
 import struct
@@ -38,6 +45,18 @@ def inside(u, v, u0, v0, w=0.12):
     return du < w and dv < w
 
 
+def lit(u, v, stripe_axis, pattern):
+    """Whether a texel of a lit patch is on a bright line."""
+    t = (u if stripe_axis == "u" else v) * SIZE
+    if pattern == "sparse":
+        return (int(t) // 3) % 3 == 0
+    if pattern == "chevron":
+        # V shapes that open along the other axis: outward arrows.
+        a = (v if stripe_axis == "u" else u) * SIZE
+        return (int(t + abs((a % 12) - 6)) // 3) % 2 == 0
+    return (int(t) // 4) % 2 == 0
+
+
 def atlas(base_off, on_looks, off_at, stripe_axis):
     rows = []
     for y in range(SIZE):
@@ -47,11 +66,13 @@ def atlas(base_off, on_looks, off_at, stripe_axis):
         for x in range(SIZE):
             u = (x + 0.5) / SIZE
             c = (120, 120, 128)
-            for (u0, v0), colour in on_looks:
+            for look in on_looks:
+                (u0, v0), colour = look[0], look[1]
+                pattern = look[2] if len(look) > 2 else "stripes"
                 if inside(u, v, u0, v0):
-                    t = (u if stripe_axis == "u" else v) * SIZE
-                    bright = (int(t) // 4) % 2 == 0
-                    c = colour if bright else tuple(int(k * 0.45) for k in colour)
+                    dark = {"sparse": 0.62, "chevron": 0.6}.get(pattern, 0.45)
+                    bright = lit(u, v, stripe_axis, pattern)
+                    c = colour if bright else tuple(int(k * dark) for k in colour)
             for (u0, v0) in off_at:
                 if inside(u, v, u0, v0):
                     c = base_off
@@ -65,8 +86,13 @@ out = os.path.join(here, "..", "..", "assets", "Resources", "Textures", "Electro
 os.makedirs(out, exist_ok=True)
 ON = [((0.0, 0.0), (255, 214, 90)),     # MAGNET_1 and MAGNET_2: hot yellow
       ((0.81, 0.59), (120, 235, 255)),  # MAGNET_3: electric cyan
-      ((0.53, 0.21), (200, 255, 120))]  # MAGNET_4: lime
+      ((0.53, 0.21), (200, 255, 120)),  # MAGNET_4: lime
+      ((0.25, 0.70), (215, 200, 215), "sparse"),   # push, armed
+      ((0.60, 0.85), (255, 245, 235), "chevron")]  # push, pushing
 OFF = [(0.99, 0.42), (0.28, 0.0)]
+POLE_ON = [((0.0, 0.0), (255, 250, 235)),
+           ((0.5, 0.5), (255, 240, 230), "sparse"),
+           ((0.75, 0.75), (255, 250, 240), "chevron")]
 png(os.path.join(out, "Coil.png"), atlas((70, 64, 60), ON, OFF, "v"))
 png(os.path.join(out, "Body.png"), atlas((92, 92, 100), ON, OFF, "u"))
-png(os.path.join(out, "Pole.png"), atlas((150, 154, 162), [((0.0, 0.0), (255, 250, 235))], [(0.2, 0.2)], "u"))
+png(os.path.join(out, "Pole.png"), atlas((150, 154, 162), POLE_ON, [(0.2, 0.2)], "u"))

@@ -1,0 +1,101 @@
+#include "game/magnets/PushShow.h"
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/resources/TypeRegistry.h"
+#include "game/magnets/Magnet.h"
+#include "game/magnets/MagnetBar.h"
+#include "game/magnets/TemporaryMaterial.h"
+#include "game/play/GameManager.h"
+
+namespace game {
+
+namespace {
+
+struct Offsets {
+    glm::vec2 mats;
+    glm::vec2 otherMat;
+};
+
+// Patches of the electromagnet atlases (tools/stages/magnet-textures.py).
+// Off is the look every switched-off electromagnet shares.
+Offsets OffsetsFor(PushLook look) {
+    switch (look) {
+        case PushLook::ARMED:
+            return {{0.25f, 0.7f}, {0.5f, 0.5f}};
+        case PushLook::PUSHING:
+            return {{0.6f, 0.85f}, {0.75f, 0.75f}};
+        default:
+            return {{1.99f, 0.42f}, {0.2f, -0.8f}};
+    }
+}
+
+void SetOffset(zv::Material* material, const glm::vec2& offset) {
+    if (material)
+        material->SetTextureOffset("_MainTex", offset);
+}
+
+}  // namespace
+
+void PushShow::Start() {
+    Show(Wanted());
+}
+
+void PushShow::Update() {
+    PushLook wanted = Wanted();
+    if (!shown_ || wanted != look_)
+        Show(wanted);
+}
+
+PushLook PushShow::Wanted() const {
+    bool on = false;
+    for (const zv::Ref<Magnet>& m : magnets)
+        on = on || (m && m->isMagnetActive);
+    if (!on)
+        return PushLook::OFF;
+    GameManager* gm = GameManager::Instance();
+    return gm && gm->IsAllmagnetFalse() ? PushLook::PUSHING : PushLook::ARMED;
+}
+
+void PushShow::Show(PushLook look) {
+    bool first = !shown_;
+    shown_ = true;
+    look_ = look;
+    if (magnetBar)
+        magnetBar->SetSignal(look == PushLook::PUSHING);
+    if (armedEffect) {
+        if (look == PushLook::ARMED)
+            armedEffect->Play(true);
+        else
+            armedEffect->Stop(true);
+    }
+    if (!tempMat)
+        return;
+    tempMat->EnsureFilled();
+    if (tempMat->mats.size() < 2 || tempMat->otherMat.size() < 2) {
+        if (first)
+            zv::Log::Error("PushShow: \"", gameObject().name,
+                           "\" needs two material slots and two neighbouring renderers to show its state");
+        return;
+    }
+    Offsets offsets = OffsetsFor(look);
+    SetOffset(tempMat->mats[0], offsets.mats);
+    SetOffset(tempMat->mats[1], offsets.mats);
+    for (size_t i = 0; i < 2; ++i) {
+        if (tempMat->otherMat[i])
+            SetOffset(tempMat->otherMat[i]->material(), offsets.otherMat);
+    }
+}
+
+ZV_REGISTER_TYPE(PushShow) {
+    type.Field("magnets", &PushShow::magnets)
+        .Field("tempMat", &PushShow::tempMat)
+        .Field("magnetBar", &PushShow::magnetBar)
+        .Field("armedEffect", &PushShow::armedEffect);
+}
+
+}  // namespace game

@@ -1,0 +1,194 @@
+// The looks of the rail and push electromagnets, on the real templates in a
+// real stage: each state scrolls the textures to a patch of the atlas that
+// is drawn for it (lit patches brighter than the shared off patch), and the
+// push magnet, whose north poles drive no look of their own, shows off,
+// armed (on, no pull) and pushing (on while a pull is on).
+#include <cmath>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
+#include "game/magnets/MagnetBar.h"
+#include "game/magnets/PushShow.h"
+#include "game/magnets/TemporaryMaterial.h"
+#include "tests/game/play/PlayTest.h"
+
+namespace zvtest {
+namespace {
+
+using game::PushLook;
+
+const std::string DS =
+    "1;Prefabs/Stage/Stage1|2;Prefabs/Ground|3;Prefabs/Kibbo|4;Prefabs/ElectroMagnet|"
+    "13;Prefabs/Stage/ElectroMagnetRail|14;Prefabs/Stage/ElectroMagnetPush";
+
+enum { NORMAL, RAIL, PUSH };
+
+// Mean brightness (0..255) of the patch of a material's main texture that
+// its offset and tiling show.
+float PatchBrightness(const zv::Material& m) {
+    std::shared_ptr<zv::Texture> tex = m.mainTexture();
+    if (!tex || tex->width() == 0)
+        return -1.0f;
+    glm::vec2 scale = m.textureScale, offset = m.textureOffset;
+    double sum = 0.0;
+    int n = 0;
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) {
+            float u = offset.x + scale.x * (i + 0.5f) / 8.0f;
+            float v = offset.y + scale.y * (j + 0.5f) / 8.0f;
+            u -= std::floor(u);
+            v -= std::floor(v);
+            int x = std::min(tex->width() - 1, static_cast<int>(u * tex->width()));
+            // Rows run from the top, at v = 1.
+            int y = std::min(tex->height() - 1, static_cast<int>((1.0f - v) * tex->height()));
+            const uint8_t* p = &tex->pixels()[(static_cast<size_t>(y) * tex->width() + x) * 4];
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+            ++n;
+        }
+    }
+    return static_cast<float>(sum / n);
+}
+
+class ElectroMagnetLookTest : public PlayTest {
+protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        UseStageFiles({{5, StageText(DS, {{1, {}},
+                                          {2, {0, 0, 0}, {14, 1, 14}},
+                                          {3, {0, 0, -3}},
+                                          {4, {-3.5f, 0, 5}},
+                                          {13, {0, 0, 5}},
+                                          {14, {3.5f, 0, 5}, {1.2f, 1.2f, 1.2f}}})}});
+        ASSERT_TRUE(LoadLevel(5));
+        electros = ElectroMagnets();
+        ASSERT_EQ(electros.size(), 3u);
+        push = electros[PUSH]->gameObject().GetComponentInChildren<game::PushShow>();
+        ASSERT_NE(push, nullptr);
+        ASSERT_NE(push->tempMat.Get(), nullptr);
+        ASSERT_NE(push->magnetBar.Get(), nullptr);
+        ASSERT_NE(push->armedEffect.Get(), nullptr);
+    }
+    game::TemporaryMaterial& Looks(size_t i) {
+        return *electros[i]->gameObject().GetComponentInChildren<game::TemporaryMaterial>();
+    }
+    // Brightness of the coil and of the first pole.
+    std::pair<float, float> Brightness(size_t i) {
+        game::TemporaryMaterial& t = Looks(i);
+        return {PatchBrightness(*t.mats.at(0)), PatchBrightness(*t.otherMat.at(0)->material())};
+    }
+    bool Pushing() {
+        game::MagnetBar& bar = *push->magnetBar;
+        return bar.signal->isEmitting() && bar.electricMagnet[0]->isEmitting() &&
+               bar.electricMagnet[1]->isEmitting();
+    }
+
+    std::vector<game::ElectroMagnet*> electros;
+    game::PushShow* push = nullptr;
+};
+
+TEST_F(ElectroMagnetLookTest, PushMagnetShowsOffArmedAndPushing) {
+    // Off looks as dark as any switched-off electromagnet.
+    auto [offCoil, offPole] = Brightness(NORMAL);
+    ASSERT_GT(offCoil, 0.0f) << "the coil has its atlas";
+
+    struct Case {
+        const char* name;
+        std::vector<int> taps;
+        PushLook look;
+    };
+    const std::vector<Case> cases = {
+        {"untouched", {}, PushLook::OFF},
+        {"on with no pull", {PUSH}, PushLook::ARMED},
+        {"on with a pull", {PUSH, NORMAL}, PushLook::PUSHING},
+        {"the pull alone", {NORMAL}, PushLook::OFF},
+        {"on, the pull switched off again", {PUSH, NORMAL, NORMAL}, PushLook::ARMED},
+        {"on with the rail's pull", {RAIL, PUSH}, PushLook::PUSHING},
+        {"switched off during a pull", {PUSH, NORMAL, PUSH}, PushLook::OFF},
+    };
+    std::map<PushLook, std::pair<float, float>> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto* e : electros) {
+            for (auto& m : e->m_magnets) {
+                if (m->isMagnetActive)
+                    m->SetMagnetActive(false);
+            }
+        }
+        Step();
+        for (int tap : c.taps)
+            TapElectroMagnet(*electros[tap]);
+        Step();
+        EXPECT_EQ(push->look(), c.look);
+        EXPECT_EQ(push->armedEffect->isEmitting(), c.look == PushLook::ARMED);
+        EXPECT_EQ(Pushing(), c.look == PushLook::PUSHING);
+        auto [coil, pole] = Brightness(PUSH);
+        if (c.look == PushLook::OFF) {
+            EXPECT_FLOAT_EQ(coil, offCoil);
+            EXPECT_FLOAT_EQ(pole, offPole);
+        }
+        if (!seen.count(c.look))
+            seen[c.look] = {coil, pole};
+        EXPECT_EQ(seen[c.look], std::make_pair(coil, pole)) << "one look per state";
+        for (auto& m : electros[PUSH]->m_magnets)
+            EXPECT_EQ(m->MagneticPole, game::Pole::North);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    // Armed glows dimmer than pushing, both brighter than off.
+    EXPECT_GT(seen[PushLook::ARMED].first, seen[PushLook::OFF].first + 10.0f);
+    EXPECT_GT(seen[PushLook::PUSHING].first, seen[PushLook::ARMED].first + 10.0f);
+    EXPECT_GT(seen[PushLook::ARMED].second, seen[PushLook::OFF].second + 5.0f);
+    EXPECT_GT(seen[PushLook::PUSHING].second, seen[PushLook::ARMED].second + 10.0f);
+}
+
+TEST_F(ElectroMagnetLookTest, RailMagnetLightsItsCoilAndRingWhenOn) {
+    game::ElectroMagnet& rail = *electros[RAIL];
+    ASSERT_EQ(rail.m_magnets.size(), 1u);
+    EXPECT_EQ(rail.m_magnets[0]->type, game::MAGNET_TYPE::MAGNET_4);
+    auto off = Brightness(RAIL);
+    game::MagnetBar& bar = *rail.m_magnets[0]->magnetBar;
+    EXPECT_FALSE(bar.signal->isEmitting());
+    TapElectroMagnet(rail);
+    ASSERT_TRUE(AllOn(rail));
+    auto on = Brightness(RAIL);
+    EXPECT_TRUE(bar.signal->isEmitting());
+    EXPECT_GT(on.first, off.first + 40.0f) << "the coil lights up";
+    EXPECT_GT(on.second, off.second + 40.0f) << "the ring lights up";
+    TapElectroMagnet(rail);
+    EXPECT_EQ(Brightness(RAIL), off);
+}
+
+TEST_F(ElectroMagnetLookTest, TouchTargetCoversWhatThePlayerSees) {
+    for (size_t i : {RAIL, PUSH}) {
+        game::ElectroMagnet& e = *electros[i];
+        SCOPED_TRACE(e.gameObject().name);
+        auto* box = e.GetComponent<zv::BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        const zv::Transform& root = e.transform();
+        glm::vec3 lo = box->center - box->size * 0.5f, hi = box->center + box->size * 0.5f;
+        const float slack = 0.05f;
+        for (zv::MeshRenderer* r : e.gameObject().GetComponentsInChildren<zv::MeshRenderer>()) {
+            auto* filter = r->GetComponent<zv::MeshFilter>();
+            ASSERT_NE(filter, nullptr);
+            std::shared_ptr<zv::Mesh> mesh = filter->sharedMesh();
+            ASSERT_NE(mesh, nullptr);
+            for (int corner = 0; corner < 8; ++corner) {
+                glm::vec3 p((corner & 1) ? mesh->boundsMax.x : mesh->boundsMin.x,
+                            (corner & 2) ? mesh->boundsMax.y : mesh->boundsMin.y,
+                            (corner & 4) ? mesh->boundsMax.z : mesh->boundsMin.z);
+                glm::vec3 local = root.InverseTransformPoint(r->transform().TransformPoint(p));
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_GE(local[k], lo[k] - slack) << r->gameObject().name;
+                    EXPECT_LE(local[k], hi[k] + slack) << r->gameObject().name;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zvtest
