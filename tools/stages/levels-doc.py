@@ -51,6 +51,19 @@ Measured headless on the real engine (`zorvane-solve N --play SCHEDULE
   gives them while every electromagnet is off; a character must be switched
   loose before the trigger and coast through. Only a strong pull gives the
   speed to coast the whole way.
+- Push (north electromagnet, 40): like poles push a character straight away
+  from it. The characters' magnets wake the first time a pulling
+  (south) electromagnet is switched on and stay awake, so a push does
+  nothing before the first pull and goes on pushing with every pull off -
+  which also leaves the portal's gate open. Listed after the pulls, it
+  outweighs them in the running average.
+- Null rail (one-coil rail electromagnets, 32): two switched on together
+  pull a character onto the line between them and hold it there (on the
+  line their pulls cancel); one alone pulls like any other. Strength 32 also
+  drags a bomb, slowly.
+- Shutdown: the button switches every pulling electromagnet off in one
+  touch, so a character driven by two of them coasts on straight; switched
+  off one after the other, the one left on turns it for a moment.
 
 ## The curve
 
@@ -59,8 +72,8 @@ core, machine shared and loaded: `bench_tools --benchmark_filter=Solve`);
 "(none)" where that search finds nothing and the stored solution was found
 by hand with `zorvane-solve N --play`.
 
-Taps: the fewest taps of the stored solution (found by the solver; stages
-marked * by hand, the solver's sampled search finding none within 4 taps).
+Taps: the taps of the stored solution (marked * where the solver's search
+found none within its limits and the solution was found by hand).
 Time: play time of the stored solution to the win.
 
 | Stage | Idea | Electromagnets | Characters | Bombs | Taps | Time (s) | Countdown (s) | Used |%s
@@ -74,7 +87,7 @@ for n, st in sorted(stages.STAGES.items()):
     e = found.get(str(n), {})
     taps = len(e.get("solution", []))
     secs = e.get("seconds", 0.0)
-    hand = "*" if taps == 5 else ""
+    hand = "*" if solver and not solver.get(n, (0.0, False))[1] else ""
     limit = "none" if n == 1 else str(st.timer)
     used = "" if n == 1 else f"{100 * secs / st.timer:.0f}%"
     row = f"| {n} | {st.idea} | {st.magnets} | {st.kibbos} | {bombs[n]} | {taps}{hand} | {secs:.1f} | {limit} | {used} |"
@@ -85,25 +98,35 @@ for n, st in sorted(stages.STAGES.items()):
 out += """
 ## Where each idea is taught
 
-- One tap, one pull: 1. Several characters: 2. Choosing the right one of two:
-  3 (the wrong, strong one drags the bomb in). A sequence of two round a
-  block: 4 (mirrored: 7). The weight gate: 5. The portal gate: 6 (with a bomb
-  behind it: 10). Coins worth a detour: 8 (the coins lie round the far end of
-  the block). The dimmer: 9. A countdown that presses: from 10 on; weak
-  electromagnets make it felt in 14 and 22.
-- Combined: through the gate and then round a block (17, 18, 20, 23, 25, 27,
-  28: five taps, the longest solutions), the weight gate with two bombs (30).
+- One tap, one pull: 1. Several characters: 2. Choosing the right one of
+  two: 3 (the wrong, strong one drags the bomb in). A sequence of two round
+  a block: 4. Pushing with a like pole: 5 (pull it aside, then push it up
+  the lane). The weight gate: 6. The dimmer: 7. The null rail: 8 (the third
+  electromagnet, listed last, outweighs the pair when all are on). The
+  portal gate: 9. Coins worth a detour: 10 (the near way round the block is
+  as quick, the far one has the coins). The shutdown button as a tool: 11
+  (both rail magnets off at once in front of the gate). A countdown that
+  presses: from 10 on every countdown is about 1.7 times the stored
+  solution; weak electromagnets make it felt in 12, 18, 23 and 29.
+- Combined, in rising order of taps: the rail round a block (13, with a
+  bomb on the line in 16), the dimmer with two characters (14), the weight
+  gate (15), out of the pocket with the push (17, 20, 23), out of the pocket
+  and through the gate on the push alone (19), the push at the gate (21,
+  24), the shutdown at the gate with a bomb or two characters (22, 25),
+  through the gate and round a block (26, 28), the zig-zag through two gaps
+  (27, weak: 29), and the four-leg zig-zag whose strong electromagnet drags
+  the bomb in when it pulls alone (30).
 
-## Not here yet
+## Open points
 
-- Pushing with a like pole, the null rail and the shutdown button as a tool
-  have no teaching stage: a like-pole (north) electromagnet shows no state
-  of its own, the null rail needs electromagnets of a single magnet (the
-  running average of two-magnet electromagnets does not cancel), and no
-  stage needs the shutdown button yet (touch schedules and the solver can
-  press it: `["shutdown", seconds]`).
-- Many later stages are variants (mirrored, started elsewhere, other coins)
-  of the archetypes above rather than new puzzles; the stages through a gate
-  alone (10, 12, 15) are won in about 2 s, so their countdown is 4 s.
+- Fewest taps are those of the stored solutions; the solver's search
+  confirms them where its figures are given (stages it finds nothing for
+  within its tap limit were solved by hand with `zorvane-solve N --play`).
+- The shutdown stages (11, 22, 25) are also won by switching the two rail
+  magnets off one after the other within about a quarter of a second; the
+  button makes the timing easy rather than necessary.
+- The push and the null rail rely on the order of the running average (the
+  push listed after the pulls, the rail pair before the third
+  electromagnet); the stage files keep that order.
 """
 open(os.path.join(HERE, "..", "..", "docs", "levels.md"), "w").write(out)

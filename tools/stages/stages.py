@@ -126,7 +126,7 @@ def dimmer(s, m=1, bomb=True, coins=()):
 
 # 5: pushing with a like pole: the push magnet drives the character away
 # from itself, but only while a pulling one is on.
-s = stage(5, "Like poles push: the push magnet works while a pulling one is on", 45, ["BOY_RED"])
+s = stage(5, "Like poles push: pull it aside first, then the push drives it up the lane", 45, ["BOY_RED"])
 s.course()
 s.kibbo(0, 3.5)
 s.block(0.5, 7, 5, 0.6)
@@ -168,10 +168,17 @@ gate(s)
 s.kibbo(0, 0)
 s.coin(0, 2.5)
 
-# 10: coins worth a detour: the way round the far end of the block collects them.
-s = stage(10, "Coins worth a detour", 45, ["KING_BLUE"])
-around(s, 1, extra_coins=[(-4.2, 2), (-4.2, 3.6), (-3.2, 8.2), (-1.6, 9.2)])
-s.kibbo(0.5, -0.5)
+# 10: coins worth a detour: the block leaves a way round either end; the
+# near one is quicker, the far one has the coins.
+s = stage(10, "Coins worth a detour: the far way round has them", 45, ["KING_BLUE"])
+s.course()
+s.kibbo(1.5, -1)
+s.block(0, 5, 5, 0.6)
+s.finish(0, 10)
+s.magnet(4.3, 6)
+s.magnet(-4.3, 6)
+s.magnet(0, 14)
+s.coin(-1.6, 2); s.coin(-3.2, 4.2); s.coin(-3.6, 7.6)
 corner_portal(s, 3.6)
 
 
@@ -230,6 +237,53 @@ def push_gate(s, m=1):
     s.magnet(0, -3, "push")
 
 
+def slalom(s, m=1, kind="normal"):
+    """Two blocks across the course from alternate sides: the character
+    zig-zags through their gaps, one electromagnet per leg, switched in
+    turn (the next on, the last off)."""
+    s.course()
+    s.kibbo(3 * m, -2)
+    s.block(-1.5 * m, 2, 7, 0.6)
+    s.block(1.5 * m, 7, 7, 0.6)
+    s.finish(-2.5 * m, 12.5)
+    s.magnet(4.3 * m, 4.5, kind)
+    s.magnet(-4.3 * m, 6.2, kind)
+    s.magnet(-2.5 * m, 15.5, kind)
+
+
+def long_slalom(s, m=1):
+    """Three blocks, four legs, on a longer course. The strong electromagnet
+    on the third bend drags the bomb into the finish when it pulls alone;
+    with the one before it still on it only moves the character."""
+    s.course(10, 22, -6)
+    s.kibbo(3 * m, -4.5)
+    s.block(-1.5 * m, -1, 7, 0.6)
+    s.block(2 * m, 4, 6, 0.6)
+    s.block(-1.5 * m, 9, 7, 0.6)
+    s.finish(3 * m, 13.5)
+    s.magnet(4.3 * m, 1.5)
+    s.magnet(-4.3 * m, 4.5)
+    s.magnet(4.3 * m, 6.5, "strong")
+    s.magnet(4.2 * m, 15.6)
+
+
+def pocket_gate(s, m=1):
+    """Out of the pocket and through the portal's gate on the push alone:
+    the pull wakes the character's magnet and holds it in the pocket, the
+    push drives it out, and with the pull off the gate is open."""
+    s.course(10, 22, -6)
+    s.wall(-1.2 * m, -2.5, 0.4, 4.4)
+    s.wall(1.2 * m, -2.5, 0.4, 4.4)
+    s.wall(0, -4.9, 2.8, 0.4)
+    s.kibbo(0, -3.5)
+    s.portal(0, 5)
+    s.wall(-3.1, 5, 3.8, 0.5)
+    s.wall(3.1, 5, 3.8, 0.5)
+    s.finish(0, 11.5)
+    s.magnet(4.3 * m, -3.5)
+    s.magnet(0.65 * m, -5.4, "push")
+
+
 # 11: the shutdown button as a tool: both rail magnets off at the same moment.
 s = stage(11, "The shutdown button switches every electromagnet off at once", 45, ["STUDENT_GREEN"])
 shut_gate(s)
@@ -242,15 +296,15 @@ around(s, 1, block_z=5.5, finish_z=10.5, side_z=7, extra_coins=[(-4.2, 5)], kind
 s.kibbo(0, 0)
 corner_portal(s, 3.6)
 
-s = stage(13, "The dimmer with two characters", 45, ["BEAR", "KING_BLUE"])
+s = stage(13, "Round the block on one rail magnet, then along the line", 45, ["KING_BLUE"])
+rail_round(s, 1)
+s.coin(-4, 4); s.coin(2, 10)
+corner_portal(s, 3.6)
+
+s = stage(14, "The dimmer with two characters", 45, ["BEAR", "KING_BLUE"])
 dimmer(s, -1, coins=[(-2, 2), (3.2, 8.5)])
 s.kibbo(3, -1.5)
 corner_portal(s, 3.6)
-
-s = stage(14, "Out of the pocket: push, then pull round", 45, ["VIKING_RED"])
-pocket(s, 1)
-s.coin(0, 5.5); s.coin(3.3, 4)
-corner_portal(s)
 
 s = stage(15, "Weight gate with the bomb to one side", 45, ["BEAR"])
 around(s, 1, extra_coins=[(-3.6, 3.5), (-2.4, 8.4)])
@@ -259,88 +313,86 @@ s.bomb(1, 8.2)
 s.magnet(2.5, 14, "strong")
 corner_portal(s, 3.6)
 
-s = stage(16, "Round the block on one rail magnet, then along the line", 45, ["KING_BLUE"])
-rail_round(s, 1)
-s.coin(-4, 4); s.coin(2, 10)
-corner_portal(s, 3.6)
-
-s = stage(17, "Through the gate, then round the block", 45, ["PUNKBOY_GREEN"])
-gate_round(s, 1)
-s.kibbo(0, -2.5)
-s.coin(0, 4.5); s.coin(-3.6, 12)
-
-s = stage(18, "The push drives the character at the gate; shut down to coast through", 45, ["BOY_RED"])
-push_gate(s, 1)
-s.kibbo(0, 0)
-s.coin(0, 3)
-corner_portal(s, 3.6)
-
-s = stage(19, "Weak electromagnets round the right end, coins on the way", 45, ["BOY_RED"])
-around(s, -1, block_z=5, finish_z=10, side_z=6.5, extra_coins=[(4.2, 2.2), (3.2, 8), (1.8, 9.2)], kind="weak")
-s.kibbo(-0.5, -0.5)
-corner_portal(s, -3.6, -3)
-
-s = stage(20, "Shut down at the gate, with a bomb waiting behind it", 45, ["BEAR"])
-shut_gate(s, finish_z=12.5)
-s.kibbo(0.5, -2.5)
-s.bomb(-3, 15.5)
-s.coin(1.5, 9)
-
-s = stage(21, "Out of the pocket on the left, coins below it", 45, ["STUDENT_GREEN"])
-pocket(s, -1)
-s.coin(-0.5, 4.5); s.coin(-3.3, 5)
-corner_portal(s, 3.6)
-
-s = stage(22, "The dimmer with coins on both sides", 45, ["KING_BLUE"])
-dimmer(s, -1, coins=[(-4, 1.5), (-1.5, 9.5), (2, 12.5)])
-corner_portal(s)
-
-s = stage(23, "Round the block on the right rail magnet", 45, ["VIKING_RED"])
-rail_round(s, -1)
-s.coin(4, 4); s.coin(-2, 10); s.coin(0, 7)
-corner_portal(s)
-
-s = stage(24, "Weight gate, the bomb right before the finish", 45, ["VIKING_RED"])
-around(s, -1, extra_coins=[(-2.8, 2.2)])
-s.kibbo(-0.5, 0)
-s.bomb(-0.8, 8.3)
-s.magnet(-2.5, 14, "strong")
-corner_portal(s, 3.6, -3)
-
-s = stage(25, "Through the gate and round: coins on the way", 40, ["BOY_RED"])
-gate_round(s, 1)
-s.kibbo(0, -3)
-s.coin(0, 1); s.coin(0, 3); s.coin(-3.6, 9)
-
-s = stage(26, "Push through the gate, the finish on the left", 45, ["PUNKBOY_GREEN"])
-push_gate(s, -1)
-s.kibbo(-0.3, 0)
-s.coin(-1, 8); s.coin(-2.5, 10)
-corner_portal(s, 3.6)
-
-s = stage(27, "Shut down at the gate with two characters", 45, ["KING_BLUE", "BEAR"])
-shut_gate(s, finish_z=12)
-s.kibbo(-0.6, -2.5); s.kibbo(0.6, -2.5)
-s.coin(0, 0.5)
-
-s = stage(28, "Out of the pocket with a weak pull: the clock runs", 45, ["BOY_RED"])
-pocket(s, 1, "weak")
-s.coin(4, 3)
-corner_portal(s)
-
-s = stage(29, "Round the block on a rail magnet, a bomb on the line", 45, ["STUDENT_GREEN"])
+s = stage(16, "Round the block on a rail magnet, a bomb on the line", 45, ["STUDENT_GREEN"])
 rail_round(s, 1)
 s.bomb(2.5, 10.3)
 s.coin(-4, 3)
 corner_portal(s, 3.6)
 
-# 30: the last stage: the weight gate with a second bomb.
-s = stage(30, "Everything at once: round the block past two bombs", 40, ["VIKING_RED"])
-around(s, 1, extra_coins=[(-4.2, 3), (-3, 8.5), (-1.5, 9.3)])
-s.kibbo(0, 0)
-s.bomb(0, 8.2); s.bomb(4, 12)
-s.magnet(2.5, 14, "strong")
+s = stage(17, "Out of the pocket: push, then pull round", 45, ["VIKING_RED"])
+pocket(s, 1)
+s.coin(0, 5.5); s.coin(3.3, 4)
+corner_portal(s)
+
+s = stage(18, "Weak electromagnets round the right end, coins on the way", 45, ["BOY_RED"])
+around(s, -1, block_z=5, finish_z=10, side_z=6.5, extra_coins=[(4.2, 2.2), (3.2, 8), (1.8, 9.2)], kind="weak")
+s.kibbo(-0.5, -0.5)
+corner_portal(s, -3.6, -3)
+
+s = stage(19, "Out of the pocket and through the gate on the push alone", 45, ["VIKING_RED"])
+pocket_gate(s, 1)
+s.coin(0.6, 2); s.coin(0, 8)
+
+s = stage(20, "Out of the pocket on the left, coins below it", 45, ["STUDENT_GREEN"])
+pocket(s, -1)
+s.coin(-0.5, 4.5); s.coin(-3.3, 5)
 corner_portal(s, 3.6)
+
+s = stage(21, "The push drives the character at the gate; shut down to coast through", 45, ["BOY_RED"])
+push_gate(s, 1)
+s.kibbo(0, 0)
+s.coin(0, 3)
+corner_portal(s, 3.6)
+
+s = stage(22, "Shut down at the gate, with a bomb waiting behind it", 45, ["BEAR"])
+shut_gate(s, finish_z=12.5)
+s.kibbo(0.5, -2.5)
+s.bomb(-3, 15.5)
+s.coin(1.5, 9)
+
+s = stage(23, "Out of the pocket with a weak pull: the clock runs", 45, ["BOY_RED"])
+pocket(s, 1, "weak")
+s.coin(4, 3)
+corner_portal(s)
+
+s = stage(24, "Push through the gate, the finish on the left", 45, ["PUNKBOY_GREEN"])
+push_gate(s, -1)
+s.kibbo(-0.3, 0)
+s.coin(-1, 8); s.coin(-2.5, 10)
+corner_portal(s, 3.6)
+
+s = stage(25, "Shut down at the gate with two characters", 45, ["KING_BLUE", "BEAR"])
+shut_gate(s, finish_z=12)
+s.kibbo(-0.6, -2.5); s.kibbo(0.6, -2.5)
+s.coin(0, 0.5)
+
+s = stage(26, "Through the gate, then round the block", 45, ["PUNKBOY_GREEN"])
+gate_round(s, 1)
+s.kibbo(0, -2.5)
+s.coin(0, 4.5); s.coin(-3.6, 12)
+
+s = stage(27, "Zig-zag through two gaps, one electromagnet per leg", 45, ["KING_BLUE"])
+slalom(s, 1)
+s.coin(4, 1); s.coin(-1, 4.8); s.coin(-3.5, 9.5)
+corner_portal(s, -3.6, -3)
+
+s = stage(28, "Through the gate and round: coins on the way", 40, ["BOY_RED"])
+gate_round(s, 1)
+s.kibbo(0, -3)
+s.coin(0, 1); s.coin(0, 3); s.coin(-3.6, 9)
+
+s = stage(29, "Zig-zag with weak electromagnets: the clock runs", 45, ["VIKING_RED"])
+slalom(s, -1, "weak")
+s.coin(-4, 1); s.coin(3.5, 9.5)
+corner_portal(s, 3.6, -3)
+
+# 30: the last stage: four legs, and the strong one on the last bend drags
+# the bomb in if it stays on.
+s = stage(30, "Everything at once: four legs, and a bomb the strong one drags", 45, ["VIKING_RED"])
+long_slalom(s, 1)
+s.bomb(2.3, 15.6)
+s.coin(4.2, -2.5); s.coin(-3.8, 1.5); s.coin(4, 6.5)
+corner_portal(s, -3.6, -5)
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
