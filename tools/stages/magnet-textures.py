@@ -13,6 +13,9 @@ its own: armed, waiting for a pull (coil and body (0.25, 0.7), poles
 (0.5, 0.5)), and pushing (coil and body (0.6, 0.85), poles (0.75, 0.75));
 its off look is everyone's.
 
+RailBeam.png is the dashed strip RailLink lays on the ground between two
+rail magnets holding a character on the line between them; it tiles along v.
+
 (offsets taken modulo 1). Each "on" patch is bright and boldly striped, each
 "off" patch dark and plain, so the state reads without colour too. The armed
 patch is dim with sparse lines; the pushing patch bright with bold
@@ -25,7 +28,7 @@ import zlib
 SIZE = 256
 
 
-def png(path, pixels):
+def png(path, pixels, width=SIZE, height=SIZE, alpha=False):
     raw = b"".join(b"\x00" + bytes(row) for row in pixels)
 
     def chunk(kind, data):
@@ -33,7 +36,7 @@ def png(path, pixels):
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(chunk(b"IEND", b""))
 
@@ -96,3 +99,25 @@ POLE_ON = [((0.0, 0.0), (255, 250, 235)),
 png(os.path.join(out, "Coil.png"), atlas((70, 64, 60), ON, OFF, "v"))
 png(os.path.join(out, "Body.png"), atlas((92, 92, 100), ON, OFF, "u"))
 png(os.path.join(out, "Pole.png"), atlas((150, 154, 162), POLE_ON, [(0.2, 0.2)], "u"))
+
+
+def rail_beam(width=32, height=64):
+    """Soft-edged dashes along v, brightest along the middle of the strip."""
+    rows = []
+    for y in range(height):
+        v = (y + 0.5) / height
+        # Two dashes a tile, with soft ends.
+        d = (v * 2.0) % 1.0
+        dash = max(0.0, min(1.0, (0.7 - abs(d - 0.5) * 2.0) * 4.0))
+        row = []
+        for x in range(width):
+            u = (x + 0.5) / width
+            across = max(0.0, 1.0 - abs(u - 0.5) * 2.0)
+            core = across ** 2
+            a = dash * min(1.0, across * 1.6)
+            row += (int(90 + 165 * core), int(200 + 55 * core), int(30 + 205 * core), int(255 * a))
+        rows.append(row)
+    return rows
+
+
+png(os.path.join(out, "RailBeam.png"), rail_beam(), 32, 64, alpha=True)

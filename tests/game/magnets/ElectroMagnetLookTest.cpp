@@ -14,6 +14,7 @@
 #include "engine/render/Texture.h"
 #include "game/magnets/MagnetBar.h"
 #include "game/magnets/PushShow.h"
+#include "game/magnets/RailLink.h"
 #include "game/magnets/TemporaryMaterial.h"
 #include "tests/game/play/PlayTest.h"
 
@@ -26,7 +27,7 @@ const std::string DS =
     "1;Prefabs/Stage/Stage1|2;Prefabs/Ground|3;Prefabs/Kibbo|4;Prefabs/ElectroMagnet|"
     "13;Prefabs/Stage/ElectroMagnetRail|14;Prefabs/Stage/ElectroMagnetPush";
 
-enum { NORMAL, RAIL, PUSH };
+enum { NORMAL, RAIL, PUSH, RAIL2 };
 
 // Mean brightness (0..255) of the patch of a material's main texture that
 // its offset and tiling show.
@@ -63,10 +64,11 @@ protected:
                                           {3, {0, 0, -3}},
                                           {4, {-3.5f, 0, 5}},
                                           {13, {0, 0, 5}},
-                                          {14, {3.5f, 0, 5}, {1.2f, 1.2f, 1.2f}}})}});
+                                          {14, {3.5f, 0, 5}, {1.2f, 1.2f, 1.2f}},
+                                          {13, {-3.5f, 0, -5}}})}});
         ASSERT_TRUE(LoadLevel(5));
         electros = ElectroMagnets();
-        ASSERT_EQ(electros.size(), 3u);
+        ASSERT_EQ(electros.size(), 4u);
         push = electros[PUSH]->gameObject().GetComponentInChildren<game::PushShow>();
         ASSERT_NE(push, nullptr);
         ASSERT_NE(push->tempMat.Get(), nullptr);
@@ -85,6 +87,19 @@ protected:
         game::MagnetBar& bar = *push->magnetBar;
         return bar.signal->isEmitting() && bar.electricMagnet[0]->isEmitting() &&
                bar.electricMagnet[1]->isEmitting();
+    }
+
+    void AllOff() {
+        for (auto* e : electros) {
+            for (auto& m : e->m_magnets) {
+                if (m->isMagnetActive)
+                    m->SetMagnetActive(false);
+            }
+        }
+        Step();
+    }
+    game::RailLink& Link(size_t i) {
+        return *electros[i]->gameObject().GetComponentInChildren<game::RailLink>();
     }
 
     std::vector<game::ElectroMagnet*> electros;
@@ -113,13 +128,7 @@ TEST_F(ElectroMagnetLookTest, PushMagnetShowsOffArmedAndPushing) {
     std::map<PushLook, std::pair<float, float>> seen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (auto* e : electros) {
-            for (auto& m : e->m_magnets) {
-                if (m->isMagnetActive)
-                    m->SetMagnetActive(false);
-            }
-        }
-        Step();
+        AllOff();
         for (int tap : c.taps)
             TapElectroMagnet(*electros[tap]);
         Step();
@@ -162,6 +171,52 @@ TEST_F(ElectroMagnetLookTest, RailMagnetLightsItsCoilAndRingWhenOn) {
     EXPECT_EQ(Brightness(RAIL), off);
 }
 
+TEST_F(ElectroMagnetLookTest, TwoRailsAloneOnShowTheLineBetweenThem) {
+    struct Case {
+        const char* name;
+        std::vector<int> taps;
+        bool strip;
+    };
+    const std::vector<Case> cases = {
+        {"one rail", {RAIL}, false},
+        {"the pair", {RAIL, RAIL2}, true},
+        {"the pair, tapped the other way round", {RAIL2, RAIL}, true},
+        {"the pair and the push, which pulls nothing", {RAIL, PUSH, RAIL2}, true},
+        {"the pair and another pull", {RAIL, RAIL2, NORMAL}, false},
+        {"a rail and a plain electromagnet", {RAIL, NORMAL}, false},
+        {"the pair, one switched off again", {RAIL, RAIL2, RAIL2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AllOff();
+        for (int tap : c.taps)
+            TapElectroMagnet(*electros[tap]);
+        Step();
+        zv::MeshRenderer& a = *Link(RAIL).beam;
+        zv::MeshRenderer& b = *Link(RAIL2).beam;
+        EXPECT_EQ(Link(RAIL).partner() != nullptr, c.strip);
+        EXPECT_EQ(Link(RAIL2).partner() != nullptr, c.strip);
+        EXPECT_EQ(static_cast<int>(a.enabled()) + static_cast<int>(b.enabled()), c.strip ? 1 : 0)
+            << "one strip a pair";
+        if (!c.strip)
+            continue;
+        zv::Transform& strip = (a.enabled() ? a : b).transform();
+        glm::vec3 from = electros[RAIL]->transform().position(), to = electros[RAIL2]->transform().position();
+        glm::vec3 mid = strip.position();
+        EXPECT_NEAR(mid.x, (from.x + to.x) / 2, 1e-3f);
+        EXPECT_NEAR(mid.z, (from.z + to.z) / 2, 1e-3f);
+        EXPECT_LT(mid.y, 0.1f) << "on the ground";
+        // The unit cube's long side runs from one rail to the other, short of both bodies.
+        glm::vec3 end = strip.TransformPoint({0, 0, 0.5f});
+        float half = glm::length(glm::vec2(end.x - mid.x, end.z - mid.z));
+        float distance = glm::length(to - from);
+        EXPECT_GT(half * 2, distance - 1.2f);
+        EXPECT_LT(half * 2, distance - 0.5f);
+        glm::vec2 run(end.x - mid.x, end.z - mid.z), line(to.x - from.x, to.z - from.z);
+        EXPECT_NEAR(run.x * line.y - run.y * line.x, 0.0f, 1e-3f) << "along the line between them";
+    }
+}
+
 TEST_F(ElectroMagnetLookTest, TouchTargetCoversWhatThePlayerSees) {
     for (size_t i : {RAIL, PUSH}) {
         game::ElectroMagnet& e = *electros[i];
@@ -172,6 +227,8 @@ TEST_F(ElectroMagnetLookTest, TouchTargetCoversWhatThePlayerSees) {
         glm::vec3 lo = box->center - box->size * 0.5f, hi = box->center + box->size * 0.5f;
         const float slack = 0.05f;
         for (zv::MeshRenderer* r : e.gameObject().GetComponentsInChildren<zv::MeshRenderer>()) {
+            if (!r->enabled())
+                continue;
             auto* filter = r->GetComponent<zv::MeshFilter>();
             ASSERT_NE(filter, nullptr);
             std::shared_ptr<zv::Mesh> mesh = filter->sharedMesh();
