@@ -32,15 +32,12 @@ void BM_SolveStage(benchmark::State& state) {
     int stage = static_cast<int>(state.range(0));
     stagelab::SolveResult s;
     for (auto _ : state) {
-        stagelab::SolveOptions options;
-        options.maxTaps = 3;
-        options.interval = 0.25;
-        s = stagelab::Solve(stage, options);
+        s = stagelab::Solve(stage, {});
     }
     state.counters["found"] = s.found ? 1 : 0;
     state.counters["taps"] = static_cast<double>(s.schedule.size());
     state.counters["seconds_played"] = s.run.seconds;
-    state.counters["schedules"] = s.candidates;
+    state.counters["decisions"] = s.candidates;
 }
 BENCHMARK(BM_SolveStage)->DenseRange(1, 30)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -199,6 +199,25 @@ TEST_F(StageLabTest, SolverFindsTheWayRoundTheBlockAndItsScheduleWins) {
     EXPECT_EQ(replay.outcome, stagelab::Outcome::Win);
 }
 
+TEST_F(StageLabTest, SolverGivesTheSameScheduleEveryTime) {
+    Write(5, Course(ROUND, "[]"));
+    stagelab::SolveOptions options;
+    options.assets = assets.string();
+    options.maxTaps = 3;
+    options.interval = 1.0;
+    options.horizon = 7.0;
+    options.beam = 8;
+    options.shutdown = false;
+    options.workers = 4;
+    stagelab::SolveResult first = stagelab::Solve(5, options);
+    // Other process counts answer in another order.
+    options.workers = 1;
+    stagelab::SolveResult second = stagelab::Solve(5, options);
+    ASSERT_TRUE(first.found) << first.error;
+    EXPECT_EQ(first.schedule, second.schedule);
+    EXPECT_EQ(first.run.frames, second.run.frames);
+}
+
 TEST_F(StageLabTest, ShutdownButtonSwitchesEveryElectromagnetOffAndCountsItsUses) {
     // Both electromagnets on, then the button on the gameplay screen.
     std::vector<Obj> two = {{3, 0, 0}, {5, 3, 9}, {4, -3, 12}, {4, 3, 12}};
@@ -221,6 +240,33 @@ TEST_F(StageLabTest, ShutdownButtonSwitchesEveryElectromagnetOffAndCountsItsUses
     EXPECT_FALSE(r.offScreen);
     EXPECT_EQ(r.outcome, stagelab::Outcome::Lose) << "the second use loses 2 s later";
     EXPECT_LT(r.seconds, 8.0);
+}
+
+TEST(ShippedStagesTest, RunsStoppedAtRestEndAsTheyDoPlayedToTheEnd) {
+    // The verifier's runs stop once nothing moves; played on to the end of
+    // the countdown (or 120 s without a tap) they end the same way.
+    for (int stage : {4, 9, 13, 17}) {
+        stagelab::StageRun probe("", stage);
+        ASSERT_TRUE(probe.Load());
+        int magnets = probe.MagnetCount();
+        std::vector<stagelab::Schedule> schedules = {{}};
+        stagelab::Schedule all;
+        for (int i = 0; i < magnets; ++i) {
+            all.push_back({i, 0.0});
+            schedules.push_back({{i, 0.0}});
+        }
+        schedules.push_back(all);
+        for (const stagelab::Schedule& s : schedules) {
+            stagelab::RunOptions full;
+            full.stopAtRest = false;
+            stagelab::RunResult early = stagelab::PlayStage("", stage, s);
+            stagelab::RunResult whole = stagelab::PlayStage("", stage, s, full);
+            EXPECT_EQ(early.outcome, whole.outcome) << "stage " << stage << " " << stagelab::ScheduleJson(s);
+            EXPECT_EQ(early.bombFinished, whole.bombFinished)
+                << "stage " << stage << " " << stagelab::ScheduleJson(s);
+            EXPECT_LE(early.frames, whole.frames);
+        }
+    }
 }
 
 TEST(ShippedStagesTest, EveryStageIsAPuzzle) {

@@ -23,14 +23,16 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, game::GameManager::MAX_STAGE));
     app.add_option("--assets", options.assets, "Asset folder (default: the game's own)")
         ->check(CLI::ExistingDirectory);
-    app.add_option("--interval", options.interval, "Seconds between decisions (default 0.5)")
-        ->check(CLI::Range(0.1, 5.0));
-    app.add_option("--max-taps", options.maxTaps, "Most taps tried (default 5)")->check(CLI::Range(1, 12));
+    app.add_option("--interval", options.interval,
+                   "Seconds between decisions, in steps of 0.05 (default 0.25)")
+        ->check(CLI::Range(0.05, 5.0));
+    app.add_option("--max-taps", options.maxTaps, "Most taps tried (default 6)")->check(CLI::Range(1, 12));
     app.add_option("--horizon", options.horizon, "Latest tap, seconds (default: the countdown)");
-    app.add_option("--workers", options.workers, "Worker processes (default: every core)")
+    app.add_option("--workers", options.workers, "Processes playing at once (default: every core)")
         ->check(CLI::Range(1, 256));
-    app.add_option("--candidates", options.maxCandidates, "Most schedules per tap count (default 6000)")
-        ->check(CLI::Range(1, 10000000));
+    app.add_option("--beam", options.beam,
+                   "Most states kept per number of taps at each decision (default 48)")
+        ->check(CLI::Range(1, 4096));
     app.add_option("--play", play, "Replay this schedule ([[magnet, seconds], ...]) instead of searching");
     app.add_option("--trace", trace, "With --play: print the bodies' positions every so many seconds");
     app.add_flag("--json", json, "Print only the solution's JSON");
@@ -88,16 +90,16 @@ int main(int argc, char** argv) {
     stagelab::SolveResult s = stagelab::Solve(stage, options);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (!s.found) {
-        std::fprintf(stderr,
-                     "stage %d: no winning schedule with up to %d taps (%d schedules played, %.2f s)\n",
-                     stage, options.maxTaps, s.candidates, took);
+        std::fprintf(
+            stderr, "stage %d: no winning schedule with up to %d taps (%d decisions played, %.2f s)%s%s\n",
+            stage, options.maxTaps, s.candidates, took, s.error.empty() ? "" : ": ", s.error.c_str());
         return 1;
     }
     if (json) {
         std::printf("%s\n", stagelab::ScheduleJson(s.schedule).c_str());
     } else {
         std::printf(
-            "stage %d: %zu taps, won after %.2f s (%.1f s left, %d coins); %d schedules played in %.2f s\n",
+            "stage %d: %zu taps, won after %.2f s (%.1f s left, %d coins); %d decisions played in %.2f s\n",
             stage, s.schedule.size(), s.run.seconds, s.run.timeLeft, s.run.coins / 10, s.candidates, took);
         std::printf("\"solution\":%s\n", stagelab::ScheduleJson(s.schedule).c_str());
     }

@@ -1,233 +1,560 @@
 #include "tools/stagelab/Solve.h"
 
+#include <semaphore.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <random>
+#include <cstdlib>
+#include <ctime>
+#include <map>
 #include <thread>
+#include <unordered_map>
 
-#include "engine/platform/Worker.h"
+#include <nlohmann/json.hpp>
+
+#include "tools/stagelab/Fork.h"
 
 namespace stagelab {
 
 namespace {
 
-struct Verdict {
-    int index = -1;
-    int outcome = 2;
-    double seconds = 0.0;
-    float timeLeft = 0.0f;
-    int coins = 0;
-    int frames = 0;
-    int taps = 0;
+// An action at a decision: no tap, or a step's electromagnet (Step::SHUTDOWN too).
+constexpr int WAIT = -2;
+constexpr int MAX_ACTIONS = 16;
+// Every state the search plays gets a slot of its own, never reused.
+constexpr int SLOTS = 1 << 17;
+// States merge when their bodies lie within these of each other.
+constexpr float POSITION_CELL = 0.05f;
+constexpr float VELOCITY_CELL = 0.1f;
+
+enum Command : int { NONE = 0, EXPAND = 1, DIE = 2 };
+
+// Written by the searching process, read by the state's own process.
+struct Slot {
+    sem_t go;
+    int command;
+    int count;
+    int actions[MAX_ACTIONS];
+    int children[MAX_ACTIONS];
 };
 
-// Plays the candidates i with i % workers == slot and writes one verdict per
-// candidate to fd.
-void Worker(int fd, int slot, int workers, const std::vector<Schedule>& candidates, const std::string& assets,
-            int stage) {
-    for (size_t i = static_cast<size_t>(slot); i < candidates.size(); i += static_cast<size_t>(workers)) {
-        RunResult r = PlayStage(assets, stage, candidates[i]);
-        Verdict v{static_cast<int>(i),
-                  static_cast<int>(r.outcome),
-                  r.seconds,
-                  r.timeLeft,
-                  r.coins,
-                  r.frames,
-                  r.taps};
-        if (!r.error.empty() || r.offScreen)
-            v.outcome = static_cast<int>(Outcome::Lose);
-        const char* p = reinterpret_cast<const char*>(&v);
-        size_t left = sizeof v;
-        while (left > 0) {
-            ssize_t n = write(fd, p, left);
-            if (n <= 0)
-                return;
-            p += n;
-            left -= static_cast<size_t>(n);
+enum Status : int { PLAYING = 0, WON = 1, LOST = 2 };
+
+// What a state's process tells the search after each decision's play.
+struct Report {
+    int slot = -1;
+    int status = PLAYING;
+    int frames = 0;
+    int coins = 0;
+    int shutdownsLeft = 0;
+    float timeLeft = 0.0f;
+    double seconds = 0.0;
+    double score = 0.0;
+    uint64_t key = 0;
+};
+
+struct Hash {
+    uint64_t value = 14695981039346656037ull;
+    void Add(int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= static_cast<uint64_t>(v >> (8 * i)) & 0xFFu;
+            value *= 1099511628211ull;
         }
     }
+};
+
+int64_t Cell(float v, float cell) {
+    return static_cast<int64_t>(std::floor(v / cell + 0.5f));
 }
 
-// Plays every candidate, spread over worker processes; verdicts in candidate order.
-std::vector<Verdict> PlayAll(const std::vector<Schedule>& candidates, const std::string& assets, int stage,
-                             int workers) {
-    std::vector<Verdict> out(candidates.size());
-    workers = std::max(1, std::min<int>(workers, static_cast<int>(candidates.size())));
-    zv::Worker::Shutdown();
-    std::vector<int> readers;
-    std::vector<pid_t> children;
-    for (int w = 0; w < workers; ++w) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            break;
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            Worker(fds[1], w, workers, candidates, assets, stage);
-            close(fds[1]);
-            _exit(0);
+Report Describe(const StageRun& run, int slot, bool broken) {
+    Report r;
+    r.slot = slot;
+    r.frames = run.Frames();
+    r.seconds = run.Seconds();
+    r.coins = run.Coins();
+    r.timeLeft = run.TimerRunning() ? run.TimeLeft() : run.TimeLimit();
+    r.shutdownsLeft = run.ShutdownsLeft();
+    if (broken || run.BombFinished() || (run.Decided() && !run.Won()))
+        r.status = LOST;
+    else if (run.Won())
+        r.status = WON;
+    if (r.status != PLAYING)
+        return r;
+    // The state as the rest of the play sees it: bodies, which are home,
+    // the electromagnets, the shutdown's uses.
+    Hash h;
+    std::vector<glm::vec3> at = run.BodyPositions();
+    std::vector<glm::vec3> moving = run.BodyVelocities();
+    std::vector<bool> home = run.BodiesFinished();
+    std::vector<glm::vec3> finishes = run.FinishPositions();
+    for (size_t i = 0; i < at.size(); ++i) {
+        for (int a = 0; a < 3; ++a)
+            h.Add(Cell(at[i][a], POSITION_CELL));
+        if (i < moving.size()) {
+            for (int a = 0; a < 3; ++a)
+                h.Add(Cell(moving[i][a], VELOCITY_CELL));
         }
-        close(fds[1]);
-        if (pid < 0) {
-            close(fds[0]);
-            break;
-        }
-        readers.push_back(fds[0]);
-        children.push_back(pid);
+        h.Add(i < home.size() && home[i] ? 1 : 0);
     }
-    for (int fd : readers) {
-        Verdict v;
-        while (true) {
-            char* p = reinterpret_cast<char*>(&v);
-            size_t left = sizeof v;
-            while (left > 0) {
-                ssize_t n = read(fd, p, left);
-                if (n <= 0)
-                    break;
-                p += n;
-                left -= static_cast<size_t>(n);
-            }
-            if (left > 0)
-                break;
-            if (v.index >= 0 && static_cast<size_t>(v.index) < out.size())
-                out[static_cast<size_t>(v.index)] = v;
+    for (int m = 0; m < run.MagnetCount(); ++m)
+        h.Add(run.MagnetOn(m) ? 1 : 0);
+    h.Add(r.shutdownsLeft);
+    r.key = h.value;
+    // Ranks states with as many taps: characters home, then the characters
+    // left nearer a finish.
+    int characters = run.Characters();
+    for (int i = 0; i < characters && i < static_cast<int>(at.size()); ++i) {
+        if (i < static_cast<int>(home.size()) && home[static_cast<size_t>(i)]) {
+            r.score += 1000.0;
+            continue;
         }
-        close(fd);
+        double nearest = 0.0;
+        for (size_t f = 0; f < finishes.size(); ++f) {
+            double d = glm::distance(glm::vec2(at[static_cast<size_t>(i)].x, at[static_cast<size_t>(i)].z),
+                                     glm::vec2(finishes[f].x, finishes[f].z));
+            nearest = f == 0 ? d : std::min(nearest, d);
+        }
+        r.score -= nearest;
     }
-    for (pid_t pid : children)
-        waitpid(pid, nullptr, 0);
-    return out;
+    return r;
 }
 
-// The stage's electromagnet count and countdown, found in a child process:
-// the engine's file worker is a thread of the process that starts it, and a
-// forked worker process needs a parent that has not started one.
-bool Probe(const std::string& assets, int stage, int& magnets, float& limit) {
-    // A forked process has only the thread that forked: the file worker of
-    // an earlier engine in this process must not be left running.
-    zv::Worker::Shutdown();
-    int fds[2];
-    if (pipe(fds) != 0)
+// The wait before the next tap as a stored schedule holds it (two decimals),
+// so the search taps on exactly the frames a replay of its schedule does.
+double StoredWait(int decisions, double interval) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", decisions * interval);
+    return std::strtod(text, nullptr);
+}
+
+// Where a state's process stands in its schedule: the play time after its
+// last tap and the decisions since.
+struct Clock {
+    double tapped = 0.0;
+    int since = 0;
+};
+
+// One decision: its tap (if any), then play on to the next decision the way
+// StageRun::Run plays a step's wait; false when the tap could not be made.
+bool Apply(StageRun& run, Clock& clock, int action, double interval) {
+    bool ok = true;
+    if (action == Step::SHUTDOWN) {
+        int before = run.ShutdownsLeft();
+        ok = run.TapShutdown() && run.ShutdownsLeft() != before;
+    } else if (action >= 0) {
+        if (!run.OnScreen(action))
+            return false;
+        bool before = run.MagnetOn(action);
+        run.Tap(action);
+        ok = run.MagnetOn(action) != before || run.Decided();
+    }
+    if (!ok)
         return false;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        StageRun probe(assets, stage);
-        float answer[2] = {-1.0f, 0.0f};
-        if (probe.Load()) {
-            answer[0] = static_cast<float>(probe.MagnetCount());
-            answer[1] = probe.TimeLimit();
-        }
-        ssize_t n = write(fds[1], answer, sizeof answer);
-        close(fds[1]);
-        _exit(n == sizeof answer ? 0 : 1);
+    if (action != WAIT) {
+        clock.tapped = run.Seconds();
+        clock.since = 0;
     }
-    close(fds[1]);
-    float answer[2] = {-1.0f, 0.0f};
-    bool ok = pid > 0 && read(fds[0], answer, sizeof answer) == sizeof answer && answer[0] >= 0.0f;
-    close(fds[0]);
-    if (pid > 0)
-        waitpid(pid, nullptr, 0);
-    magnets = static_cast<int>(answer[0]);
-    limit = answer[1];
-    return ok;
+    ++clock.since;
+    double end = clock.tapped + StoredWait(clock.since, interval) - 1e-9;
+    while (run.Seconds() < end && !run.Decided())
+        run.Frame();
+    return true;
+}
+
+// A state's process: reports, waits for the search's word, and goes on into
+// the choices it is given, forking one process per choice beyond the first.
+[[noreturn]] void StateLoop(StageRun& run, Slot* slots, int slot, int reports, pid_t search, double interval,
+                            bool broken) {
+    Clock clock;
+    while (true) {
+        Report r = Describe(run, slot, broken);
+        if (!WriteAll(reports, &r, sizeof r) || r.status != PLAYING)
+            _exit(0);
+        Slot& s = slots[slot];
+        while (true) {
+            timespec until{};
+            clock_gettime(CLOCK_REALTIME, &until);
+            until.tv_sec += 1;
+            if (sem_timedwait(&s.go, &until) == 0)
+                break;
+            // The search ended without a word (killed): end too.
+            if (errno == ETIMEDOUT && kill(search, 0) != 0)
+                _exit(0);
+        }
+        if (s.command != EXPAND || s.count <= 0)
+            _exit(0);
+        int count = std::min(s.count, MAX_ACTIONS);
+        int actions[MAX_ACTIONS], children[MAX_ACTIONS];
+        std::copy(s.actions, s.actions + count, actions);
+        std::copy(s.children, s.children + count, children);
+        int chosen = 0;
+        for (int i = 1; i < count; ++i) {
+            PrepareFork();
+            pid_t pid = fork();
+            if (pid == 0) {
+                chosen = i;
+                break;
+            }
+            if (pid < 0) {
+                Report lost;
+                lost.slot = children[i];
+                lost.status = LOST;
+                WriteAll(reports, &lost, sizeof lost);
+            }
+        }
+        slot = children[chosen];
+        broken = !Apply(run, clock, actions[chosen], interval);
+    }
+}
+
+struct Node {
+    int parent = -1;
+    int action = WAIT;
+    int layer = 0;
+    int taps = 0;
+    long long order = 0;  // the canonical order of states in one layer
+    Report report;
+};
+
+// Better of two states with as many taps in one layer: nearer home, then the
+// canonical order. A total order, so the search does not depend on which
+// process answers first.
+bool Better(const Node& a, const Node& b) {
+    if (a.report.score != b.report.score)
+        return a.report.score > b.report.score;
+    return a.order < b.order;
+}
+
+struct Search {
+    Search(const SolveOptions& o, StageRun& r) : options(o), run(r) {}
+    const SolveOptions& options;
+    StageRun& run;
+    Slot* slots = nullptr;
+    int reports = -1;       // read end: the states' reports
+    int reportWriter = -1;  // write end, inherited by every state's process
+    double interval = 0.25;
+    int magnets = 0;
+    int workers = 1;
+    int maxTaps = 1;
+    std::vector<Node> nodes;
+    int outstanding = 0;
+    int played = 0;
+    int best = -1;  // the best win so far: fewest taps, then soonest
+    // States kept at earlier decisions: the fewest taps each was kept with.
+    std::unordered_map<uint64_t, int> kept;
+    // This decision: per number of taps, the states kept (best first), and
+    // the best state met per (state, taps), kept or not.
+    std::map<int, std::vector<int>> beams;
+    std::map<std::pair<uint64_t, int>, int> groups;
+
+    void Send(int slot, Command c) {
+        slots[slot].command = c;
+        sem_post(&slots[slot].go);
+    }
+
+    bool BetterWin(int a, int b) const {
+        const Node& x = nodes[static_cast<size_t>(a)];
+        const Node& y = nodes[static_cast<size_t>(b)];
+        if (x.taps != y.taps)
+            return x.taps < y.taps;
+        if (x.report.seconds != y.report.seconds)
+            return x.report.seconds < y.report.seconds;
+        return x.order < y.order;
+    }
+
+    void Remove(int slot) {
+        auto& beam = beams[nodes[static_cast<size_t>(slot)].taps];
+        beam.erase(std::find(beam.begin(), beam.end(), slot));
+        Send(slot, DIE);
+    }
+
+    void Handle(const Report& r) {
+        if (r.slot < 0 || r.slot >= static_cast<int>(nodes.size()))
+            return;
+        --outstanding;
+        ++played;
+        Node& n = nodes[static_cast<size_t>(r.slot)];
+        n.report = r;
+        if (r.status == WON) {
+            if (best < 0 || BetterWin(r.slot, best))
+                best = r.slot;
+            return;
+        }
+        if (r.status == LOST)
+            return;
+        auto seen = kept.find(r.key);
+        if (seen != kept.end() && seen->second <= n.taps) {
+            Send(r.slot, DIE);
+            return;
+        }
+        auto [group, fresh] = groups.emplace(std::make_pair(r.key, n.taps), r.slot);
+        if (!fresh) {
+            int other = group->second;
+            if (Better(nodes[static_cast<size_t>(other)], n)) {
+                Send(r.slot, DIE);
+                return;
+            }
+            group->second = r.slot;
+            auto& beam = beams[n.taps];
+            if (std::find(beam.begin(), beam.end(), other) != beam.end())
+                Remove(other);
+        }
+        auto& beam = beams[n.taps];
+        beam.insert(std::upper_bound(beam.begin(), beam.end(), r.slot,
+                                     [this](int a, int b) {
+                                         return Better(nodes[static_cast<size_t>(a)],
+                                                       nodes[static_cast<size_t>(b)]);
+                                     }),
+                    r.slot);
+        if (static_cast<int>(beam.size()) > std::max(1, options.beam))
+            Remove(beam.back());
+    }
+
+    void ReadOne() {
+        Report r;
+        if (!ReadAll(reports, &r, sizeof r)) {
+            outstanding = 0;
+            return;
+        }
+        Handle(r);
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+    }
+
+    int NewNode(int parent, int action, long long order) {
+        if (nodes.size() >= static_cast<size_t>(SLOTS))
+            return -1;
+        Node n;
+        const Node& p = nodes[static_cast<size_t>(parent)];
+        n.parent = parent;
+        n.action = action;
+        n.layer = p.layer + 1;
+        n.taps = p.taps + (action == WAIT ? 0 : 1);
+        n.order = order;
+        nodes.push_back(n);
+        int slot = static_cast<int>(nodes.size()) - 1;
+        sem_init(&slots[slot].go, 1, 0);
+        return slot;
+    }
+
+    // The choices at a state's decision, the first one played by the state's own process.
+    std::vector<int> Choices(const Node& n, int bestTaps, double now, double horizon) const {
+        std::vector<int> out;
+        bool tapping = now <= horizon + 1e-9 && n.taps < maxTaps && n.taps + 1 < bestTaps;
+        if (n.layer > 0 && n.taps < bestTaps)
+            out.push_back(WAIT);
+        if (tapping) {
+            for (int m = 0; m < magnets && static_cast<int>(out.size()) < MAX_ACTIONS; ++m)
+                out.push_back(m);
+            // Its second use ends the attempt: only the first is a choice.
+            if (options.shutdown && n.layer > 0 && n.report.shutdownsLeft > 1 &&
+                static_cast<int>(out.size()) < MAX_ACTIONS)
+                out.push_back(Step::SHUTDOWN);
+        }
+        return out;
+    }
+
+    Schedule ScheduleOf(int slot) const {
+        std::vector<std::pair<int, int>> taps;  // decision layer, action
+        for (int s = slot; nodes[static_cast<size_t>(s)].parent >= 0;
+             s = nodes[static_cast<size_t>(s)].parent) {
+            const Node& n = nodes[static_cast<size_t>(s)];
+            if (n.action != WAIT)
+                taps.push_back({n.layer - 1, n.action});
+        }
+        std::reverse(taps.begin(), taps.end());
+        Schedule out;
+        for (size_t i = 0; i < taps.size(); ++i) {
+            double wait = i + 1 < taps.size() ? StoredWait(taps[i + 1].first - taps[i].first, interval) : 0.0;
+            out.push_back({taps[i].second, wait});
+        }
+        return out;
+    }
+
+    // Returns the best win's slot, or -1.
+    int Run(double horizon, double lastLayerTime) {
+        nodes.push_back(Node{});
+        sem_init(&slots[0].go, 1, 0);
+        pid_t search = getpid();
+        PrepareFork();
+        pid_t root = fork();
+        if (root == 0) {
+            close(reports);
+            StateLoop(run, slots, 0, reportWriter, search, interval, false);
+        }
+        // Only the states write: the reports end when the last of them has gone.
+        close(reportWriter);
+        if (root < 0)
+            return -1;
+        outstanding = 1;
+        ReadOne();
+        std::vector<int> frontier;
+        if (nodes[0].report.status == PLAYING)
+            frontier.push_back(0);
+        else if (nodes[0].report.status == WON)
+            best = 0;
+        for (int layer = 0; !frontier.empty(); ++layer) {
+            double now = layer * interval;
+            int bestTaps = best >= 0 ? nodes[static_cast<size_t>(best)].taps : maxTaps + 1;
+            beams.clear();
+            groups.clear();
+            for (size_t rank = 0; rank < frontier.size(); ++rank) {
+                int slot = frontier[rank];
+                const Node& n = nodes[static_cast<size_t>(slot)];
+                std::vector<int> choices =
+                    now < lastLayerTime ? Choices(n, bestTaps, now, horizon) : std::vector<int>{};
+                Slot& s = slots[slot];
+                int count = 0;
+                for (size_t i = 0; i < choices.size(); ++i) {
+                    int child =
+                        NewNode(slot, choices[i],
+                                static_cast<long long>(rank) * MAX_ACTIONS + static_cast<long long>(i));
+                    if (child < 0)
+                        break;
+                    s.actions[count] = choices[i];
+                    s.children[count] = child;
+                    ++count;
+                }
+                s.count = count;
+                if (count == 0) {
+                    Send(slot, DIE);
+                    continue;
+                }
+                outstanding += count;
+                Send(slot, EXPAND);
+                while (outstanding > 2 * workers)
+                    ReadOne();
+            }
+            while (outstanding > 0)
+                ReadOne();
+            // The next decision's states: fewest taps first, each beam best first.
+            bestTaps = best >= 0 ? nodes[static_cast<size_t>(best)].taps : maxTaps + 1;
+            frontier.clear();
+            for (auto& [taps, beam] : beams) {
+                for (int slot : beam) {
+                    // Searches run with rising tap limits: the first decision
+                    // with a win has the fewest taps this search can find.
+                    if (taps >= bestTaps || best >= 0) {
+                        Send(slot, DIE);
+                        continue;
+                    }
+                    frontier.push_back(slot);
+                    auto [it, fresh] = kept.emplace(nodes[static_cast<size_t>(slot)].report.key, taps);
+                    if (!fresh)
+                        it->second = std::min(it->second, taps);
+                }
+            }
+        }
+        while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+        }
+        return best;
+    }
+};
+
+nlohmann::json SolveJson(const SolveResult& s) {
+    return {{"found", s.found},
+            {"schedule", ScheduleJson(s.schedule)},
+            {"run", ResultJson(s.run)},
+            {"candidates", s.candidates},
+            {"error", s.error}};
 }
 
 }  // namespace
 
 SolveResult Solve(int stage, const SolveOptions& options) {
-    SolveResult result;
-    int magnets = 0;
-    float limit = 0.0f;
-    if (!Probe(options.assets, stage, magnets, limit) || magnets == 0)
-        return result;
-    double horizon = options.horizon > 0.0 ? options.horizon : (limit > 0.0f ? limit : 30.0);
-    int workers = options.workers > 0 ? options.workers
-                                      : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::mt19937 rng(options.seed);
-    int grid = std::max(1, static_cast<int>(std::floor(horizon / options.interval)));
-    // Choices at each decision: each electromagnet, and the shutdown button.
-    int actions = magnets + (options.shutdown ? 1 : 0);
-    auto stepFor = [magnets](int choice) { return choice == magnets ? Step::SHUTDOWN : choice; };
-
-    for (int taps = 1; taps <= options.maxTaps && !result.found; ++taps) {
-        // Magnet sequences: magnets^taps; waits between taps: grid^(taps-1).
-        double space = std::pow(actions, taps) * std::pow(grid, taps - 1);
-        std::vector<Schedule> candidates;
-        auto add = [&](const std::vector<int>& seq, const std::vector<int>& waits) {
-            Schedule s;
-            double total = 0.0;
-            for (int i = 0; i < taps; ++i) {
-                double w = i + 1 < taps ? (waits[static_cast<size_t>(i)] + 1) * options.interval : 0.0;
-                total += w;
-                s.push_back({stepFor(seq[static_cast<size_t>(i)]), w});
+    // The search runs in a process of its own: it adopts the states'
+    // processes (their parents end early) and reaps them.
+    std::optional<std::string> text = InChild([&]() -> std::string {
+        SolveResult result;
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+        StageRun run(options.assets, stage);
+        if (!run.Load()) {
+            result.error = run.error();
+            return SolveJson(result).dump();
+        }
+        // Whole frames, in steps of 0.05 s (3 frames), so the stored waits replay exactly.
+        double interval = std::max(1.0, std::round(options.interval / 0.05)) * 0.05;
+        int magnets = run.MagnetCount();
+        int workers = options.workers > 0
+                          ? options.workers
+                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        if (magnets == 0) {
+            result.error = "the stage has no electromagnet";
+            return SolveJson(result).dump();
+        }
+        float limit = run.TimeLimit();
+        double horizon = options.horizon > 0.0 ? options.horizon : (limit > 0.0f ? limit : 30.0);
+        // Past the countdown nothing is left to decide; without one, the
+        // last tap is followed for as long as a countdown-free stage needs.
+        double lastLayer = limit > 0.0f ? limit + 1.0 : horizon + 30.0;
+        void* board =
+            mmap(nullptr, sizeof(Slot) * SLOTS, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (board == MAP_FAILED) {
+            result.error = "no memory for the search";
+            return SolveJson(result).dump();
+        }
+        // One search per tap limit, rising: a search with few taps is small,
+        // and the first that wins has the fewest taps.
+        for (int taps = 1; taps <= options.maxTaps && result.schedule.empty(); ++taps) {
+            Search search(options, run);
+            search.interval = interval;
+            search.magnets = magnets;
+            search.workers = workers;
+            search.maxTaps = taps;
+            search.slots = static_cast<Slot*>(board);
+            int fds[2];
+            if (pipe(fds) != 0) {
+                result.error = "no pipe for the search";
+                break;
             }
-            if (total <= horizon)
-                candidates.push_back(std::move(s));
-        };
-        if (space <= options.maxCandidates) {
-            std::vector<int> seq(static_cast<size_t>(taps), 0), waits(static_cast<size_t>(taps), 0);
-            std::function<void(int)> waitsAt = [&](int i) {
-                if (i + 1 >= taps) {
-                    add(seq, waits);
-                    return;
-                }
-                for (int w = 0; w < grid; ++w) {
-                    waits[static_cast<size_t>(i)] = w;
-                    waitsAt(i + 1);
-                }
-            };
-            std::function<void(int)> seqAt = [&](int i) {
-                if (i == taps) {
-                    waitsAt(0);
-                    return;
-                }
-                for (int m = 0; m < actions; ++m) {
-                    // Tapping the same electromagnet twice in a row (on, then off) only makes sense with a
-                    // wait.
-                    seq[static_cast<size_t>(i)] = m;
-                    seqAt(i + 1);
-                }
-            };
-            seqAt(0);
-        } else {
-            std::uniform_int_distribution<int> pickMagnet(0, actions - 1), pickWait(0, grid - 1);
-            for (int c = 0; c < options.maxCandidates; ++c) {
-                std::vector<int> seq, waits;
-                for (int i = 0; i < taps; ++i) {
-                    seq.push_back(pickMagnet(rng));
-                    waits.push_back(pickWait(rng));
-                }
-                add(seq, waits);
+            search.reports = fds[0];
+            search.reportWriter = fds[1];
+            int winner = search.Run(horizon, lastLayer);
+            close(fds[0]);
+            result.candidates += search.played;
+            if (winner >= 0)
+                result.schedule = search.ScheduleOf(winner);
+        }
+        munmap(board, sizeof(Slot) * SLOTS);
+        int winner = result.schedule.empty() ? -1 : 0;
+        if (winner >= 0) {
+            // The schedule as the verifier plays it, from the loaded stage.
+            std::optional<std::string> replay =
+                InChild([&] { return ResultJson(run.Run(result.schedule)).dump(); });
+            nlohmann::json doc = replay ? nlohmann::json::parse(*replay, nullptr, false) : nlohmann::json();
+            if (doc.is_object()) {
+                result.run = ResultFrom(doc);
+                result.found = result.run.outcome == Outcome::Win;
             }
+            if (!result.found)
+                result.error =
+                    "the schedule found does not win when replayed: " + ScheduleJson(result.schedule);
         }
-        std::vector<Verdict> verdicts = PlayAll(candidates, options.assets, stage, workers);
-        result.candidates += static_cast<int>(candidates.size());
-        int best = -1;
-        for (size_t i = 0; i < verdicts.size(); ++i) {
-            if (verdicts[i].outcome != static_cast<int>(Outcome::Win) || verdicts[i].taps != taps)
-                continue;
-            if (best < 0 || verdicts[i].seconds < verdicts[static_cast<size_t>(best)].seconds)
-                best = static_cast<int>(i);
-        }
-        if (best >= 0) {
-            result.found = true;
-            result.schedule = candidates[static_cast<size_t>(best)];
-            const Verdict& v = verdicts[static_cast<size_t>(best)];
-            result.run.outcome = Outcome::Win;
-            result.run.seconds = v.seconds;
-            result.run.timeLeft = v.timeLeft;
-            result.run.coins = v.coins;
-            result.run.frames = v.frames;
-            result.run.taps = v.taps;
-        }
+        return SolveJson(result).dump();
+    });
+    SolveResult out;
+    nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!doc.is_object()) {
+        out.error = "the search ended without a result";
+        return out;
     }
-    return result;
+    out.found = doc["found"].get<bool>();
+    std::string error;
+    if (auto s = ParseSchedule(doc["schedule"].get<std::string>(), error))
+        out.schedule = *s;
+    out.run = ResultFrom(doc["run"]);
+    out.candidates = doc["candidates"].get<int>();
+    out.error = doc["error"].get<std::string>();
+    return out;
 }
 
 }  // namespace stagelab

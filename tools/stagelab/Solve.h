@@ -1,10 +1,13 @@
-// Search for a winning touch schedule of a stage: schedules by rising number
-// of taps, waits on a fixed grid, each candidate played in full on the real
-// engine, candidates spread over worker processes (one engine each).
+// Search for a winning touch schedule of a stage with the fewest taps. The
+// stage is played once, decision by decision (every `interval` seconds:
+// wait, tap an electromagnet, or tap the shutdown button), and each choice
+// goes on in a process forked at the decision: the process is the saved
+// world state, so no prefix of a schedule is simulated twice. A beam per
+// number of taps keeps the search small: states equal (within a tolerance)
+// to one already kept are merged, prefixes that lost are dropped, and a
+// state met earlier with no more taps beats the same state met later.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "tools/stagelab/StageRun.h"
@@ -13,13 +16,13 @@ namespace stagelab {
 
 struct SolveOptions {
     std::string assets;
-    double interval = 0.5;  // decision grid, seconds
-    int maxTaps = 5;
+    // Decision grid, seconds; rounded to whole frames.
+    double interval = 0.25;
+    int maxTaps = 6;
     double horizon = 0.0;  // latest tap time; 0: the countdown (or 30 s without one)
-    int workers = 0;       // 0: every core
-    // Most candidates tried per tap count; beyond it they are sampled.
-    int maxCandidates = 6000;
-    unsigned seed = 1;
+    int workers = 0;       // processes playing at once; 0: every core
+    // Most states kept at each decision per number of taps.
+    int beam = 48;
     // The gameplay screen's shutdown button is one of the choices.
     bool shutdown = true;
 };
@@ -27,8 +30,9 @@ struct SolveOptions {
 struct SolveResult {
     bool found = false;
     Schedule schedule;
-    RunResult run;
-    int candidates = 0;  // schedules played
+    RunResult run;       // the schedule replayed from the loaded stage
+    int candidates = 0;  // decisions played (each `interval` of play in one process)
+    std::string error;   // the stage could not be searched
 };
 
 SolveResult Solve(int stage, const SolveOptions& options);

@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -24,6 +25,7 @@
 #include "game/magnets/Magnet.h"
 #include "game/play/Bomb.h"
 #include "game/play/Coins.h"
+#include "game/play/Finish.h"
 #include "game/play/GameManager.h"
 #include "game/play/Kibbo.h"
 #include "game/play/RootObject.h"
@@ -90,6 +92,34 @@ std::string ScheduleJson(const Schedule& s) {
         out += buf;
     }
     return out + "]";
+}
+
+nlohmann::json ResultJson(const RunResult& r) {
+    return {{"outcome", static_cast<int>(r.outcome)},
+            {"bombFinished", r.bombFinished},
+            {"timeLeft", r.timeLeft},
+            {"coins", r.coins},
+            {"frames", r.frames},
+            {"seconds", r.seconds},
+            {"taps", r.taps},
+            {"offScreen", r.offScreen},
+            {"tapMissed", r.tapMissed},
+            {"error", r.error}};
+}
+
+RunResult ResultFrom(const nlohmann::json& j) {
+    RunResult r;
+    r.outcome = static_cast<Outcome>(j.at("outcome").get<int>());
+    r.bombFinished = j.at("bombFinished").get<bool>();
+    r.timeLeft = j.at("timeLeft").get<float>();
+    r.coins = j.at("coins").get<int>();
+    r.frames = j.at("frames").get<int>();
+    r.seconds = j.at("seconds").get<double>();
+    r.taps = j.at("taps").get<int>();
+    r.offScreen = j.at("offScreen").get<bool>();
+    r.tapMissed = j.at("tapMissed").get<bool>();
+    r.error = j.at("error").get<std::string>();
+    return r;
 }
 
 StageRun::StageRun(const std::string& assets, int level) : assets_(assets), level_(level) {}
@@ -300,6 +330,57 @@ std::vector<glm::vec3> StageRun::BodyPositions() const {
             out.push_back(b->transform().position());
     }
     return out;
+}
+
+namespace {
+zv::Rigidbody* BodyOf(zv::GameObject* object) {
+    if (!object)
+        return nullptr;
+    if (auto* rb = object->GetComponent<zv::Rigidbody>())
+        return rb;
+    return object->GetComponentInChildren<zv::Rigidbody>();
+}
+}  // namespace
+
+std::vector<glm::vec3> StageRun::BodyVelocities() const {
+    std::vector<glm::vec3> out;
+    for (auto& k : gm_->kibbos) {
+        if (k && k->skin()) {
+            zv::Rigidbody* rb = BodyOf(k->skin());
+            out.push_back(rb ? rb->velocity() : glm::vec3(0.0f));
+        }
+    }
+    for (auto& b : gm_->bombs) {
+        if (b) {
+            zv::Rigidbody* rb = BodyOf(&b->gameObject());
+            out.push_back(rb ? rb->velocity() : glm::vec3(0.0f));
+        }
+    }
+    return out;
+}
+
+std::vector<bool> StageRun::BodiesFinished() const {
+    std::vector<bool> out;
+    for (auto& k : gm_->kibbos) {
+        if (k && k->skin())
+            out.push_back(k->ro && k->ro->isFinish);
+    }
+    for (auto& b : gm_->bombs) {
+        if (b)
+            out.push_back(b->ro && b->ro->isFinish);
+    }
+    return out;
+}
+
+std::vector<glm::vec3> StageRun::FinishPositions() const {
+    std::vector<glm::vec3> out;
+    for (game::Finish* f : engine_->scene().FindObjectsOfType<game::Finish>())
+        out.push_back(f->transform().position());
+    return out;
+}
+
+int StageRun::ShutdownsLeft() const {
+    return ui_->uiGameplay ? ui_->uiGameplay->limitShutdown : 0;
 }
 
 RunResult StageRun::Run(const Schedule& schedule, const RunOptions& options) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace zv {
 class Engine;
@@ -50,6 +51,10 @@ struct RunResult {
     bool tapMissed = false;     // a tap did not switch its electromagnet (or the shutdown did nothing)
     std::string error;          // the stage could not be played (load failed, bad index)
 };
+
+// A run's result as JSON and back (results cross from forked processes).
+nlohmann::json ResultJson(const RunResult& r);
+RunResult ResultFrom(const nlohmann::json& j);
 
 struct RunOptions {
     // Longest play after the last tap (or from the start without taps);
@@ -113,6 +118,14 @@ public:
     double Seconds() const { return seconds_; }
     // Positions of every character and bomb, in list order.
     std::vector<glm::vec3> BodyPositions() const;
+    // Velocities of every character and bomb, in the same order.
+    std::vector<glm::vec3> BodyVelocities() const;
+    // Whether each character and bomb has reached the finish, in the same order.
+    std::vector<bool> BodiesFinished() const;
+    // Where the finish zones are.
+    std::vector<glm::vec3> FinishPositions() const;
+    // Uses of the shutdown button left.
+    int ShutdownsLeft() const;
     // The stage's time limit (0 on level 1, where the countdown never runs).
     float TimeLimit() const;
     int Characters() const;

@@ -106,34 +106,6 @@ std::string StageReport::Line() const {
 
 namespace {
 
-nlohmann::json ResultJson(const RunResult& r) {
-    return {{"outcome", static_cast<int>(r.outcome)},
-            {"bombFinished", r.bombFinished},
-            {"timeLeft", r.timeLeft},
-            {"coins", r.coins},
-            {"frames", r.frames},
-            {"seconds", r.seconds},
-            {"taps", r.taps},
-            {"offScreen", r.offScreen},
-            {"tapMissed", r.tapMissed},
-            {"error", r.error}};
-}
-
-RunResult ResultFrom(const nlohmann::json& j) {
-    RunResult r;
-    r.outcome = static_cast<Outcome>(j.at("outcome").get<int>());
-    r.bombFinished = j.at("bombFinished").get<bool>();
-    r.timeLeft = j.at("timeLeft").get<float>();
-    r.coins = j.at("coins").get<int>();
-    r.frames = j.at("frames").get<int>();
-    r.seconds = j.at("seconds").get<double>();
-    r.taps = j.at("taps").get<int>();
-    r.offScreen = j.at("offScreen").get<bool>();
-    r.tapMissed = j.at("tapMissed").get<bool>();
-    r.error = j.at("error").get<std::string>();
-    return r;
-}
-
 nlohmann::json ReportState(const StageReport& r) {
     return {{"solution", ResultJson(r.solution)},
             {"ok", r.ok},
