@@ -20,7 +20,10 @@ add_custom_command(OUTPUT ${ZV_WINDOW_ICON_CPP}
           -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
   DEPENDS ${ZV_WINDOW_ICON} ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
   COMMENT "Embedding the window icon")
-target_sources(zorvane PRIVATE ${ZV_WINDOW_ICON_CPP})
+# A target of its own that depends on nothing, so the icon is written at the
+# start of a build rather than after every module zorvane links.
+add_library(zv_app_icon OBJECT ${ZV_WINDOW_ICON_CPP})
+target_sources(zorvane PRIVATE $<TARGET_OBJECTS:zv_app_icon>)
 
 configure_file(${ZV_DIST_DIR}/zorvane.desktop.in ${CMAKE_BINARY_DIR}/dist/${ZV_APP_ID}.desktop @ONLY)
 configure_file(${ZV_DIST_DIR}/zorvane.metainfo.xml.in ${CMAKE_BINARY_DIR}/dist/${ZV_APP_ID}.metainfo.xml @ONLY)
