@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     app.add_option("--workers", options.workers, "Processes playing at once (default: every core)")
         ->check(CLI::Range(1, 256));
     app.add_option("--beam", options.beam,
-                   "Most states kept per number of taps at each decision (default 48)")
+                   "Most states kept per number of taps at each decision (default 24)")
         ->check(CLI::Range(1, 4096));
     app.add_option("--play", play, "Replay this schedule ([[magnet, seconds], ...]) instead of searching");
     app.add_option("--trace", trace, "With --play: print the bodies' positions every so many seconds");

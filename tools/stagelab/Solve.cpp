@@ -34,6 +34,8 @@ constexpr int SLOTS = 1 << 17;
 // States merge when their bodies lie within these of each other.
 constexpr float POSITION_CELL = 0.05f;
 constexpr float VELOCITY_CELL = 0.1f;
+// Below this height a character has fallen off the course.
+constexpr float FALLEN = -3.0f;
 
 enum Command : int { NONE = 0, EXPAND = 1, DIE = 2 };
 
@@ -89,12 +91,20 @@ Report Describe(const StageRun& run, int slot, bool broken) {
         r.status = WON;
     if (r.status != PLAYING)
         return r;
+    std::vector<glm::vec3> at = run.BodyPositions();
+    std::vector<bool> home = run.BodiesFinished();
+    // A character fallen off the course never comes home.
+    for (int i = 0; i < run.Characters() && i < static_cast<int>(at.size()); ++i) {
+        if (at[static_cast<size_t>(i)].y < FALLEN &&
+            !(i < static_cast<int>(home.size()) && home[static_cast<size_t>(i)])) {
+            r.status = LOST;
+            return r;
+        }
+    }
     // The state as the rest of the play sees it: bodies, which are home,
     // the electromagnets, the shutdown's uses.
     Hash h;
-    std::vector<glm::vec3> at = run.BodyPositions();
     std::vector<glm::vec3> moving = run.BodyVelocities();
-    std::vector<bool> home = run.BodiesFinished();
     std::vector<glm::vec3> finishes = run.FinishPositions();
     for (size_t i = 0; i < at.size(); ++i) {
         for (int a = 0; a < 3; ++a)
@@ -245,6 +255,7 @@ struct Search {
     int magnets = 0;
     int workers = 1;
     int maxTaps = 1;
+    int proven = 0;  // no win with this many taps or fewer
     std::vector<Node> nodes;
     int outstanding = 0;
     int played = 0;
@@ -441,9 +452,11 @@ struct Search {
             frontier.clear();
             for (auto& [taps, beam] : beams) {
                 for (int slot : beam) {
-                    // Searches run with rising tap limits: the first decision
-                    // with a win has the fewest taps this search can find.
-                    if (taps >= bestTaps || best >= 0) {
+                    // Once a win is known only fewer taps can beat it, and an
+                    // earlier search with a lower limit found no win with
+                    // `proven` taps or fewer (each beam holds the same states
+                    // whatever the limit: its parents have no more taps).
+                    if (taps >= bestTaps || (best >= 0 && taps <= proven)) {
                         Send(slot, DIE);
                         continue;
                     }
@@ -504,8 +517,21 @@ SolveResult Solve(int stage, const SolveOptions& options) {
         }
         // One search per tap limit, rising: a search with few taps is small,
         // and the first that wins has the fewest taps.
-        for (int taps = 1; taps <= options.maxTaps && result.schedule.empty(); ++taps) {
+        // Searches with rising tap limits: small ones first, as a stage
+        // solved with few taps is solved in a moment, then the whole limit
+        // at once, which costs less than a search for each count.
+        std::vector<int> limits;
+        for (int taps : {1, 2, 3, options.maxTaps}) {
+            if (taps <= options.maxTaps && (limits.empty() || taps > limits.back()))
+                limits.push_back(taps);
+        }
+        int proven = 0;
+        for (int taps : limits) {
+            if (!result.schedule.empty())
+                break;
             Search search(options, run);
+            search.proven = proven;
+            proven = taps;
             search.interval = interval;
             search.magnets = magnets;
             search.workers = workers;

@@ -22,7 +22,7 @@ struct SolveOptions {
     double horizon = 0.0;  // latest tap time; 0: the countdown (or 30 s without one)
     int workers = 0;       // processes playing at once; 0: every core
     // Most states kept at each decision per number of taps.
-    int beam = 48;
+    int beam = 24;
     // The gameplay screen's shutdown button is one of the choices.
     bool shutdown = true;
 };

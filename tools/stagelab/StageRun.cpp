@@ -202,7 +202,10 @@ bool StageRun::LoadLevel() {
 }
 
 std::vector<game::ElectroMagnet*> StageRun::Electros() const {
-    return engine_->scene().FindObjectsOfType<game::ElectroMagnet>();
+    // The stage's electromagnets stay for as long as the stage: found once.
+    if (electros_.empty())
+        electros_ = engine_->scene().FindObjectsOfType<game::ElectroMagnet>();
+    return electros_;
 }
 
 int StageRun::MagnetCount() const {
@@ -373,10 +376,11 @@ std::vector<bool> StageRun::BodiesFinished() const {
 }
 
 std::vector<glm::vec3> StageRun::FinishPositions() const {
-    std::vector<glm::vec3> out;
-    for (game::Finish* f : engine_->scene().FindObjectsOfType<game::Finish>())
-        out.push_back(f->transform().position());
-    return out;
+    if (finishes_.empty()) {
+        for (game::Finish* f : engine_->scene().FindObjectsOfType<game::Finish>())
+            finishes_.push_back(f->transform().position());
+    }
+    return finishes_;
 }
 
 int StageRun::ShutdownsLeft() const {

@@ -148,6 +148,8 @@ private:
     int frames_ = 0;
     double seconds_ = 0.0;
     int coinsSeen_ = 0;
+    mutable std::vector<game::ElectroMagnet*> electros_;
+    mutable std::vector<glm::vec3> finishes_;
 };
 
 // Plays `schedule` on stage `level` in a fresh engine.
