@@ -28,7 +28,7 @@ written by `tools/stages/stages.py` (the source of truth: edit it, run it from
 the repository root) and checked by `zorvane-verify`; stored solutions come
 from `zorvane-solve` and live in `tools/stages/solutions.json` and in each
 stage file's `solution` member. From stage 10 on the countdown is set so
-that the stored solution uses about 60% of it.
+that the stored solution uses about half of it.
 
 ## The force law as it plays
 
@@ -72,8 +72,12 @@ core, machine shared and loaded: `bench_tools --benchmark_filter=Solve`);
 "(none)" where that search finds nothing and the stored solution was found
 by hand with `zorvane-solve N --play`.
 
-Taps: the taps of the stored solution (marked * where the solver's search
-found none within its limits and the solution was found by hand).
+Taps: the fewest taps `zorvane-solve N --max-taps 7` finds (decisions every
+0.25 s); the stored solution is the solver's, each wait then moved to the
+middle of the range of waits that still win, so that a player's timing need
+not be exact (stage 10 keeps the far way round with all three coins, in as
+many taps as the solver's near way). Marked * where a stored solution was
+found by hand because the solver found none.
 Time: play time of the stored solution to the win.
 
 | Stage | Idea | Electromagnets | Characters | Bombs | Taps | Time (s) | Countdown (s) | Used |%s
@@ -87,7 +91,7 @@ for n, st in sorted(stages.STAGES.items()):
     e = found.get(str(n), {})
     taps = len(e.get("solution", []))
     secs = e.get("seconds", 0.0)
-    hand = "*" if solver and not solver.get(n, (0.0, False))[1] else ""
+    hand = "*" if e.get("by") == "hand" and n != 10 else ""
     limit = "none" if n == 1 else str(st.timer)
     used = "" if n == 1 else f"{100 * secs / st.timer:.0f}%"
     row = f"| {n} | {st.idea} | {st.magnets} | {st.kibbos} | {bombs[n]} | {taps}{hand} | {secs:.1f} | {limit} | {used} |"
@@ -106,7 +110,7 @@ out += """
   portal gate: 9. Coins worth a detour: 10 (the near way round the block is
   as quick, the far one has the coins). The shutdown button as a tool: 11
   (both rail magnets off at once in front of the gate). A countdown that
-  presses: from 10 on every countdown is about 1.7 times the stored
+  presses: from 10 on every countdown is about twice the stored
   solution; weak electromagnets make it felt in 12, 18, 23 and 29.
 - Combined, in rising order of taps: the rail round a block (13, with a
   bomb on the line in 16), the dimmer with two characters (14), the weight
@@ -119,12 +123,12 @@ out += """
 
 ## Open points
 
-- Fewest taps are those of the stored solutions; the solver's search
-  confirms them where its figures are given (stages it finds nothing for
-  within its tap limit were solved by hand with `zorvane-solve N --play`).
-- The shutdown stages (11, 22, 25) are also won by switching the two rail
-  magnets off one after the other within about a quarter of a second; the
-  button makes the timing easy rather than necessary.
+- The shutdown stages (11, 22, 25) are also won without the button, by
+  switching the two rail magnets off one after the other within about a
+  quarter of a second (five taps instead of four); the button saves a tap
+  and makes the timing easy rather than necessary.
+- Stages 9, 11, 22, 24 and 25 ask for timing within about 0.2 s (a gate
+  passed coasting); the others win with every wait 0.2 s early or late.
 - The push and the null rail rely on the order of the running average (the
   push listed after the pulls, the rail pair before the third
   electromagnet); the stage files keep that order.

@@ -182,19 +182,20 @@ s.coin(-1.6, 2); s.coin(-3.2, 4.2); s.coin(-3.6, 7.6)
 corner_portal(s, 3.6)
 
 
-def shut_gate(s, m=1, finish_z=12.5, rail_z=6.0):
+def shut_gate(s, m=1, finish_z=11.0, rail_z=6.0):
     """Two rail magnets speed the character straight at the portal's gate;
     it passes only coasting with every electromagnet off at once (the
     shutdown button: one switched off before the other turns it into the
-    wall), then the third one pulls it home."""
+    wall), then the third one, off to the side, pulls it home. That one
+    alone pulls it into the wall beside the gate."""
     s.course()
     s.portal(0, 4)
     s.wall(-3.1, 4, 3.8, 0.5)
     s.wall(3.1, 4, 3.8, 0.5)
-    s.finish(0, finish_z)
+    s.finish(2.5 * m, finish_z)
     s.magnet(-4.3, rail_z, "rail")
     s.magnet(4.3, rail_z, "rail")
-    s.magnet(0, finish_z + 3.5)
+    s.magnet(4.3 * m, finish_z + 2.5)
 
 
 def pocket(s, m=1, kind="normal"):
@@ -402,7 +403,7 @@ SOLUTIONS = os.path.join(HERE, "solutions.json")
 def apply_solutions():
     """Stored solutions (found by zorvane-solve, kept in solutions.json) go
     into the stage files; from stage 10 on the countdown is set so that the
-    solution uses about 60% of it."""
+    solution uses about half of it."""
     import json
     import math
     found = json.load(open(SOLUTIONS)) if os.path.exists(SOLUTIONS) else {}
@@ -415,7 +416,7 @@ def apply_solutions():
             steps[-1][1] = math.ceil((entry["seconds"] - before) * 10 + 2) / 10.0
             st.solve(steps)
         if entry and n >= 10:
-            st.timer = int(math.ceil(entry["seconds"] / 0.6))
+            st.timer = int(math.ceil(entry["seconds"] / 0.5))
 
 
 if __name__ == "__main__":
