@@ -2,7 +2,9 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -58,7 +60,24 @@ PushLook PushShow::Wanted() const {
     if (!on)
         return PushLook::OFF;
     GameManager* gm = GameManager::Instance();
-    return gm && gm->IsAllmagnetFalse() ? PushLook::PUSHING : PushLook::ARMED;
+    return gm && AnyAwakeReceiver(*gm) ? PushLook::PUSHING : PushLook::ARMED;
+}
+
+bool PushShow::AnyAwakeReceiver(const GameManager& gm) const {
+    // A character's or bomb's magnet wakes when the first pull comes on and
+    // stays awake until the portal or the next stage puts it to sleep, so
+    // the push goes on pushing with every pull off again.
+    for (const zv::Ref<Magnet>& ref : gm.magnets) {
+        const Magnet* m = ref.Get();
+        if (!m || !m->isMagnetActive || !m->RigidBody.Get() || m->gameObject().tag != "MagnetableObject")
+            continue;
+        bool own = false;
+        for (const zv::Ref<Magnet>& mine : magnets)
+            own = own || mine.Get() == m;
+        if (!own)
+            return true;
+    }
+    return false;
 }
 
 void PushShow::Show(PushLook look) {

@@ -1,10 +1,12 @@
 // Shows the state of a push electromagnet. Its North magnets drive no look
-// of their own, and the characters' magnets are on only while some South
-// magnet is, so a push magnet pushes only while a pulling one is on too.
-// This component watches its magnets every frame and shows three looks:
-// off (dark, like every switched-off electromagnet), armed (on, waiting
-// for a pull: a dim glow and thin lines) and pushing (on while a pull is on:
-// bright chevrons and the outward burst of its signal bar).
+// of their own. The characters' and bombs' magnets wake when the first
+// pulling (South) magnet comes on and stay awake after it goes off, so a
+// push magnet pushes once some pull has been on, and goes on pushing alone.
+// This component watches the flags every frame and shows three looks: off
+// (dark, like every switched-off electromagnet), armed (on, with nothing
+// awake to push: a dim glow and thin lines) and pushing (on with a
+// character's or bomb's magnet awake: bright chevrons and the outward burst
+// of its signal bar).
 #pragma once
 
 #include <vector>
@@ -18,6 +20,7 @@ class ParticleSystem;
 
 namespace game {
 
+class GameManager;
 class Magnet;
 class MagnetBar;
 class TemporaryMaterial;
@@ -45,6 +48,7 @@ public:
 
 private:
     void Show(PushLook look);
+    bool AnyAwakeReceiver(const GameManager& gm) const;
 
     PushLook look_ = PushLook::OFF;
     bool shown_ = false;

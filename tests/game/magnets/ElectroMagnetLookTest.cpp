@@ -2,7 +2,8 @@
 // real stage: each state scrolls the textures to a patch of the atlas that
 // is drawn for it (lit patches brighter than the shared off patch), and the
 // push magnet, whose north poles drive no look of their own, shows off,
-// armed (on, no pull) and pushing (on while a pull is on).
+// armed (on, nothing awake to push) and pushing (on once a pull has woken
+// the character's magnet, also after that pull is off again).
 #include <cmath>
 
 #include "engine/physics/BoxCollider.h"
@@ -89,12 +90,21 @@ protected:
                bar.electricMagnet[1]->isEmitting();
     }
 
+    // Every electromagnet off and the character's magnet asleep, as when a
+    // stage starts.
     void AllOff() {
         for (auto* e : electros) {
             for (auto& m : e->m_magnets) {
                 if (m->isMagnetActive)
                     m->SetMagnetActive(false);
             }
+        }
+        SleepReceivers();
+    }
+    void SleepReceivers() {
+        for (auto& ref : gm->magnets) {
+            if (ref && ref->MagneticPole == game::Pole::North && ref->gameObject().tag == "MagnetableObject")
+                ref->SetMagnetActive(false);
         }
         Step();
     }
@@ -115,13 +125,17 @@ TEST_F(ElectroMagnetLookTest, PushMagnetShowsOffArmedAndPushing) {
         const char* name;
         std::vector<int> taps;
         PushLook look;
+        bool asleep = false;  // the character's magnet put to sleep after the taps
     };
     const std::vector<Case> cases = {
         {"untouched", {}, PushLook::OFF},
-        {"on with no pull", {PUSH}, PushLook::ARMED},
+        {"on with no pull yet", {PUSH}, PushLook::ARMED},
         {"on with a pull", {PUSH, NORMAL}, PushLook::PUSHING},
         {"the pull alone", {NORMAL}, PushLook::OFF},
-        {"on, the pull switched off again", {PUSH, NORMAL, NORMAL}, PushLook::ARMED},
+        {"on, the pull switched off again: the character stays awake",
+         {PUSH, NORMAL, NORMAL},
+         PushLook::PUSHING},
+        {"on, the character asleep again (in the portal)", {PUSH, NORMAL, NORMAL}, PushLook::ARMED, true},
         {"on with the rail's pull", {RAIL, PUSH}, PushLook::PUSHING},
         {"switched off during a pull", {PUSH, NORMAL, PUSH}, PushLook::OFF},
     };
@@ -131,6 +145,8 @@ TEST_F(ElectroMagnetLookTest, PushMagnetShowsOffArmedAndPushing) {
         AllOff();
         for (int tap : c.taps)
             TapElectroMagnet(*electros[tap]);
+        if (c.asleep)
+            SleepReceivers();
         Step();
         EXPECT_EQ(push->look(), c.look);
         EXPECT_EQ(push->armedEffect->isEmitting(), c.look == PushLook::ARMED);
