@@ -32,8 +32,10 @@ constexpr int MAX_ACTIONS = 16;
 // Every state the search plays gets a slot of its own, never reused.
 constexpr int SLOTS = 1 << 17;
 // States merge when their bodies lie within these of each other.
-constexpr float POSITION_CELL = 0.05f;
-constexpr float VELOCITY_CELL = 0.1f;
+constexpr float POSITION_CELL = 0.1f;
+constexpr float VELOCITY_CELL = 0.2f;
+// Decisions after a tap at which the next tap may come at any decision.
+constexpr int FINE_DECISIONS = 4;
 // Below this height a character has fallen off the course.
 constexpr float FALLEN = -3.0f;
 
@@ -57,6 +59,7 @@ struct Report {
     int frames = 0;
     int coins = 0;
     int shutdownsLeft = 0;
+    int on = 0;  // electromagnets switched on
     float timeLeft = 0.0f;
     double seconds = 0.0;
     double score = 0.0;
@@ -115,8 +118,11 @@ Report Describe(const StageRun& run, int slot, bool broken) {
         }
         h.Add(i < home.size() && home[i] ? 1 : 0);
     }
-    for (int m = 0; m < run.MagnetCount(); ++m)
-        h.Add(run.MagnetOn(m) ? 1 : 0);
+    for (int m = 0; m < run.MagnetCount(); ++m) {
+        bool on = run.MagnetOn(m);
+        h.Add(on ? 1 : 0);
+        r.on += on ? 1 : 0;
+    }
     h.Add(r.shutdownsLeft);
     r.key = h.value;
     // Ranks states with as many taps: characters home, then the characters
@@ -231,6 +237,7 @@ struct Node {
     int action = WAIT;
     int layer = 0;
     int taps = 0;
+    int since = 0;        // decisions since the last tap
     long long order = 0;  // the canonical order of states in one layer
     Report report;
 };
@@ -256,6 +263,7 @@ struct Search {
     int workers = 1;
     int maxTaps = 1;
     int proven = 0;  // no win with this many taps or fewer
+    bool coarse = false;
     std::vector<Node> nodes;
     int outstanding = 0;
     int played = 0;
@@ -350,6 +358,7 @@ struct Search {
         n.action = action;
         n.layer = p.layer + 1;
         n.taps = p.taps + (action == WAIT ? 0 : 1);
+        n.since = action == WAIT ? p.since + 1 : 1;
         n.order = order;
         nodes.push_back(n);
         int slot = static_cast<int>(nodes.size()) - 1;
@@ -361,13 +370,19 @@ struct Search {
     std::vector<int> Choices(const Node& n, int bestTaps, double now, double horizon) const {
         std::vector<int> out;
         bool tapping = now <= horizon + 1e-9 && n.taps < maxTaps && n.taps + 1 < bestTaps;
+        // In the search past three taps: right after a tap every decision
+        // may tap again (short pulses), later every other one, which nearly
+        // halves the processes made.
+        if (coarse && n.since > FINE_DECISIONS && n.since % 2 != 0)
+            tapping = false;
         if (n.layer > 0 && n.taps < bestTaps)
             out.push_back(WAIT);
         if (tapping) {
             for (int m = 0; m < magnets && static_cast<int>(out.size()) < MAX_ACTIONS; ++m)
                 out.push_back(m);
-            // Its second use ends the attempt: only the first is a choice.
-            if (options.shutdown && n.layer > 0 && n.report.shutdownsLeft > 1 &&
+            // Its second use ends the attempt: only the first is a choice;
+            // and with one electromagnet on, tapping it does as much.
+            if (options.shutdown && n.layer > 0 && n.report.shutdownsLeft > 1 && n.report.on > 1 &&
                 static_cast<int>(out.size()) < MAX_ACTIONS)
                 out.push_back(Step::SHUTDOWN);
         }
@@ -531,6 +546,7 @@ SolveResult Solve(int stage, const SolveOptions& options) {
                 break;
             Search search(options, run);
             search.proven = proven;
+            search.coarse = taps > 3;
             proven = taps;
             search.interval = interval;
             search.magnets = magnets;

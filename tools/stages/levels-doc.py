@@ -19,7 +19,11 @@ if len(sys.argv) > 1:
     for line in open(sys.argv[1]):
         m = re.search(r"BM_SolveStage/(\d+)/\S+\s+([0-9.]+) s .*found=(\d)", line)
         if m:
-            solver[int(m.group(1))] = (float(m.group(2)), m.group(3) == "1")
+            taps = re.search(r"taps=(\d+)", line)
+            played = re.search(r"seconds_played=([0-9.]+)", line)
+            solver[int(m.group(1))] = (float(m.group(2)), m.group(3) == "1",
+                                       int(taps.group(1)) if taps else 0,
+                                       float(played.group(1)) if played else 0.0)
 
 HEAD = """# Levels
 
@@ -67,10 +71,12 @@ Measured headless on the real engine (`zorvane-solve N --play SCHEDULE
 
 ## The curve
 
-Solver: wall time of `zorvane-solve` (3 taps at most, 0.25 s grid, every
-core, machine shared and loaded: `bench_tools --benchmark_filter=Solve`);
-"(none)" where that search finds nothing and the stored solution was found
-by hand with `zorvane-solve N --play`.
+Solver: wall time of `zorvane-solve` with its defaults (up to 6 taps, a
+decision every 0.25 s, 24 states kept per number of taps, every core;
+machine shared and loaded: `bench_tools --benchmark_filter=Solve`), then
+the fewest taps it found and its play time to the win; "(none)" where it
+finds nothing and the stored solution was found by hand with
+`zorvane-solve N --play`.
 
 Taps: the fewest taps `zorvane-solve N --max-taps 7` finds (decisions every
 0.25 s); the stored solution is the solver's, each wait then moved to the
@@ -84,8 +90,8 @@ Time: play time of the stored solution to the win.
 |---|---|---|---|---|---|---|---|---|%s
 """
 bombs = {n: sum(1 for o in st.objs if o["k"] == 8) for n, st in stages.STAGES.items()}
-extra_head = " Solver (s) |" if solver else ""
-extra_rule = "---|" if solver else ""
+extra_head = " Solver (s) | Solver taps | Solver time (s) |" if solver else ""
+extra_rule = "---|---|---|" if solver else ""
 out = HEAD.replace("|%s\n|---|---|---|---|---|---|---|---|---|%s", "|" + extra_head + "\n|---|---|---|---|---|---|---|---|---|" + extra_rule)
 for n, st in sorted(stages.STAGES.items()):
     e = found.get(str(n), {})
@@ -96,8 +102,11 @@ for n, st in sorted(stages.STAGES.items()):
     used = "" if n == 1 else f"{100 * secs / st.timer:.0f}%"
     row = f"| {n} | {st.idea} | {st.magnets} | {st.kibbos} | {bombs[n]} | {taps}{hand} | {secs:.1f} | {limit} | {used} |"
     if solver:
-        t, ok = solver.get(n, (0.0, False))
-        row += f" {t:.1f}{'' if ok else ' (none)'} |"
+        t, ok, solver_taps, played = solver.get(n, (0.0, False, 0, 0.0))
+        if ok:
+            row += f" {t:.1f} | {solver_taps} | {played:.1f} |"
+        else:
+            row += f" {t:.1f} (none) | | |"
     out += row + "\n"
 out += """
 ## Where each idea is taught
