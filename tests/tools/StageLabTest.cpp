@@ -27,14 +27,17 @@ struct Obj {
     float x, z, sx = 1, sz = 1;
 };
 
-// A walled 10 x 20 course with the given objects and stored solution.
-std::string Course(std::vector<Obj> objs, const std::string& solution) {
+// A walled 10 x 20 course with the given objects and stored solution, and
+// its portals out of the way in the corners behind the start.
+std::string Course(std::vector<Obj> objs, const std::string& solution, int portals = 1) {
     std::vector<Obj> all = {{1, 0, 0},
                             {2, 0, 6, 10, 20},
                             {7, -5.25f, 6, 0.5f, 20},
                             {7, 5.25f, 6, 0.5f, 20},
                             {7, 0, -4.25f, 11, 0.5f},
                             {7, 0, 16.25f, 11, 0.5f}};
+    for (int i = 0; i < portals; ++i)
+        all.push_back({12, i % 2 ? 3.6f : -3.6f, -2.6f});
     all.insert(all.end(), objs.begin(), objs.end());
     nlohmann::json doc;
     doc["ds"] = DICT;
@@ -124,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {{3, 0, 0}, {9, 0.5f, 5, 7, 0.6f}, {5, 0, 10}, {4, 0, 14}, {4, -4.3f, 6.5f}, {8, 3.5f, 12}},
                 "[[1, 3.0], [0, 4.0], [1, 6.0]]"),
             "no simple schedule brings a bomb"},
-        FaultCase{"NoSolutionStored", Course(ROUND, "[]"), "no stored solution"}),
+        FaultCase{"NoSolutionStored", Course(ROUND, "[]"), "no stored solution"},
+        FaultCase{"NoPortal", Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]", 0), "0 portals (want one)"},
+        FaultCase{"TwoPortals", Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]", 2), "2 portals (want one)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StageLabTest, AStrongElectromagnetDragsABombHomeAndANormalOneDoesNot) {

@@ -28,6 +28,7 @@
 #include "game/play/Finish.h"
 #include "game/play/GameManager.h"
 #include "game/play/Kibbo.h"
+#include "game/play/Portal.h"
 #include "game/play/RootObject.h"
 #include "game/play/Stage.h"
 #include "game/play/UIGameplay.h"
@@ -310,6 +311,10 @@ int StageRun::Characters() const {
 }
 int StageRun::Bombs() const {
     return static_cast<int>(gm_->bombs.size());
+}
+
+int StageRun::Portals() const {
+    return static_cast<int>(engine_->scene().FindObjectsOfType<game::Portal>().size());
 }
 
 int StageRun::Coins() const {

@@ -130,6 +130,8 @@ public:
     float TimeLimit() const;
     int Characters() const;
     int Bombs() const;
+    // Portals in the loaded stage.
+    int Portals() const;
 
     // Plays a whole schedule and then on, as RunOptions says.
     RunResult Run(const Schedule& schedule, const RunOptions& options = {});

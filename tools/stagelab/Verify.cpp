@@ -171,6 +171,9 @@ void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution) {
         if (used < 0.4 || used > 0.8)
             fault("the solution uses " + Fixed(used * 100.0, 0) + "% of the countdown (want 40-80%)");
     }
+    // Every stage holds one portal, its gate the puzzle or out of the way.
+    if (int portals = run.Portals(); portals != 1)
+        fault("the stage has " + std::to_string(portals) + " portals (want one)");
     if (rep.magnets == 0) {
         fault("no electromagnet");
         return;

@@ -53,8 +53,9 @@ Measured headless on the real engine (`zorvane-solve N --play SCHEDULE
   character but leaves a bomb.
 - Portal gate: the portal's gate passes bodies only in the layer the portal
   gives them while every electromagnet is off; a character must be switched
-  loose before the trigger and coast through. Only a strong pull gives the
-  speed to coast the whole way.
+  loose before the trigger and coast through: a normal pull's coast (about
+  a metre) carries it through when released just in front of the gate, a
+  strong one's from further off.
 - Push (north electromagnet, 40): like poles push a character straight away
   from it. The characters' magnets wake the first time a pulling
   (south) electromagnet is switched on and stay awake, so a push does

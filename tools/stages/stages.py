@@ -339,11 +339,10 @@ pocket(s, -1)
 s.coin(-0.5, 4.5); s.coin(-3.3, 5)
 corner_portal(s, 3.6)
 
-s = stage(21, "The push drives the character at the gate; shut down to coast through", 45, ["BOY_RED"])
+s = stage(21, "The push drives the character through the gate once the pull is off", 45, ["BOY_RED"])
 push_gate(s, 1)
 s.kibbo(0, 0)
 s.coin(0, 3)
-corner_portal(s, 3.6)
 
 s = stage(22, "Shut down at the gate, with a bomb waiting behind it", 45, ["BEAR"])
 shut_gate(s, finish_z=12.5)
@@ -360,7 +359,6 @@ s = stage(24, "Push through the gate, the finish on the left", 45, ["PUNKBOY_GRE
 push_gate(s, -1)
 s.kibbo(-0.3, 0)
 s.coin(-1, 8); s.coin(-2.5, 10)
-corner_portal(s, 3.6)
 
 s = stage(25, "Shut down at the gate with two characters", 45, ["KING_BLUE", "BEAR"])
 shut_gate(s, finish_z=12)
