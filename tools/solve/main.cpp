@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
     app.add_option("--beam", options.beam,
                    "Most states kept per number of taps at each decision (default 24)")
         ->check(CLI::Range(1, 4096));
+    app.add_option("--refine", options.refine,
+                   "Most decisions in all before the search for a tap fewer with a wider beam stops "
+                   "(default 20000, 0: none)")
+        ->check(CLI::Range(0, 100000000));
     app.add_option("--play", play, "Replay this schedule ([[magnet, seconds], ...]) instead of searching");
     app.add_option("--trace", trace, "With --play: print the bodies' positions every so many seconds");
     app.add_flag("--json", json, "Print only the solution's JSON");

@@ -32,10 +32,14 @@ constexpr int MAX_ACTIONS = 16;
 // Every state the search plays gets a slot of its own, never reused.
 constexpr int SLOTS = 1 << 17;
 // States merge when their bodies lie within these of each other.
-constexpr float POSITION_CELL = 0.1f;
-constexpr float VELOCITY_CELL = 0.2f;
+constexpr float POSITION_CELL = 0.05f;
+constexpr float VELOCITY_CELL = 0.1f;
+// States of one beam whose bodies share cells this size (metres) and whose
+// electromagnets are alike fill at most this many places in it.
+constexpr float NICHE_CELL = 0.5f;
+constexpr int NICHE_STATES = 3;
 // Decisions after a tap at which the next tap may come at any decision.
-constexpr int FINE_DECISIONS = 4;
+constexpr int FINE_DECISIONS = 8;
 // Below this height a character has fallen off the course.
 constexpr float FALLEN = -3.0f;
 
@@ -64,6 +68,7 @@ struct Report {
     double seconds = 0.0;
     double score = 0.0;
     uint64_t key = 0;
+    uint64_t niche = 0;  // where the bodies are, coarsely, and the electromagnets
 };
 
 struct Hash {
@@ -118,11 +123,18 @@ Report Describe(const StageRun& run, int slot, bool broken) {
         }
         h.Add(i < home.size() && home[i] ? 1 : 0);
     }
+    Hash niche;
+    for (size_t i = 0; i < at.size(); ++i) {
+        for (int a = 0; a < 3; ++a)
+            niche.Add(Cell(at[i][a], NICHE_CELL));
+    }
     for (int m = 0; m < run.MagnetCount(); ++m) {
         bool on = run.MagnetOn(m);
         h.Add(on ? 1 : 0);
+        niche.Add(on ? 1 : 0);
         r.on += on ? 1 : 0;
     }
+    r.niche = niche.value;
     h.Add(r.shutdownsLeft);
     r.key = h.value;
     // Ranks states with as many taps: characters home, then the characters
@@ -264,6 +276,8 @@ struct Search {
     int maxTaps = 1;
     int proven = 0;  // no win with this many taps or fewer
     bool coarse = false;
+    int beamWidth = 24;
+    int budget = 0;  // most decisions played; 0: no limit
     std::vector<Node> nodes;
     int outstanding = 0;
     int played = 0;
@@ -328,13 +342,29 @@ struct Search {
                 Remove(other);
         }
         auto& beam = beams[n.taps];
+        // A few states per niche, so that one path's timing variants do not
+        // fill the beam.
+        int alike = 0, worstAlike = -1;
+        for (int slot : beam) {
+            if (nodes[static_cast<size_t>(slot)].report.niche == r.niche) {
+                ++alike;
+                worstAlike = slot;
+            }
+        }
+        if (alike >= NICHE_STATES) {
+            if (Better(nodes[static_cast<size_t>(worstAlike)], n)) {
+                Send(r.slot, DIE);
+                return;
+            }
+            Remove(worstAlike);
+        }
         beam.insert(std::upper_bound(beam.begin(), beam.end(), r.slot,
                                      [this](int a, int b) {
                                          return Better(nodes[static_cast<size_t>(a)],
                                                        nodes[static_cast<size_t>(b)]);
                                      }),
                     r.slot);
-        if (static_cast<int>(beam.size()) > std::max(1, options.beam))
+        if (static_cast<int>(beam.size()) > std::max(1, beamWidth))
             Remove(beam.back());
     }
 
@@ -462,6 +492,15 @@ struct Search {
             }
             while (outstanding > 0)
                 ReadOne();
+            if (budget > 0 && played > budget) {
+                // Out of budget: nothing found.
+                best = -1;
+                for (auto& [taps, beam] : beams) {
+                    for (int slot : beam)
+                        Send(slot, DIE);
+                }
+                beams.clear();
+            }
             // The next decision's states: fewest taps first, each beam best first.
             bestTaps = best >= 0 ? nodes[static_cast<size_t>(best)].taps : maxTaps + 1;
             frontier.clear();
@@ -535,52 +574,74 @@ SolveResult Solve(int stage, const SolveOptions& options) {
         // Searches with rising tap limits: small ones first, as a stage
         // solved with few taps is solved in a moment, then the whole limit
         // at once, which costs less than a search for each count.
+        // One search with a tap limit and a beam; a search with a budget
+        // stops (finding nothing) once it has played that many decisions.
+        auto search = [&](int limit, int proven, int beam, int budget) -> Schedule {
+            Search one(options, run);
+            one.proven = proven;
+            one.coarse = limit > 3;
+            one.interval = interval;
+            one.magnets = magnets;
+            one.workers = workers;
+            one.maxTaps = limit;
+            one.beamWidth = beam;
+            one.budget = budget;
+            one.slots = static_cast<Slot*>(board);
+            int fds[2];
+            if (pipe(fds) != 0) {
+                result.error = "no pipe for the search";
+                return {};
+            }
+            one.reports = fds[0];
+            one.reportWriter = fds[1];
+            int winner = one.Run(horizon, lastLayer);
+            close(fds[0]);
+            result.candidates += one.played;
+            return winner >= 0 ? one.ScheduleOf(winner) : Schedule{};
+        };
+        // Searches with rising tap limits: small ones first, as a stage
+        // solved with few taps is solved in a moment, then the whole limit
+        // at once, which costs less than a search for each count.
         std::vector<int> limits;
         for (int taps : {1, 2, 3, options.maxTaps}) {
             if (taps <= options.maxTaps && (limits.empty() || taps > limits.back()))
                 limits.push_back(taps);
         }
+        int beam = std::max(1, options.beam);
+        std::vector<Schedule> found;  // best last
         int proven = 0;
         for (int taps : limits) {
-            if (!result.schedule.empty())
-                break;
-            Search search(options, run);
-            search.proven = proven;
-            search.coarse = taps > 3;
+            Schedule s = search(taps, proven, beam, 0);
             proven = taps;
-            search.interval = interval;
-            search.magnets = magnets;
-            search.workers = workers;
-            search.maxTaps = taps;
-            search.slots = static_cast<Slot*>(board);
-            int fds[2];
-            if (pipe(fds) != 0) {
-                result.error = "no pipe for the search";
+            if (!s.empty()) {
+                found.push_back(s);
                 break;
             }
-            search.reports = fds[0];
-            search.reportWriter = fds[1];
-            int winner = search.Run(horizon, lastLayer);
-            close(fds[0]);
-            result.candidates += search.played;
-            if (winner >= 0)
-                result.schedule = search.ScheduleOf(winner);
+        }
+        // Then, within the budget, a wider beam for one tap fewer: the beam
+        // can crowd out the one prefix a shorter solution needs.
+        while (!found.empty() && found.back().size() > 1 && result.candidates < options.refine) {
+            Schedule s = search(static_cast<int>(found.back().size()) - 1, 0, 2 * beam,
+                                options.refine - result.candidates);
+            if (s.empty())
+                break;
+            found.push_back(s);
         }
         munmap(board, sizeof(Slot) * SLOTS);
-        int winner = result.schedule.empty() ? -1 : 0;
-        if (winner >= 0) {
-            // The schedule as the verifier plays it, from the loaded stage.
-            std::optional<std::string> replay =
-                InChild([&] { return ResultJson(run.Run(result.schedule)).dump(); });
+        // The schedule as the verifier plays it, from the loaded stage.
+        for (auto it = found.rbegin(); it != found.rend() && !result.found; ++it) {
+            result.schedule = *it;
+            std::optional<std::string> replay = InChild([&] { return ResultJson(run.Run(*it)).dump(); });
             nlohmann::json doc = replay ? nlohmann::json::parse(*replay, nullptr, false) : nlohmann::json();
             if (doc.is_object()) {
                 result.run = ResultFrom(doc);
                 result.found = result.run.outcome == Outcome::Win;
             }
             if (!result.found)
-                result.error =
-                    "the schedule found does not win when replayed: " + ScheduleJson(result.schedule);
+                result.error = "the schedule found does not win when replayed: " + ScheduleJson(*it);
         }
+        if (result.found)
+            result.error.clear();
         return SolveJson(result).dump();
     });
     SolveResult out;

@@ -23,6 +23,9 @@ struct SolveOptions {
     int workers = 0;       // processes playing at once; 0: every core
     // Most states kept at each decision per number of taps.
     int beam = 24;
+    // Once a schedule is found, searches with twice the beam look for one
+    // with a tap fewer, for at most this many decisions in all (0: none).
+    int refine = 20000;
     // The gameplay screen's shutdown button is one of the choices.
     bool shutdown = true;
 };
