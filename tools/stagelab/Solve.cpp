@@ -611,7 +611,10 @@ SolveResult Solve(int stage, const SolveOptions& options) {
         std::vector<Schedule> found;  // best last
         int proven = 0;
         for (int taps : limits) {
-            Schedule s = search(taps, proven, beam, 0);
+            // The search past three taps, the largest, keeps two thirds of
+            // the beam: the refinement below widens it again where a tap
+            // fewer may be found.
+            Schedule s = search(taps, proven, taps > 3 ? std::max(1, beam * 2 / 3) : beam, 0);
             proven = taps;
             if (!s.empty()) {
                 found.push_back(s);

@@ -25,7 +25,7 @@ struct SolveOptions {
     int beam = 24;
     // Once a schedule is found, searches with twice the beam look for one
     // with a tap fewer, for at most this many decisions in all (0: none).
-    int refine = 20000;
+    int refine = 16000;
     // The gameplay screen's shutdown button is one of the choices.
     bool shutdown = true;
 };

@@ -73,8 +73,9 @@ Measured headless on the real engine (`zorvane-solve N --play SCHEDULE
 ## The curve
 
 Solver: wall time of `zorvane-solve` with its defaults (up to 6 taps, a
-decision every 0.25 s, 24 states kept per number of taps, every core;
-machine shared and loaded: `bench_tools --benchmark_filter=Solve`), then
+decision every 0.25 s, 24 states kept per number of taps, a wider search
+for a tap fewer within 16000 decisions, every core; machine shared and
+loaded: `bench_tools --benchmark_filter=Solve`), then
 the fewest taps it found and its play time to the win; "(none)" where it
 finds nothing and the stored solution was found by hand with
 `zorvane-solve N --play`.
