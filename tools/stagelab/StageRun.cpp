@@ -435,6 +435,10 @@ RunResult StageRun::Run(const Schedule& schedule, const RunOptions& options) {
             bool moved = now.size() != last.size();
             for (size_t i = 0; !moved && i < now.size(); ++i)
                 moved = glm::distance(now[i], last[i]) > 0.01f;
+            // Slow as well as back where it was: a body swinging through
+            // its old place at a check is not at rest.
+            for (const glm::vec3& v : BodyVelocities())
+                moved = moved || glm::length(v) > 0.05f;
             if (moved) {
                 lastMoved = seconds_;
                 last = now;

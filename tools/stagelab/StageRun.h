@@ -60,8 +60,9 @@ struct RunOptions {
     // Longest play after the last tap (or from the start without taps);
     // the countdown, when it runs, ends play earlier.
     double maxSeconds = 120.0;
-    // Stop once every character and bomb has stood still for a second with
-    // the electromagnets unchanged: nothing can move any more.
+    // Stop once every character and bomb has stood still for a second
+    // (within 0.01 m, and slower than 0.05 m/s at each check) with the
+    // electromagnets unchanged: nothing can move any more.
     bool stopAtRest = true;
 };
 
