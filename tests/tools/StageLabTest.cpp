@@ -6,10 +6,13 @@
 #include <fstream>
 #include <random>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Paths.h"
+#include "tools/stagelab/Fork.h"
 #include "tools/stagelab/Solve.h"
 #include "tools/stagelab/Verify.h"
 
@@ -164,6 +167,21 @@ TEST_F(StageLabTest, SameObjectListInTwoStagesIsAFault) {
     EXPECT_FALSE(reports[1].ok);
     EXPECT_TRUE(HasFault(reports[1], "same object list as stage 5"));
     EXPECT_TRUE(reports[2].ok);
+}
+
+TEST(ForkTest, AChildAnswersFromTheParentsStateAndLeavesItAsItWas) {
+    int value = 41;
+    std::optional<std::string> answer = stagelab::InChild([&] {
+        ++value;
+        return std::to_string(value);
+    });
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, "42");
+    EXPECT_EQ(value, 41) << "the child's change stays in the child";
+    // A child that ends without answering gives no answer, not an empty one.
+    std::optional<std::string> none = stagelab::InChild([]() -> std::string { _exit(3); });
+    EXPECT_FALSE(none.has_value());
+    EXPECT_EQ(stagelab::InChild([] { return std::string(); }), std::string());
 }
 
 TEST(ScheduleTest, ReadsTheStoredFormAndRefusesOthers) {
