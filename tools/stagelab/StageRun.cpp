@@ -181,6 +181,8 @@ bool StageRun::LoadLevel() {
         error_ = "the engine is not booted";
         return false;
     }
+    electros_.clear();
+    finishes_.clear();
     ui_->SetUIState(game::UISTATE::GAMEPLAY);
     // Played, not saved: the countdown rule (none on level 1) reads this.
     ui_->userData.level = level_;
