@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes docs/levels.md: each stage's idea with its stored solution's taps
 and time, the countdown, and (when given a zorvane-solve benchmark log) the
-solver's time: the difficulty curve as a designer reads it.
+solver's time (else the figures kept from the last log in
+solver-figures.json): the difficulty curve as a designer reads it.
   tools/stages/levels-doc.py [bench_tools --benchmark_filter=Solve output]"""
 import json
 import os
@@ -14,6 +15,10 @@ import stages  # noqa: E402
 
 stages.apply_solutions()
 found = json.load(open(os.path.join(HERE, "solutions.json")))
+# The solver's figures per stage come from a benchmark log when one is
+# given and are kept in solver-figures.json, so that the document can be
+# written again without running the benchmark.
+FIGURES = os.path.join(HERE, "solver-figures.json")
 solver = {}
 if len(sys.argv) > 1:
     for line in open(sys.argv[1]):
@@ -24,6 +29,13 @@ if len(sys.argv) > 1:
             solver[int(m.group(1))] = (float(m.group(2)), m.group(3) == "1",
                                        int(taps.group(1)) if taps else 0,
                                        float(played.group(1)) if played else 0.0)
+    kept = {str(n): {"wall": t, "found": ok, "taps": k, "played": p} for n, (t, ok, k, p) in solver.items()}
+    with open(FIGURES, "w") as f:
+        json.dump(kept, f, indent=1, sort_keys=True)
+        f.write("\n")
+elif os.path.exists(FIGURES):
+    for n, e in json.load(open(FIGURES)).items():
+        solver[int(n)] = (e["wall"], e["found"], e["taps"], e["played"])
 
 HEAD = """# Levels
 
@@ -140,6 +152,10 @@ out += """
   and makes the timing easy rather than necessary.
 - Stages 9, 11, 22, 24 and 25 ask for timing within about 0.2 s (a gate
   passed coasting); the others win with every wait 0.2 s early or late.
+- "Fewest taps" is the fewest the solver finds: decisions every 0.25 s and
+  a beam of states, not every schedule. A stage is proven not to fall to
+  one tap at the start (the verifier's single-electromagnet and all-on
+  runs), not to fall to fewer taps than the table shows.
 - The push and the null rail rely on the order of the running average (the
   push listed after the pulls, the rail pair before the third
   electromagnet); the stage files keep that order.
