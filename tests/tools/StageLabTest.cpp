@@ -205,17 +205,22 @@ TEST(ScheduleTest, ReadsTheStoredFormAndRefusesOthers) {
     }
 }
 
-TEST_F(StageLabTest, SolverFindsTheWayRoundTheBlockAndItsScheduleWins) {
-    Write(5, Course(ROUND, "[]"));
+// A coarse search: it keeps the tree small (the tests run under the
+// sanitizers too).
+stagelab::SolveOptions CoarseSearch(const std::string& assets) {
     stagelab::SolveOptions options;
-    options.assets = assets.string();
-    // A coarse grid keeps the search small (it runs under the sanitizers too).
+    options.assets = assets;
     options.maxTaps = 3;
     options.interval = 1.0;
     options.horizon = 7.0;
     options.workers = 4;
     options.shutdown = false;
-    stagelab::SolveResult s = stagelab::Solve(5, options);
+    return options;
+}
+
+TEST_F(StageLabTest, SolverFindsTheWayRoundTheBlockAndItsScheduleWins) {
+    Write(5, Course(ROUND, "[]"));
+    stagelab::SolveResult s = stagelab::Solve(5, CoarseSearch(assets.string()));
     ASSERT_TRUE(s.found);
     EXPECT_GE(s.schedule.size(), 2u) << "one tap cannot win this course";
     stagelab::RunResult replay = stagelab::PlayStage(assets.string(), 5, s.schedule);
@@ -224,14 +229,8 @@ TEST_F(StageLabTest, SolverFindsTheWayRoundTheBlockAndItsScheduleWins) {
 
 TEST_F(StageLabTest, SolverGivesTheSameScheduleEveryTime) {
     Write(5, Course(ROUND, "[]"));
-    stagelab::SolveOptions options;
-    options.assets = assets.string();
-    options.maxTaps = 3;
-    options.interval = 1.0;
-    options.horizon = 7.0;
+    stagelab::SolveOptions options = CoarseSearch(assets.string());
     options.beam = 8;
-    options.shutdown = false;
-    options.workers = 4;
     stagelab::SolveResult first = stagelab::Solve(5, options);
     // Other process counts answer in another order.
     options.workers = 1;
