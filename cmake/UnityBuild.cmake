@@ -21,8 +21,7 @@ zv_compile_alone(zv_platform
   engine/platform/PlayerPrefs.cpp)                                      # State() (Worker)
 zv_compile_alone(zv_game
   game/rewards/UIWin.cpp                                                # Show() (UILose)
-  game/services/ServiceSettings.cpp                                     # Take() (UIManager)
-  game/magnets/PushShow.cpp)                                            # Offsets, SetOffset() (Magnet)
+  game/services/ServiceSettings.cpp)                                    # Take() (UIManager)
 if(TARGET test_core)
   zv_compile_alone(test_core tests/core/RoutineTest.cpp tests/core/FrameLoopTest.cpp)  # events (LifecycleTest)
   zv_compile_alone(test_game_play tests/game/play/DesignerLoopTest.cpp tests/game/play/TriggerTest.cpp)  # DS (CastTest)

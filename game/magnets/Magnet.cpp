@@ -17,16 +17,11 @@ namespace {
 
 constexpr const char* MAIN_TEX = "_MainTex";
 
-struct Offsets {
-    glm::vec2 mats;
-    glm::vec2 otherMat;
-};
-
 // The on and off looks of the models whose two material slots and two
 // neighbouring parts scroll together (every type but MAGNET_2).
-Offsets OffsetsFor(MAGNET_TYPE type, bool isActive) {
+MagnetLook LookFor(MAGNET_TYPE type, bool isActive) {
     if (!isActive)
-        return {{1.99f, 0.42f}, {0.2f, -0.8f}};
+        return OFF_LOOK;
     switch (type) {
         case MAGNET_TYPE::MAGNET_3:
             return {{-2.19f, -0.41f}, {0.0f, 0.0f}};
@@ -35,11 +30,6 @@ Offsets OffsetsFor(MAGNET_TYPE type, bool isActive) {
         default:
             return {{1.0f, 0.0f}, {0.0f, 0.0f}};
     }
-}
-
-void SetOffset(zv::Material* material, const glm::vec2& offset) {
-    if (material)
-        material->SetTextureOffset(MAIN_TEX, offset);
 }
 
 }  // namespace
@@ -68,21 +58,13 @@ void Magnet::ShowTextures(bool isActive) {
             zv::Log::Error("Magnet: \"", gameObject().name, "\" has no material to scroll");
             return;
         }
-        SetOffset(mats[0], isActive ? glm::vec2(0.0f, 0.0f) : glm::vec2(0.28f, 0.0f));
+        if (mats[0])
+            mats[0]->SetTextureOffset(MAIN_TEX, isActive ? glm::vec2(0.0f, 0.0f) : glm::vec2(0.28f, 0.0f));
         return;
     }
-    std::vector<zv::Ref<zv::MeshRenderer>>& others = tempMat->otherMat;
-    if (mats.size() < 2 || others.size() < 2) {
+    if (!tempMat->Show(LookFor(type, isActive))) {
         zv::Log::Error("Magnet: \"", gameObject().name,
                        "\" needs two material slots and two neighbouring renderers to show its state");
-        return;
-    }
-    Offsets offsets = OffsetsFor(type, isActive);
-    SetOffset(mats[0], offsets.mats);
-    SetOffset(mats[1], offsets.mats);
-    for (size_t i = 0; i < 2; ++i) {
-        if (others[i])
-            SetOffset(others[i]->material(), offsets.otherMat);
     }
 }
 

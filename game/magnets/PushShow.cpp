@@ -18,27 +18,17 @@ namespace game {
 
 namespace {
 
-struct Offsets {
-    glm::vec2 mats;
-    glm::vec2 otherMat;
-};
-
 // Patches of the electromagnet atlases (tools/stages/magnet-textures.py).
 // Off is the look every switched-off electromagnet shares.
-Offsets OffsetsFor(PushLook look) {
+MagnetLook LookFor(PushLook look) {
     switch (look) {
         case PushLook::ARMED:
             return {{0.25f, 0.7f}, {0.5f, 0.5f}};
         case PushLook::PUSHING:
             return {{0.6f, 0.85f}, {0.75f, 0.75f}};
         default:
-            return {{1.99f, 0.42f}, {0.2f, -0.8f}};
+            return OFF_LOOK;
     }
-}
-
-void SetOffset(zv::Material* material, const glm::vec2& offset) {
-    if (material)
-        material->SetTextureOffset("_MainTex", offset);
 }
 
 }  // namespace
@@ -94,19 +84,9 @@ void PushShow::Show(PushLook look) {
     }
     if (!tempMat)
         return;
-    tempMat->EnsureFilled();
-    if (tempMat->mats.size() < 2 || tempMat->otherMat.size() < 2) {
-        if (first)
-            zv::Log::Error("PushShow: \"", gameObject().name,
-                           "\" needs two material slots and two neighbouring renderers to show its state");
-        return;
-    }
-    Offsets offsets = OffsetsFor(look);
-    SetOffset(tempMat->mats[0], offsets.mats);
-    SetOffset(tempMat->mats[1], offsets.mats);
-    for (size_t i = 0; i < 2; ++i) {
-        if (tempMat->otherMat[i])
-            SetOffset(tempMat->otherMat[i]->material(), offsets.otherMat);
+    if (!tempMat->Show(LookFor(look)) && first) {
+        zv::Log::Error("PushShow: \"", gameObject().name,
+                       "\" needs two material slots and two neighbouring renderers to show its state");
     }
 }
 

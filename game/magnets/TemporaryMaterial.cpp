@@ -1,6 +1,7 @@
 #include "game/magnets/TemporaryMaterial.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/resources/TypeRegistry.h"
 
@@ -21,6 +22,23 @@ void TemporaryMaterial::EnsureFilled() {
         return;
     }
     mats = renderer->materials();
+}
+
+bool TemporaryMaterial::Show(const MagnetLook& look) {
+    EnsureFilled();
+    if (mats.size() < 2 || otherMat.size() < 2)
+        return false;
+    auto scroll = [](zv::Material* material, const glm::vec2& offset) {
+        if (material)
+            material->SetTextureOffset("_MainTex", offset);
+    };
+    scroll(mats[0], look.mats);
+    scroll(mats[1], look.mats);
+    for (size_t i = 0; i < 2; ++i) {
+        if (otherMat[i])
+            scroll(otherMat[i]->material(), look.otherMat);
+    }
+    return true;
 }
 
 ZV_REGISTER_TYPE(TemporaryMaterial) {

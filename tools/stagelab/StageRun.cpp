@@ -329,56 +329,41 @@ int StageRun::Coins() const {
     return taken;
 }
 
-std::vector<glm::vec3> StageRun::BodyPositions() const {
-    std::vector<glm::vec3> out;
+std::vector<StageRun::Body> StageRun::Bodies() const {
+    std::vector<Body> out;
     for (auto& k : gm_->kibbos) {
         if (k && k->skin())
-            out.push_back(k->skin()->transform().position());
+            out.push_back({k->skin(), k->ro.Get()});
     }
     for (auto& b : gm_->bombs) {
         if (b)
-            out.push_back(b->transform().position());
+            out.push_back({&b->gameObject(), b->ro.Get()});
     }
     return out;
 }
 
-namespace {
-zv::Rigidbody* BodyOf(zv::GameObject* object) {
-    if (!object)
-        return nullptr;
-    if (auto* rb = object->GetComponent<zv::Rigidbody>())
-        return rb;
-    return object->GetComponentInChildren<zv::Rigidbody>();
+std::vector<glm::vec3> StageRun::BodyPositions() const {
+    std::vector<glm::vec3> out;
+    for (const Body& body : Bodies())
+        out.push_back(body.object->transform().position());
+    return out;
 }
-}  // namespace
 
 std::vector<glm::vec3> StageRun::BodyVelocities() const {
     std::vector<glm::vec3> out;
-    for (auto& k : gm_->kibbos) {
-        if (k && k->skin()) {
-            zv::Rigidbody* rb = BodyOf(k->skin());
-            out.push_back(rb ? rb->velocity() : glm::vec3(0.0f));
-        }
-    }
-    for (auto& b : gm_->bombs) {
-        if (b) {
-            zv::Rigidbody* rb = BodyOf(&b->gameObject());
-            out.push_back(rb ? rb->velocity() : glm::vec3(0.0f));
-        }
+    for (const Body& body : Bodies()) {
+        zv::Rigidbody* rb = body.object->GetComponent<zv::Rigidbody>();
+        if (!rb)
+            rb = body.object->GetComponentInChildren<zv::Rigidbody>();
+        out.push_back(rb ? rb->velocity() : glm::vec3(0.0f));
     }
     return out;
 }
 
 std::vector<bool> StageRun::BodiesFinished() const {
     std::vector<bool> out;
-    for (auto& k : gm_->kibbos) {
-        if (k && k->skin())
-            out.push_back(k->ro && k->ro->isFinish);
-    }
-    for (auto& b : gm_->bombs) {
-        if (b)
-            out.push_back(b->ro && b->ro->isFinish);
-    }
+    for (const Body& body : Bodies())
+        out.push_back(body.ro && body.ro->isFinish);
     return out;
 }
 

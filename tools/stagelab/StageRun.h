@@ -14,11 +14,13 @@
 
 namespace zv {
 class Engine;
-}
+class GameObject;
+}  // namespace zv
 namespace game {
 class GameManager;
 class UIManager;
 class ElectroMagnet;
+class RootObject;
 }  // namespace game
 
 namespace stagelab {
@@ -138,6 +140,14 @@ public:
     RunResult Run(const Schedule& schedule, const RunOptions& options = {});
 
 private:
+    // A character (its skin) or a bomb, with its marker.
+    struct Body {
+        zv::GameObject* object;
+        game::RootObject* ro;
+    };
+    // Every character with a skin, then every bomb: the order of the
+    // Body... lists above.
+    std::vector<Body> Bodies() const;
     std::vector<game::ElectroMagnet*> Electros() const;
 
     std::string assets_;
