@@ -1,5 +1,8 @@
-// The command line's checks and error form: every refused argument is one
-// line that names the flag, what it takes and what it was given.
+// The command line's checks, error form and help text: every refused
+// argument is one line that names the flag, what it takes and what it was
+// given. The help text is the whole reference (the man page is made from it):
+// options with their arguments named FILE, DIR and N, the keys and the
+// environment.
 #pragma once
 
 #include <cerrno>
@@ -9,9 +12,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/core/BuildInfo.h"
+
 namespace game {
 
 // A whole number from `low` up (to INT_MAX), given as plain decimal digits.
+// It adds nothing to the option's argument name in the help (the option's
+// own text says what N is); a refusal names the range.
 inline CLI::Validator WholeNumberFrom(int low) {
     std::string takes = "a whole number from " + std::to_string(low);
     return CLI::Validator(
@@ -35,7 +42,30 @@ inline CLI::Validator WholeNumberFrom(int low) {
                 return given + " is out of range; it takes " + takes;
             return {};
         },
-        takes);
+        "");
+}
+
+// A check that adds nothing to the option's argument name in the help.
+inline CLI::Validator Quiet(CLI::Validator check) {
+    check.description("");
+    return check;
+}
+
+// The help's last part: the keys and the environment variables read.
+inline std::string HelpFooter() {
+    std::string keys =
+        "Keys:\n"
+        "  Esc                         Back: pause the game, close a screen, leave\n"
+        "  F11                         Switch between window and fullscreen\n";
+    if (zv::BuildInfo::isDevelopmentBuild)
+        keys += "  A                           Change the sky and the worn skin (development builds)\n";
+    return keys +
+           "\n"
+           "Environment:\n"
+           "  ZORVANE_DATA_DIR            Folder for saves when --data-dir is not given\n"
+           "  XDG_DATA_HOME               Saves go to $XDG_DATA_HOME/zorvane (default ~/.local/share)\n"
+           "  ZORVANE_ASSETS              Read the game's content from this folder instead of the\n"
+           "                              installed one\n";
 }
 
 // "zorvane: <what went wrong> (see --help)", one line.

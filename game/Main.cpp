@@ -10,29 +10,40 @@
 #include "game/GameSetup.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Zorvane - a magnet puzzle game"};
+    CLI::App app{"Zorvane - a magnet puzzle game", "zorvane"};
     app.set_version_flag("--version", "zorvane " ZV_VERSION);
+    app.footer(game::HelpFooter());
     bool headless = false;
     zv::FrontEndOptions frontEnd;
     std::string dataDir;
     game::GameOptions gameOptions;
     app.add_flag("--headless", headless, "Run without a window or sound");
     app.failure_message(game::OneLineFailure);
-    app.add_option("--frames", frontEnd.frames, "Stop after N frames")->check(game::WholeNumberFrom(1));
-    app.add_option("--screenshot", frontEnd.screenshot, "Write the last frame to FILE as PNG");
+    app.add_option("--frames", frontEnd.frames, "Stop after N frames")
+        ->type_name("N")
+        ->check(game::WholeNumberFrom(1));
+    app.add_option("--screenshot", frontEnd.screenshot, "Write the last frame to FILE as PNG")
+        ->type_name("FILE");
     app.add_option("--width", frontEnd.width, "Window width in points (default 540)")
+        ->type_name("N")
         ->check(game::WholeNumberFrom(1));
     app.add_option("--height", frontEnd.height, "Window height in points (default 960)")
+        ->type_name("N")
         ->check(game::WholeNumberFrom(1));
-    app.add_option("--data-dir", dataDir, "Folder for saves (default $XDG_DATA_HOME/zorvane)");
-    app.add_option("--level", gameOptions.level, "Play level N directly")->check(game::WholeNumberFrom(1));
+    app.add_option("--data-dir", dataDir, "Folder for saves (default $XDG_DATA_HOME/zorvane)")
+        ->type_name("DIR");
+    app.add_option("--level", gameOptions.level, "Play level N directly")
+        ->type_name("N")
+        ->check(game::WholeNumberFrom(1));
     app.add_option("--stage-file", gameOptions.stageFile,
-                   "Play this stage file (any path); it loads again when it changes")
-        ->check(CLI::ExistingFile);
+                   "Play the stage in FILE (any path); it loads again when the file changes")
+        ->type_name("FILE")
+        ->check(game::Quiet(CLI::ExistingFile));
     app.add_flag("--replay", gameOptions.replay, "Tap the stage's stored solution once it has loaded");
     app.add_option("--advert", gameOptions.advert,
-                   "Show an advert (interstitial or rewarded) once one has loaded")
-        ->check(CLI::IsMember({"interstitial", "rewarded"}));
+                   "Show an advert of KIND (interstitial or rewarded) once one has loaded")
+        ->type_name("KIND")
+        ->check(game::Quiet(CLI::IsMember({"interstitial", "rewarded"})));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

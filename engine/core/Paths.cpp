@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/Log.h"
 
@@ -13,17 +14,39 @@ namespace {
 std::string assetsFolder;
 std::string userDataFolder;
 
+bool HasResources(const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_directory(folder / "Resources", ec);
+}
+
+// A build tree holds this file next to its programs' folders: one line, the
+// source tree's asset folder. Installs have none.
+constexpr const char* BUILD_TREE_MARKER = "zorvane-dev-assets";
+
+std::string FromBuildTree(const fs::path& programFolder) {
+    for (fs::path folder = programFolder; !folder.empty(); folder = folder.parent_path()) {
+        std::ifstream marker(folder / BUILD_TREE_MARKER);
+        std::string line;
+        if (marker && std::getline(marker, line) && !line.empty() && HasResources(line))
+            return line;
+        if (folder == folder.root_path())
+            break;
+    }
+    return {};
+}
+
 std::string FindAssets(const std::string& executablePath) {
     if (const char* env = std::getenv("ZORVANE_ASSETS"); env && *env)
         return env;
     std::error_code ec;
     fs::path exe = executablePath.empty() ? fs::read_symlink("/proc/self/exe", ec) : fs::path(executablePath);
-    if (!exe.empty()) {
-        fs::path installed = exe.parent_path().parent_path() / "share" / "zorvane" / "assets";
-        if (fs::is_directory(installed / "Resources", ec))
-            return installed.string();
-    }
-    return ZV_BUILD_ASSETS_DIR;
+    fs::path installed = (exe.parent_path() / ZV_ASSETS_FROM_PROGRAM).lexically_normal();
+    if (exe.empty() || HasResources(installed))
+        return installed.string();
+    if (std::string built = FromBuildTree(exe.parent_path()); !built.empty())
+        return built;
+    Log::Error("Paths: no game assets at ", installed.string(), " (set ZORVANE_ASSETS to the asset folder)");
+    return installed.string();
 }
 
 std::string FindUserData(const std::string& overrideDir) {

@@ -1,8 +1,12 @@
 // Where the game's files are: the asset folder (templates under Resources/,
 // the read-only data folder Data/, Settings/) and the user's data folder for
-// saves. Found at run time: ZORVANE_ASSETS overrides, then an installed
-// prefix (<exe>/../share/zorvane/assets), then the source tree it was built
-// from. The user folder is --data-dir, else ZORVANE_DATA_DIR, else
+// saves. The asset folder is ZORVANE_ASSETS when set, else the installed one
+// at a path relative to the program fixed when the build is configured
+// (ZV_ASSETS_FROM_PROGRAM, from the install folders: bin/ and
+// share/zorvane/assets give ../share/zorvane/assets), else, for a program
+// that runs inside a build tree, the source tree's that the build tree's
+// marker file names. No path of the machine that built it is in a program.
+// The user folder is --data-dir, else ZORVANE_DATA_DIR, else
 // $XDG_DATA_HOME/zorvane, else ~/.local/share/zorvane.
 #pragma once
 
