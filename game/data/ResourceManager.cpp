@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/BuildInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -21,8 +22,9 @@ void ResourceManager::Awake() {
 }
 
 void ResourceManager::Update() {
-    // A shortcut for trying the themes at a desk; phones have no keyboard.
-    if (zv::Input::GetKeyDown(zv::Key::A))
+    // A shortcut for trying the themes at a desk, in development builds only
+    // (players would lose the skin they chose).
+    if (zv::BuildInfo::developmentBuild() && zv::Input::GetKeyDown(zv::Key::A))
         SetTheme();
 }
 

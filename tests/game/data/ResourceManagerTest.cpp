@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/BuildInfo.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
@@ -253,13 +254,26 @@ TEST_F(ResourceManagerTest, TheRotationsWrapAround) {
     EXPECT_EQ(stored["equippedSkin"], "SK001");
 }
 
-TEST_F(ResourceManagerTest, TheAKeyAdvancesTheRotationOncePerPress) {
+TEST_F(ResourceManagerTest, TheAKeyAdvancesTheRotationOncePerPressInDevelopmentBuildsOnly) {
     PressKey(zv::Key::A);
     Step();
     zv::Input::KeyUp(zv::Key::A);
     Step(3);
     EXPECT_EQ(ui->SkyCounter(), 1);
     EXPECT_EQ(ui->SkinCounter(), 5);
+    // A player's build leaves the record and the worn skin alone.
+    const std::string worn = ui->EquippedSkin();
+    zv::BuildInfo::SetDevelopmentBuild(false);
+    for (int press = 0; press < 3; ++press) {
+        PressKey(zv::Key::A);
+        Step();
+        zv::Input::KeyUp(zv::Key::A);
+        Step();
+    }
+    zv::BuildInfo::SetDevelopmentBuild(true);
+    EXPECT_EQ(ui->SkyCounter(), 1);
+    EXPECT_EQ(ui->SkinCounter(), 5);
+    EXPECT_EQ(ui->EquippedSkin(), worn);
 }
 
 TEST_F(ResourceManagerTest, ASkyThemeWithoutColoursLeavesTheSkyAsItIsWithALogLine) {
