@@ -1,5 +1,8 @@
-# Installs the build into PREFIX (emptied first) and checks it:
-#   CHECK=layout  every file a desktop expects is there and valid
+# Installs the build into PREFIX (emptied first) and checks it, with the
+# build's install folders BINDIR, ASSETS_DIR, DATAROOTDIR, MANDIR, DOCDIR:
+#   CHECK=layout  every file a desktop expects is there and valid, the desktop
+#                 files under the data root whatever the game's data folder,
+#                 the man page naming every option and variable of --help
 #   CHECK=run     the installed program starts headless from another folder,
 #                 finds its own assets and loads a stage from them
 cmake_minimum_required(VERSION 3.25)
@@ -11,7 +14,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}\n${err}")
 endif()
 
-set(share "${PREFIX}/share")
+set(share "${PREFIX}/${DATAROOTDIR}")
+set(assets "${PREFIX}/${ASSETS_DIR}")
 set(desktop "${share}/applications/${APP_ID}.desktop")
 set(metainfo "${share}/metainfo/${APP_ID}.metainfo.xml")
 
@@ -31,12 +35,28 @@ function(need_tool path package)
 endfunction()
 
 if(CHECK STREQUAL "layout")
-  foreach(file bin/zorvane share/zorvane/assets/Settings/Layers.json share/zorvane/assets/Data/Map/default/1.txt
-          share/man/man6/zorvane.6)
+  foreach(file "${BINDIR}/zorvane" "${ASSETS_DIR}/Settings/Layers.json" "${ASSETS_DIR}/Data/Map/default/1.txt"
+          "${MANDIR}/man6/zorvane.6.gz" "${DOCDIR}/copyright" "${DOCDIR}/changelog.gz")
     if(NOT EXISTS "${PREFIX}/${file}")
       message(FATAL_ERROR "${file} is not installed")
     endif()
   endforeach()
+  # The man page is made from --help: every option and variable it names.
+  run_ok(help "${PREFIX}/${BINDIR}/zorvane" --help)
+  run_ok(page gzip -dc "${PREFIX}/${MANDIR}/man6/zorvane.6.gz")
+  string(REPLACE "\\-" "-" page "${page}")
+  string(REGEX MATCHALL "--[a-z-]+|ZORVANE_[A-Z_]+" named "${help}")
+  list(REMOVE_DUPLICATES named)
+  foreach(name IN LISTS named)
+    string(FIND "${page}" "${name}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the man page lacks ${name}, which --help names")
+    endif()
+  endforeach()
+  string(FIND "${page}" "/${ASSETS_DIR}\n" names_assets)
+  if(NOT page MATCHES "\\.TH ZORVANE \"6\"" OR names_assets EQUAL -1)
+    message(FATAL_ERROR "the man page is not zorvane(6) naming its assets folder:\n${page}")
+  endif()
   # Each icon is a PNG of its folder's size (width and height in the header).
   foreach(size ${ICON_SIZES})
     set(icon "${share}/icons/hicolor/${size}x${size}/apps/${APP_ID}.png")
@@ -83,7 +103,7 @@ elseif(CHECK STREQUAL "run")
   # pointing at the assets.
   set(elsewhere "${PREFIX}/../elsewhere")
   file(MAKE_DIRECTORY "${elsewhere}")
-  set(program ${CMAKE_COMMAND} -E env --unset=ZORVANE_ASSETS --unset=ZORVANE_DATA_DIR "${PREFIX}/bin/zorvane")
+  set(program ${CMAKE_COMMAND} -E env --unset=ZORVANE_ASSETS --unset=ZORVANE_DATA_DIR "${PREFIX}/${BINDIR}/zorvane")
 
   run_ok(out ${program} --version)
   if(NOT out STREQUAL "zorvane ${VERSION}\n")
@@ -97,7 +117,7 @@ elseif(CHECK STREQUAL "run")
     message(FATAL_ERROR "the installed program failed (${rc}):\n${out}\n${err}")
   endif()
   # The stage it played came from the prefix: spoiled there, the load says so.
-  file(WRITE "${share}/zorvane/assets/Data/Map/default/1.txt" "not a stage")
+  file(WRITE "${assets}/Data/Map/default/1.txt" "not a stage")
   execute_process(COMMAND ${play} WORKING_DIRECTORY "${elsewhere}" RESULT_VARIABLE rc OUTPUT_VARIABLE out
                   ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err MATCHES "\\[error\\] Stage file 1")
