@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes a C++ source holding shader sources as strings:
 #   cmake -DSHADER_DIR=<dir> -DNAMES=<a.vert,b.frag,...> -DOUTPUT=<file.cpp> -P EmbedShaders.cmake
 # <dir>/<name>.glsl becomes zv::shaders::<NAME> ("shadow_depth.vert" gives

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Desktop integration and the Debian package: the application id, the
 # version the program reports, the desktop entry, icons, AppStream metainfo,
 # man page, copyright record and changelog, and CPack's .deb. Everything here

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Unity builds. Each target's sources are compiled a few at a time as one
 # unit (CMake's UNITY_BUILD), so the headers and the inline code they share -
 # GoogleTest, JSON, the engine's own templates - are parsed and optimised once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line's checks, error form and help text: every refused
 // argument is one line that names the flag, what it takes and what it was
 // given. The help text is the whole reference (the man page is made from it):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/DesignerLoop.h"
 
 #include <fstream>

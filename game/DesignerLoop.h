@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level designer's loop: a stage file from any path, played in the
 // window and loaded again whenever the file changes on disk; and a replay of
 // a stage's stored solution through taps on the screen, to watch it play.

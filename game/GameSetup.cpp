@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/GameSetup.h"
 
 #include <filesystem>

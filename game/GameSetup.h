@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds the game's scene in a fresh engine, from the command line's choices.
 #pragma once
 

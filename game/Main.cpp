@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zorvane program: parses the command line, builds the game's scene and
 // hands it to the window or the headless front end.
 #include <CLI/CLI.hpp>

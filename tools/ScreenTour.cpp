@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-screens: walks the game through every screen in a window and
 // writes a picture of each, for checking the interface's look at a given
 // window size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-showcase: draws the pictures the game is installed with, through
 // the engine itself.
 //

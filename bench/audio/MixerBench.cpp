@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mixer's cost for one second of output (48000 stereo frames, pulled in
 // device-sized buffers of 1024) with 16 looping voices, half mono and half
 // stereo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of the engine core: one headless frame of a busy scene, and
 // instantiating a mid-sized template.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One fixed step of the same scene, through our physics layer and through
 // bare Bullet: N boxes resting in a grid on a ground box, kept awake so
 // every step does the full work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame time of a game-sized scene through the real window, GL context and
 // renderer: 200 lit shapes, 5 particle effects and a 100-widget UI at
 // 1280 x 720. Under Xvfb this measures Mesa's software renderer (set

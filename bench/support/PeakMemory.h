@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak resident memory of the benchmark process, per case: getrusage's
 // figure only ever grows over the whole run, so each case resets the
 // kernel's high-water mark first and reads VmHWM after.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the stage tools take on the shipped stages: zorvane-verify over
 // all thirty on one core (every run it makes: the stored solution, no
 // touch, every electromagnet on, each one alone), and zorvane-solve per

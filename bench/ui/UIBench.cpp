@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layout and hit testing of a screen-sized canvas of 300 widgets: 30 panels
 // of 9 buttons each (an image per button).
 #include <benchmark/benchmark.h>

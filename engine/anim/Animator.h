@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays named states of an AnimatorController on its object and the objects
 // below it. Play(name) (re)starts a state from its beginning and poses it at
 // once; the AnimatorSystem advances every enabled, active animator after the

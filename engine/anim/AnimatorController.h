@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An animator's states as a data asset. Each state has a duration, may loop,
 // animates properties of objects below the animator (by path, "" for the
 // animator's own object) through keyframes, and calls named operations at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Advances every animator of the scene once per frame, after Update, in the
 // order the animators were created.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Easing curves: map linear progress 0..1 to eased progress (BACK overshoots
 // past 1 and below 0). CONSTANT holds the start value until the end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/anim/Tween.h"
 
 #include "engine/anim/TweenState.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tweens: a value of a transform or widget driven from where it is now to a
 // target over a duration, eased (OUT_QUAD unless set), in game time unless
 // set to real time. The completion callback runs once, after the final

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One running tween, shared by its handle and the TweenSystem.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the scene's tweens once per frame, after Update. Tweens started from
 // a completion callback begin on the next frame.
 #pragma once

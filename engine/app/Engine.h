@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine instance: settings, the scene, and the frame loop in the order
 // of docs/ARCHITECTURE.md ("The frame"). Front ends call Frame() once per frame
 // with the real seconds that passed; the headless one passes exactly

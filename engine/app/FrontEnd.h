@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What drives the engine's frames: the headless loop or the SDL2 window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/app/HeadlessFrontEnd.h"
 
 #include "engine/app/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs frames as fast as it can with a simulated clock: each frame advances
 // exactly 1/targetFrameRate seconds of real and (scaled) game time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop window: an SDL2 window with an OpenGL 3.3 core context
 // (through libepoxy), high-DPI aware, resizable, F11 for fullscreen. It turns
 // SDL events into the engine's input (mouse as touch 0, real touches as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the game in a desktop window: real time, vsync with a cap at
 // Time::targetFrameRate, sound through the SDL2 audio device, and the
 // renderer drawing every frame. Closing the window (or the game asking to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoded sound: interleaved float samples at the mixer's rate (48000 Hz),
 // one or two channels. Read from WAV files by SDL (PCM, float or ADPCM at
 // 8-192 kHz, at most MAX_SECONDS long, converted to the mixer's rate on

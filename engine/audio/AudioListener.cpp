@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/audio/AudioListener.h"
 
 #include "engine/audio/AudioMixer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The global audio switch: pausing freezes every voice where it is (sources
 // keep reporting isPlaying) until resumed.
 #pragma once

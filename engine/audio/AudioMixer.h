@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our mixer: the state of every playing voice (clip, position, volume, loop,
 // mute) and the sum of them as stereo float frames. The main thread starts,
 // stops and changes voices; an audio device (the SDL callback thread, or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/audio/AudioSource.h"
 
 #include "engine/audio/AudioSystem.h"

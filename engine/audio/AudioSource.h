@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays clips on its object: one main voice (Play, Stop, loop) and any
 // number of overlapping one-shots. mute, volume and loop may be set at any
 // time; they reach the mixer by the end of the frame (or at once through

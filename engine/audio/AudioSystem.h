@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Once per frame, after Update: sends changed AudioSource fields to the
 // mixer and, while no SDL device is open, lets the null device advance the
 // voices by the frame's real time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless audio device: pulls from the mixer as much audio as the
 // given real time holds and discards it, so voices advance and end exactly
 // as they would through a sound card. Keeps the loudest sample of the last

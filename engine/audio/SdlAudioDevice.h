@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound card through SDL2: opens a 48000 Hz stereo float device whose
 // callback thread pulls every buffer from AudioMixer::Get(). While it is
 // open the null device stays idle. Open and Close are main-thread calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Something that finishes later (a resource load, a URL request). Polled by
 // routines waiting on it; always completed on the main thread.
 #pragma once

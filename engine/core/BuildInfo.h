@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Facts about the build the program was compiled as. A development build is
 // one compiled without NDEBUG (the debug, asan and tsan presets); release
 // builds use it to keep information and warning lines out of the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base of every behaviour attached to a GameObject. The frame loop calls the
 // virtual hooks at fixed moments (see docs/ARCHITECTURE.md, "Lifetimes"):
 // Awake once when the object is first active in the hierarchy, OnEnable and

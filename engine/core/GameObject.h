@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scene object: name, tag, layer, active flag, a Transform and the
 // components attached to it. Objects are created and owned by the Scene;
 // keep Ref<GameObject> rather than raw pointers across frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one JSON reader of the engine and the game: every settings file, save,
 // template, data asset and stage file is parsed here. It never throws: any
 // failure (bad syntax, a number beyond double range, nesting deeper than

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 32 named physics layers, their collision matrix and the tag list, read
 // from assets/Settings/Layers.json. Pairs listed under "ignore" do not
 // collide; every other pair does.

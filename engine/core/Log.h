@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform log: information, warning and error lines, safe to call from
 // any thread. Sinks (a test's capture, a file) see every line in order.
 #pragma once

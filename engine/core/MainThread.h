@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work posted from any thread, run on the main thread at the start of the
 // next frame (after input). Worker threads complete requests through it.
 #pragma once

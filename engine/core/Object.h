@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base of everything that lives in the scene (objects and components): a
 // name and a shared handle that Ref<T> watches, cleared when the object is
 // actually deleted at the end of a frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the game's files are: the asset folder (templates under Resources/,
 // the read-only data folder Data/, Settings/) and the user's data folder for
 // saves. The asset folder is ZORVANE_ASSETS when set, else the installed one

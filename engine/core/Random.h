@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's random numbers. Range(int, int) draws from [min, max), the
 // upper bound excluded; Range(float, float) from [min, max]. Seed it in tests
 // for repeatable draws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A half-line from an origin along a unit direction.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Weak reference to a scene object or component. It never dangles: once the
 // target is deleted (at the end of the frame it was destroyed in) it reads
 // as empty, which is how code asks "has this been destroyed?".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resumable routines on C++20 coroutines. A function returning Routine may
 // co_await the waits below or another Routine (run as a child, resumed when
 // it ends). Start one with Component::StartRoutine: its first step runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene: every GameObject, in root order and child order, the
 // components in the order they were created, the routines, and the systems
 // (physics, tweens, renderer) the frame loop drives. One scene is active at

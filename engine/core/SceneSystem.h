@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A per-scene service driven by the frame loop (physics world, tweens,
 // animators, renderer). Scene::GetSystem<T>() makes one on first use.
 #pragma once

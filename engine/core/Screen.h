@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Size of the screen in pixels, as the front end reports it. Headless runs
 // keep the portrait phone size the game is authored for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one base of scene components that exist once per process (the game's
 // managers). Instance() answers the one T:
 //

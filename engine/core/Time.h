@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Game and real time as the frame loop sees it. The front end sets these
 // once per frame; components only read them (and set timeScale and
 // targetFrameRate).

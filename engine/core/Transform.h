@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Position, rotation and scale of a GameObject relative to its parent, and
 // the ordered list of its children (sibling order is also UI draw order).
 // Euler angles are degrees applied about z, then x, then y, all axes fixed in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registered names of component types, so a component added from code gets
 // the same typeName() as one read from a template. Filled by the registry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Touches and keys as the game sees them in one frame. Front ends (the
 // window, tests, tools) feed raw events with the Press/Move/Release and
 // KeyDown calls; BeginFrame turns them into this frame's touch phases.

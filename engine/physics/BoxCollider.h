@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A box collider: `size` edges in its object's local space, around `center`.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between glm and Bullet, and the small helpers the physics
 // world's files share (change stamps, layer bits, drag as Bullet damping).
 // Internal to engine/physics.

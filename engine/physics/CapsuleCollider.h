@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A capsule collider along a local axis (`direction` 0 = x, 1 = y, 2 = z).
 // `height` is the whole length, caps included; a height below twice the
 // radius gives a sphere.

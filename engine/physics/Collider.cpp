@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/physics/Collider.h"
 
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>

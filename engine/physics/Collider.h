@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base of the collider components. A collider on a Rigidbody's object or on
 // one of its descendants becomes part of that body's compound shape; one
 // with no body above it is static. A trigger reports overlaps

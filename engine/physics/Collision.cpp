@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/physics/Collision.h"
 
 #include "engine/physics/Collider.h"

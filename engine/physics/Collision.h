@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What OnCollisionEnter receives: the other collider of the touching pair,
 // its body, and where and how hard they met.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A static triangle mesh collider read from an OBJ file: `mesh` is a
 // resource path ("Meshes/Ramp" is assets/Resources/Meshes/Ramp.obj). It
 // takes part only where no Rigidbody is above it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/physics/Physics.h"
 
 #include "engine/core/Scene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Queries on the active scene's physics world. Queries see triggers too and
 // filter only by the ray's own layer mask (not by the layer matrix).
 #pragma once

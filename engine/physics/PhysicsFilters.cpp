@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 
 #include "engine/physics/PhysicsWorldImpl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/physics/PhysicsSettings.h"
 
 #include <fstream>

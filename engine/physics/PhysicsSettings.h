@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // World settings read from assets/Settings/Physics.json (the fixed step
 // itself is Time::fixedDeltaTime, from Time.json).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The physics world's mirror of the scene: what it keeps per Rigidbody and
 // per Collider next to the Bullet objects it made for them, and how a Bullet
 // collision object leads back to them. Internal to engine/physics.

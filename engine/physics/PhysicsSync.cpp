@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

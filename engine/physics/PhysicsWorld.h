@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene's Bullet world (a SceneSystem: scene.GetSystem<PhysicsWorld>()).
 // FixedStep, after every FixedUpdate, brings Bullet up to date with the
 // scene (bodies, compound shapes, layers, transforms moved by code, pending

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The physics world's insides, shared by the files that implement it:
 //   PhysicsWorld.cpp    the public operations; bodies and colliders coming and going
 //   PhysicsSync.cpp     bringing the mirror up to date with the scene before a step

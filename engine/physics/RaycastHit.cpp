@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/physics/RaycastHit.h"
 
 #include "engine/physics/Collider.h"

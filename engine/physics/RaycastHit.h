@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The nearest thing a ray met.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A simulated body over Bullet's btRigidBody. The colliders on its object and
 // on its descendants (up to the next Rigidbody) form its shape. After every
 // physics step the body's world pose is written into its Transform; moving

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sphere collider; the largest axis of the object's scale scales the radius.
 #pragma once
 

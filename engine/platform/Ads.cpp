@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/platform/Ads.h"
 
 #include "engine/platform/DesktopAds.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The advertising SDK: banners, interstitials (full-screen adverts between
 // screens) and rewarded videos (full-screen videos that grant a bonus when
 // watched to the end).

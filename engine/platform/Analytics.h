@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Analytics services: the progression/design event service and the
 // social-network SDK's app events.
 //

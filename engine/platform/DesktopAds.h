@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The advertising SDK's desktop form. Loads succeed with the fill rate of
 // assets/Settings/Ads.json ("desktop") after its load delay, worked out on
 // the SDK's own thread. A full-screen advert is a panel drawn over the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTTP GET through libcurl, for UrlRequest's http:// and https:// URLs.
 //
 // Requests run one after another on an HTTP thread of their own (never the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/platform/Notifications.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Local notifications: channels, notifications scheduled for a fire time,
 // cancelling everything scheduled, removing everything already shown.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one point where platform services hand their events to the game.
 //
 // Services (the advertising SDK, the social-network SDK, achievements) work

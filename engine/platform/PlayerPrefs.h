@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The persistent preference store: a map of string keys to string values
 // that survives the process. Changes live in memory until Save(), which
 // writes the whole map at once.

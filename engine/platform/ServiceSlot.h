@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed form of one platform service: its desktop form, made on the
 // first Get, until the program or a test installs another with Set. Both may
 // be called from any thread. A reference from Get stays valid until the next

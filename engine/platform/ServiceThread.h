@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A thread of a desktop service form: runs posted jobs after a delay of real
 // time, in order of their due time. Desktop SDK stand-ins do their work here
 // and hand the results to the game through PlatformEvents, as real SDKs

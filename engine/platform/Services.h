@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Smaller platform services: the attribution service, the achievements
 // service, and opening a URL with the platform. Each has a desktop form and a
 // recording form for tests; callbacks run on the main thread at the frame's

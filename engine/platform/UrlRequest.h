@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An asynchronous GET of a URL: file:// URLs inside the read-only data
 // folder (see DataUrl), read on the worker thread, and http:// and https://
 // URLs, fetched through libcurl on the HTTP thread (Http.h). The request

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/platform/Vibrator.h"
 
 #include "engine/platform/ServiceSlot.h"

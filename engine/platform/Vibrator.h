@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device vibrator. The game asks for one vibration of a number of
 // milliseconds; phones would buzz, the desktop has no vibrator and does
 // nothing, and the recording form keeps every request for tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/platform/VideoPlayer.h"
 
 #include "engine/core/Log.h"

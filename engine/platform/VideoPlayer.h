@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays a video from a URL into a UI panel. The desktop build has no video
 // decoder: the player keeps its URL and playing state (what the panel shows
 // reads them) and says once per URL in the log that the video itself is not

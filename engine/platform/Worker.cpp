@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/platform/Worker.h"
 
 #include <condition_variable>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One background thread that runs posted jobs in order (file reads, HTTP).
 // Results go back to the main thread through MainThread::Post.
 #pragma once

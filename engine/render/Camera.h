@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A perspective camera. It looks along its transform's forward (+z) with y
 // up and x to the right. The main camera is the first active, enabled
 // camera tagged "MainCamera" in hierarchy order (else the first camera).

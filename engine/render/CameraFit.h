@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Framing a box with a camera: the world box around what an object tree
 // draws, and the camera place from which that box fills the view, for any
 // window shape.

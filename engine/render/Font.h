@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A TrueType font baked once into a glyph atlas (stb_truetype) at a fixed
 // pixel height; text of any size scales those glyphs. Covers Latin-1;
 // characters outside it draw as '?'.

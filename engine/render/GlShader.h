@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One linked GLSL program with its uniform locations looked up once. Only
 // used while a GL context is current.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which GL context is current, so GPU copies made in one context are never
 // used or deleted in another (or after it is gone). Headless runs never
 // open one, and every release below is then a no-op.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A directional light, shining along its transform's forward (+z). The
 // renderer uses the first active one; without any, a soft default light
 // from above keeps the scene readable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/Material.h"
 
 #include "engine/core/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A material: which shader draws a surface, its colours, main texture with
 // offset and tiling, and the render queue that orders it. Materials are data
 // assets ("asset": "Material") shared by every renderer that names them;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Triangle geometry: positions, normals and texture coordinates, in one or
 // more sub-meshes (one per material slot). Built-in primitives are
 // generated once per name; OBJ files under the resource root load as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/MeshFilter.h"
 
 #include "engine/core/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names the mesh a MeshRenderer on the same object draws: a primitive
 // ("cube", "sphere", "capsule", "cylinder", "plane", "cone", "torus") or the
 // resource path of an OBJ file ("Meshes/Magnet").

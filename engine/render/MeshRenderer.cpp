@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/MeshRenderer.h"
 
 // GCC 12 at -O2 and above reports a false -Wrestrict inside std::string

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the MeshFilter's mesh on the same object with one material per
 // sub-mesh (the last material serves any extra sub-meshes).
 //

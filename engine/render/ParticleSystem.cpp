@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/ParticleSystem.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A CPU particle effect: particles emitted at a rate and in bursts from a
 // simple shape, each with its own lifetime, speed, size and colour, moved by
 // gravity and damping, tinted over their life. Simulation runs every frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene-wide lighting: hemisphere ambient (sky colour from above, ground
 // colour from below) and the sky material drawn behind everything. Put one
 // on a scene object (usually in the scene's template); Current() finds the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the scene each frame through OpenGL 3.3 core: the sky, a soft
 // shadow map from the main directional light, every MeshRenderer in render
 // queue order (lower first; transparent queues back to front), particles

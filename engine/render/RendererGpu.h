@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's insides, shared by the files that implement it:
 //   Renderer.cpp       GPU state (shaders, buffers, default textures), one instanced draw, the frame
 //   DrawList.cpp       what is drawn and in what order; batches for instancing (no GL)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GLSL sources of the engine's shaders. Each is written in
 // engine/render/shaders/<name>.glsl and compiled in as a string at build time
 // (cmake/EmbedShaders.cmake). The surface shader has no "#version" line of

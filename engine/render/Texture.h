@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An RGBA8 image: decoded PNGs (resource kind ".png"), the font atlases and
 // generated images. Pixels stay on the CPU so headless runs can load and
 // inspect textures; the renderer uploads them when a GL context exists.

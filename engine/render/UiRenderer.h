@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws every Canvas over the frame: images (colour, sprite, sliced and
 // filled) and text from font atlases, in canvas sortingOrder and sibling
 // order, gathered into as few draw calls as texture changes allow.

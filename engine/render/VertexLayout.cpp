@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/render/VertexLayout.h"
 
 #include <epoxy/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the vertex shaders read interleaved float vertex data: one call points
 // the bound vertex array's attributes at the bound array buffer. Meshes, UI
 // quads, particles and per-instance matrices all describe themselves here.

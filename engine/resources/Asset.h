@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base of everything Resources can load: templates, data assets (JSON with
 // an "asset" type), clips, textures, meshes.
 #pragma once

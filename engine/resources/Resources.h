@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading by resource path from assets/Resources. A path is relative, has no
 // extension and no ".." part ("Prefabs/UI/UIWin"); anything else is refused
 // with a log line. JSON files are templates, or data assets when they carry

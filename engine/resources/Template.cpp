@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/resources/Template.h"
 
 #include <functional>

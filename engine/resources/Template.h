@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A template (prefab): an object tree read from a JSON file under the
 // resource root, with nested templates expanded and internal references
 // resolved to node indices, ready to be instantiated any number of times.

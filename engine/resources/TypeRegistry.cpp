@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/resources/TypeRegistry.h"
 
 #include <nlohmann/json.hpp>

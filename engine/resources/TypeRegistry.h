@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The type registry: every component, data asset and plain record type
 // registers its name, its fields (read from templates and data assets) and
 // its named operations (called by animation events and by buttons bound in

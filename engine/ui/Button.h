@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pressable widget. A press that lands on this button's object or on a
 // descendant (the topmost raycast target, e.g. its Image or an icon inside
 // it) and is released over the same button clicks it, once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The root of a UI tree. Its rectangle is the whole screen; widgets under it
 // are laid out in reference units (1080 x 1920 portrait) and scaled to fit
 // the window: one reference unit is scaleFactor() pixels, the smaller of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/GameObject.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base of the UI widgets that draw (Image, Text): a colour, whether presses
 // can land on it, and the tint a Button lays over it. The renderer draws
 // drawColor(), the colour times the tint.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A coloured, optionally textured rectangle. A FILLED image shows only
 // fillAmount (0..1) of itself: from the left/bottom edge (fillOrigin 0) or
 // the right/top edge (1), or, for RADIAL360, a sector sweeping from the top

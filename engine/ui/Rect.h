@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An axis-aligned rectangle: min corner and max corner.
 #pragma once
 

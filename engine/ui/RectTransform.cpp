@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/GameObject.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rectangle of a UI object, placed inside its parent's rectangle.
 // Anchors are fractions of the parent rect (min and max corner); the pivot is
 // the fraction of this rect that anchoredPosition places. Size is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/Sprite.h"
 
 #include "engine/resources/Resources.h"

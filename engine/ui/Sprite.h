@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sprite as a data asset: the texture it is cut from (a resource path),
 // the part of that texture it uses and the borders a sliced image keeps
 // unscaled. The renderer loads the texture; the UI only carries the data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A text label: a string (with '\n' line breaks), a font by resource path
 // (empty: the default font), a size in reference units, colour and
 // alignment inside its rectangle. Labels do not take presses by default.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/ui/UIInputSystem.h"
 
 #include <algorithm>

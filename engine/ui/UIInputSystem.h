@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Routes this frame's touches to the UI, after every Update: a touch that
 // begins goes to the topmost active raycast target under it (canvases in
 // sortingOrder, later siblings on top), and from there to the nearest Button

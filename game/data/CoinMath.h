@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Coin arithmetic of the payouts. Multipliers and additions are done in 64
 // bits; what is stored in the player's 32-bit balance (or the level's
 // 32-bit reward) stops at the 32-bit limit instead of wrapping round to a

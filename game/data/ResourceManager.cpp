@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/data/ResourceManager.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resource manager: the shop's skin list, loaded once at boot from the
 // data assets under "Prefabs/UI/SkinProperty"; short-lived particle effects
 // spawned by name ("Prefabs/VFX/" + name), each loaded asynchronously,

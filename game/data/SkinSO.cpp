@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/data/SkinSO.h"
 
 #include "engine/resources/Template.h"

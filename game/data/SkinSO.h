@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A shop skin: its identifier ("SK001"), the character model it dresses the
 // characters in, its price in coins and the picture the shop shows. Each
 // skin is one data asset (SkinSO) under "Prefabs/UI/SkinProperty":

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/data/SoundManager.h"
 
 #include "engine/resources/Resources.h"

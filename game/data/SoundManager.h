@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All of the game's audio through three sources of its own: effects as
 // overlapping one-shots, the magnet hum as a loop (the game manager starts it
 // and reads and stops `audioSourceBGM` directly), and the low-time tick.

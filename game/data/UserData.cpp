@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/data/UserData.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's record: level reached, coins, mystery-box progress, the sound
 // and vibration switches, owned and worn skins, and the theme rotation
 // counters. Stored as one compact JSON text under the preference key "data",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/magnets/ElectroMagnet.h"
 
 #include "engine/resources/TypeRegistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The touch target of an electromagnet: owns the magnets on its object and
 // its active descendants and gives them all its strength when it starts.
 // The game manager flips each of its magnets on a touch.

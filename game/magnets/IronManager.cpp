@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/magnets/IronManager.h"
 
 #include <cmath>

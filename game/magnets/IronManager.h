@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An authoring tool that lays out a grid of iron-filing objects in the plane
 // of a spawn point, leaving an inner box free. It acts only when its spawn
 // switch is ticked and an edit is reported (OnValidate); during play it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The visual variant of an electromagnet's magnet: which texture offsets
 // show its on and off looks.
 #pragma once

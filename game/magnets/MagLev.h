@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A magnetic-levitation demonstration vehicle: nine magnets under its body
 // hold it up at resting strengths, and each arrow key held raises a group of
 // them to DrivePower, so the solver tips and pushes it. The track piece

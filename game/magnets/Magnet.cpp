@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/magnets/Magnet.h"
 
 #include <glm/glm.hpp>

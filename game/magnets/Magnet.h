@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A magnet on a scene object: a pole, a strength and an on/off state. The
 // force solver (MagnetField) reads it; this component only switches it.
 // South magnets show their state through their signal bar and texture

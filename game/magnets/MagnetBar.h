@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The particle signal of an electromagnet's model: one signal effect and two
 // sparks that play while its magnets are on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/magnets/MagnetField.h"
 
 #include <algorithm>

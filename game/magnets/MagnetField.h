@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The force solver: in every physics step, before the engine integrates it,
 // each active magnet on a movable magnetable body receives the pole-charge
 // force of every other active source and the result is applied at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/magnets/MagnetForceSetter.h"
 
 #include "engine/resources/TypeRegistry.h"

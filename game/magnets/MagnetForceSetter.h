@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps the strength of every magnet under its object equal to one value,
 // every frame, overriding what an electromagnet wrote.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names the nine magnets of the levitation vehicle and its groups of them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pole of a magnet. South magnets belong to the electromagnets around a
 // course; North magnets are carried by the characters and the bombs.
 #pragma once

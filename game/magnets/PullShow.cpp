@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/magnets/PullShow.h"
 
 #include "engine/render/ParticleSystem.h"

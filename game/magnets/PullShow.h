@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows that a character or a bomb is being pulled: its effect plays while
 // its own magnet is on and some electromagnet is on, and stops otherwise.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/magnets/PushShow.h"
 
 #include <glm/glm.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the state of a push electromagnet. Its North magnets drive no look
 // of their own. The characters' and bombs' magnets wake when the first
 // pulling (South) magnet comes on and stay awake after it goes off, so a

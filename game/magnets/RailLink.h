@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the line two rail magnets hold a character on. While this rail
 // magnet and one other are the only South magnets on, their pulls cancel on
 // the line between them: a dashed strip is laid on the ground from one to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/magnets/TemporaryMaterial.h"
 
 #include "engine/core/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-object copies of a magnet model's materials, so that scrolling the
 // textures of one electromagnet leaves every other object alone.
 #pragma once

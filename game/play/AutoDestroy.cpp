@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/AutoDestroy.h"
 
 #include "engine/core/Scene.h"

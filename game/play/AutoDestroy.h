@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Removes its object when an effect's animation is over: the animation's
 // last event calls DestroySelf.
 #pragma once

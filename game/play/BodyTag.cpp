@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/BodyTag.h"
 
 #include "engine/resources/TypeRegistry.h"

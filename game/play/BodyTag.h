@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On every collider object of a character or bomb: how the finish zone and
 // the portal find the owner (`ro`) of a collider that touched them, and which
 // object's renderers the portal restyles (`parent`).

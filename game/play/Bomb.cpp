@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/Bomb.h"
 
 #include "engine/resources/TypeRegistry.h"

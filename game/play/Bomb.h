@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On the top object of each bomb; its marker is set in the bomb's template.
 #pragma once
 

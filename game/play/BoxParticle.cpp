@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/BoxParticle.h"
 
 #include "engine/resources/TypeRegistry.h"

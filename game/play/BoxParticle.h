@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reward screen's gift box: its opening animation ("OpenBox") switches
 // the box's particle effect on and, once the box is open, starts the coins
 // coming out (UIReward::PlayCoinAnim). The effect is off whenever the box

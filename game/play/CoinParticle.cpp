@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/CoinParticle.h"
 
 #include "engine/anim/Animator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The coin flight of a payout: the coins of the holder fly one after another
 // to the coin counter, and each arrival credits one coin's share of the
 // reward with a sound and a short vibration. The win screen's holder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/Coins.h"
 
 #include "engine/anim/Tween.h"

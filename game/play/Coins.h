@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A coin on the course (a trigger): a character collects it once; its value
 // reaches the attempt's coins when the coin has risen and shrunk away.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/CourseCamera.h"
 
 #include <algorithm>

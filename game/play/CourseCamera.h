@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps the whole course in view on the main camera, in a window of any
 // shape. When a stage has loaded, or the window changes shape, the camera
 // (keeping its angle and field of view) moves to the nearest place from

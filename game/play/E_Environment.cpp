@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/E_Environment.h"
 
 #include <cctype>

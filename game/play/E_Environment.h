@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stage file in memory: its label, its objects in creation order and the
 // template dictionary `ds` ("key;path|key;path"), which ParseDictionary turns
 // into `dicts`. Stage files look like

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One placed object of a stage file: a template key and its placement,
 // stored in thousandths (of a scene unit, of natural size, of a degree).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/Feedback.h"
 
 #include "game/data/ResourceManager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small reactions the course's triggers share: a vibration through the
 // game manager's service, a sound effect and a spawned particle effect. Each
 // does nothing when its manager is missing (as during shutdown).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/Finish.h"
 
 #include "engine/core/Log.h"

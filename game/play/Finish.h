@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The finish zone (a trigger): characters score here, once each, and the
 // last one wins the level; a bomb reaching it loses the level.
 #pragma once

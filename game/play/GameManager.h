@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one game manager of the process. It owns the current stage (the root
 // "Environment" made by the loader), turns touches on electromagnets into
 // magnet toggles, keeps the stage's lists of magnets, characters and bombs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marker on the ground pieces of a stage, with the piece's collider.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/Kibbo.h"
 
 #include "engine/core/Log.h"

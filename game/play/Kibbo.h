@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On the top object of each character. The character itself is an empty
 // holder; Init dresses it in a skin template (figure, colliders, marker,
 // rigid body and its own north magnet) created as its child.

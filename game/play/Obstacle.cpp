@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/Obstacle.h"
 
 #include "engine/physics/Collider.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A solid obstacle: a character hitting it gets a sound, a vibration and an
 // effect, every time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/OwnerLayers.h"
 
 #include "engine/core/GameObject.h"

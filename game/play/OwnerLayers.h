@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moving a character or bomb between physics layers as a whole: its top
 // object and every object under it that carries a collider.
 #pragma once

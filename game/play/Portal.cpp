@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/Portal.h"
 
 #include "engine/core/Layers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The portal zone. While every electromagnet is off its trigger is enabled:
 // a character or bomb inside moves to the layer "ExecutableObject" (which
 // passes the portal's gate), is drawn behind ordinary geometry and has its

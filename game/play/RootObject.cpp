@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/RootObject.h"
 
 #include "engine/resources/TypeRegistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stands for one character or bomb as a whole: its top object, and whether
 // it has reached the finish (after which it takes no further part).
 #pragma once

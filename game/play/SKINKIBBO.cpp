@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/SKINKIBBO.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character skin identifiers: value n stands for the skin id "SK" followed by
 // n in three digits ("SK001" .. "SK061").
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/Stage.h"
 
 #include "engine/core/Log.h"

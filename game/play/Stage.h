@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One per stage, on an object directly under the stage root. Knows the
 // stage's time limit and its characters' skins; once the loader raises
 // `updateNow` it wires the stage up in its next frame: finds the characters,

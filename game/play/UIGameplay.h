@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gameplay screen over the stage: the level label, the countdown with
 // its low-time warning, the four-section bar towards the next mystery box,
 // and the pause, retry and shutdown buttons. The shutdown switches every

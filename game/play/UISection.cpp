@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/play/UISection.h"
 
 #include "engine/anim/Animator.h"

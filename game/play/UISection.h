@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One section of the gameplay screen's progress bar towards the next
 // mystery box: its body, its look ("Normal", "Go") and its panel ("Spawn",
 // "Normal"), and the filled look shown when it has no look animator.

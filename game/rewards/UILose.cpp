@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/rewards/UILose.h"
 
 #include "engine/anim/Animator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lose screen: after a time-out it offers extra time (the same attempt
 // goes on with 15 s), after a bomb loss a bomb-free restart, each for a
 // rewarded video; without a video, or once the extra time of the attempt is

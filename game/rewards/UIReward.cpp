@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/rewards/UIReward.h"
 
 #include "engine/anim/Animator.h"

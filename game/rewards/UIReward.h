@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mystery-box reward screen, shown instead of the win screen on every
 // fourth win: a plain claim of the level's coins, or 100 coins more for a
 // rewarded video. Either way the next level starts through a fade.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skin shop, opened from the main menu: a grid of skin cells built once
 // at boot from the resource manager's skins, a preview of the selected skin,
 // unlock (with the price) and equip buttons, and a way back to the menu.

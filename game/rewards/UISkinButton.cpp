@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/rewards/UISkinButton.h"
 
 #include <algorithm>

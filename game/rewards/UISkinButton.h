@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One cell of the skin shop: the skin's picture, a selection border, a
 // "worn" mark and a lock mark. Tapping it selects the skin for the shop's
 // unlock and equip buttons.

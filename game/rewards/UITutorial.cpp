@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/rewards/UITutorial.h"
 
 #include "engine/input/Input.h"

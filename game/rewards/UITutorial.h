@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first level's tutorial overlay: darkens the scene, points a hand at
 // the first character and then at the first magnet, and walks the player
 // through a fixed script of five texts. The state machine resets it on every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/rewards/UIWin.h"
 
 #include <cmath>

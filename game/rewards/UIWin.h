@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The win screen (three wins out of four): the time left, the coins earned,
 // the progress towards the next mystery box, a plain claim and a bonus
 // claim (double or triple coins for a rewarded video, alternating by how

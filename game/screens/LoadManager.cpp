@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/LoadManager.h"
 
 #include "engine/resources/TypeRegistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boot: creates every screen, lets the resource and sound managers
 // preload, wires the screens' buttons, starts loading the player's stage
 // (without waiting for it) and opens the main menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/ScreenFeedback.h"
 
 namespace game {

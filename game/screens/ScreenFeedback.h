@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every screen button does first: a short vibration (felt only while
 // the player's switch allows it) and its click.
 #pragma once

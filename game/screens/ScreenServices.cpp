@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/ScreenServices.h"
 
 #include <cstdio>

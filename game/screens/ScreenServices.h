@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the screens ask of the advert and analytics services: the banner,
 // the main menu's cross-promotion video, rewarded videos, and progression,
 // design and app events. The advert manager and the services controller

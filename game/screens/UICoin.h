@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The coin counter overlay: the balance, the coin icon's jump on every
 // refresh, and the bubble that flying coins head for. It slides in and out
 // with its "Enter" and "Exit" states.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The full-screen fade between levels. While it is up it also takes every
 // press, so nothing beneath can be tapped half-way through a reload.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/UILeaveConfirm.h"
 
 #include "engine/anim/Animator.h"

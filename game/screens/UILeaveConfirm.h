@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog the back key opens on the main menu: Yes quits the program,
 // No stays.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loading screen of the start scene: its label cycles "Loading",
 // "Loading.", "Loading..", "Loading..." while the boot runs; its "Exit"
 // animation ends by destroying it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/UIMainMenu.h"
 
 #include "engine/anim/Animator.h"

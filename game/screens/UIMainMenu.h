@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu: Play starts the level behind it, the skin button opens the
 // shop, the settings button opens the settings over the menu. Shows the
 // player's level.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen controller: the current screen state, every screen's object and
 // controlling component, the player record for the whole run and the outcome
 // flags of the attempt being played. Every change of screen ends in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pause screen over the frozen stage: Resume goes back to play, Home
 // fades back to the main menu (reloading the saved level behind it).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen states of the game; the stored value of UIManager::currState.
 #pragma once
 

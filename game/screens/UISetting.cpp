@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screens/UISetting.h"
 
 #include "engine/anim/Animator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings screen over the main menu: the sound and vibration switches
 // of the player record, each shown as an on/off toggle, and a close button.
 // Each toggle saves the record, so the choice outlives the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/services/AdsManager.h"
 
 #include "engine/audio/AudioListener.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one component that talks to the advertising SDK. It keeps one banner,
 // one interstitial and one rewarded video, requesting a new one whenever the
 // current one has been used or has failed; shows the banner from the end of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cross-promotion records. The endpoint answers a JSON array of app
 // objects; the last good answer is kept under the preference key "cpvideo"
 // wrapped as {"apps": <the body as received>}, and that wrapped text is what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every analytics event the game sends, in one place.
 //
 // Three kinds leave the game: progression events (start, complete, fail;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daily reminder: whenever the game goes to the background one local
 // notification is scheduled for 24 hours later, on the game's own channel;
 // whenever it comes back (or starts) every notification of the game,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/services/PlatformScreenServices.h"
 
 #include "engine/platform/Analytics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the screens ask of the services (ScreenServices), answered by the
 // advert manager, the services controller and the analytics services. The
 // managers are looked up at every call and never made by it: with none in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's logger. Information and warning lines are written only while
 // isDebugBuild is true (release builds switch it off once the services have
 // started); errors are always written. The text is exactly the object's

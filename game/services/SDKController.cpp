@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/services/SDKController.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services controller: starts the social-network SDK, the progression/
 // design event service and the attribution service; hands the advert manager
 // to the game manager and fixes the frame rate; sends app events; reports the

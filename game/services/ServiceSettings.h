@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services' authoring values, kept in assets/Settings rather than in
 // code: advert identifiers (Ads.json), the attribution key and application
 // identifier, the cross-promotion host and this application's package name

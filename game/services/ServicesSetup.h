@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's outside services as the first scene holds them: the advert
 // manager, the services controller (which hands the advert manager to the
 // game manager) and the daily reminder, on one object that lives for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/services/VibrateController.h"
 
 #include "engine/platform/Vibrator.h"

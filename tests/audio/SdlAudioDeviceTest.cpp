@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL device's callback thread mixing while the main thread changes
 // voices; the TSan build checks this for data races.
 #include <chrono>

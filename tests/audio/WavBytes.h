@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds WAV files in memory for the clip and device tests.
 #pragma once
 

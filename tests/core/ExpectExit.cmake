@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs a program and fails unless it exits with the expected code:
 #   cmake -DEXPECT=<code> [-DMATCHES=<regex>] [-DLACKS=<regex>] -P ExpectExit.cmake -- <program> <args...>
 # MATCHES must match and LACKS must not match what it printed (both streams).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame loop's order and its clock: fixed steps per frame, the cap on a
 // long frame, time scale, and where systems and routines run in a frame.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one JSON reader: every failure comes back as an error text, nothing
 // throws, and nesting past the bound is refused before it is walked.
 #include <gtest/gtest.h>

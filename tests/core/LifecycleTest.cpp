@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lifecycle callbacks as the frame loop delivers them: creation, activation,
 // deactivation and destruction, also when they happen in the middle of a frame.
 #include <algorithm>

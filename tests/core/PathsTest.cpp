@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program finds its assets: ZORVANE_ASSETS, else the installed
 // folder at the configured path from the program's own folder, else the
 // folder a build tree's marker names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Routines: every kind of wait, time scale 0, child routines, and stopping
 // (explicitly, by deactivation, by destruction) with the frame's locals freed.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding objects in hierarchy order, parenting, sibling order, Euler angles.
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one manager base: published or found, made on first use where the type
 // asks for it, cleared when its component goes.
 #include <gtest/gtest.h>

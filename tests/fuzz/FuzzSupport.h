@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the fuzz targets: a quiet log and a private folder per process.
 #pragma once
 

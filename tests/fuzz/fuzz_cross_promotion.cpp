@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cross-promotion answers: a body as the endpoint sends it, wrapped as the
 // cache keeps it, and the cache text read as it is stored; the first byte
 // picks which. A parse that succeeds reads the same again from its own wrap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OBJ models: refused, or a mesh whose indices, normals and bounds are usable.
 #include <cmath>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures: refused from their header, or decoded within the size limit.
 #include "engine/render/Texture.h"
 #include "tests/fuzz/FuzzSupport.h"

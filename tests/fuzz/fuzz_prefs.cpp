@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The preference store's file: read, written back and read again unchanged.
 #include <map>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings files (Layers.json, Physics.json, Time.json) as the engine reads
 // them at start; the first byte picks the file. A frame after the engine is
 // up runs a bounded number of fixed steps whatever Time.json said.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The template dictionary grammar alone ("key;path|key;path") and the key reader.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stage files as the loader reads them: the document and its template dictionary.
 #include <cmath>
 #include <string>

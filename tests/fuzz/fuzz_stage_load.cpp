@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole stage load in the real gameplay scene: the file read through the
 // data folder, its templates instantiated, then half a second of play.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Templates and data assets as Resources reads them, beside the real ones
 // (so nested templates and asset fields resolve); a template that loads is
 // also copied into the scene and destroyed again.

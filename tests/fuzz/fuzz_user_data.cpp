@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player record as stored: read, brought into range, and read back the same.
 #include <string>
 

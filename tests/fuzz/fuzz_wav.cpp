@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WAV files through SDL and the rate conversion: refused or a finite clip within its limits.
 #include <cmath>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each stage's stored solution, replayed from a fresh world, gives the same
 // state (every body's pose and velocities, every magnet's state) at every
 // physics step in two runs, and the hash of that whole history is the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files built to make a reader do unbounded work, overflow a number or reach
 // undefined behaviour (they are kept in inputs/ and seed the fuzzers). Each is
 // refused with one line naming it and the limit, or played safely.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Touch phases frame by frame, held and moved touches, multi-touch off, keys.
 #include <vector>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into PREFIX (emptied first) and checks it, with the
 # build's install folders BINDIR, ASSETS_DIR, DATAROOTDIR, MANDIR, DOCDIR:
 #   CHECK=layout  every file a desktop expects is there and valid, the desktop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene-building helpers shared by the physics tests: solid and trigger
 // boxes and spheres, and a component that writes every contact callback it
 // receives into one shared, ordered log.

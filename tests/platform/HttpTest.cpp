@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // HTTP GET through UrlRequest against a server on 127.0.0.1 that the test
 // starts: completion on the main thread, errors as texts, the bounds.
 #include <chrono>

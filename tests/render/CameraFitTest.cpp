@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Framing a box: from the place FrameBox picks, every corner is in view
 // inside the margins, and no closer place would do (the box touches both
 // edges of one axis), for views of every shape and cameras at any angle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order the renderer draws meshes in, checked without a GL context.
 #include <gtest/gtest.h>
 

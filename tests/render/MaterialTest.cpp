@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Materials as data assets and the per-object copies renderers hand out.
 #include <gtest/gtest.h>
 

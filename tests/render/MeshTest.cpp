@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <set>
 // Generated primitives and OBJ mesh files.
 #include <gtest/gtest.h>

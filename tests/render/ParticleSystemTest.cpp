@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Particle effects simulated by the headless frame loop.
 #include <gtest/gtest.h>
 

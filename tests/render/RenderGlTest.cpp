@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing through a real GL context in a hidden window. Under Xvfb with
 // Mesa's software renderer these run everywhere; without any display they
 // skip with a message saying so.

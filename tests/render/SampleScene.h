@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scene like the game's, built in code for render tests and benchmarks:
 // a camera over a floor, a light, the gradient sky, rows of lit shapes,
 // particle effects and a UI layer of panels, icons and labels.

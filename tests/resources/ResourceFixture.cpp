@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/resources/ResourceFixture.h"
 
 #include "engine/core/Paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Engine fixture over the test resource root (tests/resources/data), with the
 // small component and data-asset types its templates use.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading by resource path: refusal of escaping paths, the cache, async
 // loads that complete on a later frame, and data assets by folder.
 #include <gtest/gtest.h>

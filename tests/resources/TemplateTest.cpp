@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Templates: a copy with its internal references remapped, nested templates
 // with overrides, lifecycle after the whole copy exists, and refusal of bad
 // files with nothing entering the scene.

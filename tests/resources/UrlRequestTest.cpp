@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // URL requests for data-folder files: read on the worker, completed on the
 // main thread in a later frame; missing files and escapes give error texts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base fixture of game and engine tests: a fresh headless engine over the
 // real assets for every test, with helpers to step frames and fixed steps,
 // inject touches and keys, and read the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records every log line while alive, for tests that check what was said.
 #pragma once
 

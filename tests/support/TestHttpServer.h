@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small HTTP/1.1 server on 127.0.0.1 for tests of the HTTP client and
 // what stands on it. Each connection gets one answer from the handler (a
 // status, headers, a body, an optional delay before answering) and is then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stage tools on the real engine: zorvane-verify's checks catch the
 // faults they name on small stage files made for the purpose, pass the
 // shipped stages, and zorvane-solve finds a schedule that the verifier's

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the pay-out and shop widgets the reward screens and the shop nest:
 
   Prefabs/UI/Parts/WinCoins     the win screen's coin holder: a big coin that

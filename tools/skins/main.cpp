@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-skins: makes the 61 shop skins from one table. Each row dresses the
 // character body ("Prefabs/Parts/KibboBody") from a small kit of parts: a
 // body colour, a pattern, something on the head (hat, ears or horns),

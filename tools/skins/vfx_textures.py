@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the particle pictures of the game's effects into
 assets/Resources/Textures/VFX/: a five-pointed star, a soft ring, a spark
 streak, the rays behind an opening gift box and the "+10" a picked-up coin shows. White with soft alpha, so each

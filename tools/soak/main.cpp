@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-soak: plays many levels in a row headless through the program's own
 // screens: the menu's play button, each stage's stored solution tapped on the
 // electromagnets, the win screen's button that takes the coins, the reward

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-solve N: searches for a winning touch schedule of stage N with the
 // fewest taps, and prints it in the stored-solution form. With --play it
 // replays a given schedule instead, optionally tracing the bodies.

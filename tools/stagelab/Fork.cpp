@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/stagelab/Fork.h"
 
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A forked child process as a saved game state: it starts from this
 // process's exact memory (the engine, the loaded stage, the bodies in
 // flight), plays on, and reports back, leaving this process as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/stagelab/Solve.h"
 
 #include <semaphore.h>

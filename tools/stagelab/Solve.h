@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Search for a winning touch schedule of a stage with the fewest taps. The
 // stage is played once, decision by decision (every `interval` seconds:
 // wait, tap an electromagnet, or tap the shutdown button), and each choice

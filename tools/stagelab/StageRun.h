@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays one stage headless on the real engine, the way a player would: the
 // real gameplay scene and loader, taps on the screen point over an
 // electromagnet, the real solver and Bullet. Shared by zorvane-verify,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stage checks of zorvane-verify: each stage's stored solution replayed
 // through the touch path, and the runs that must not win (no touch at all,
 // every electromagnet on, each one alone) or, with a bomb, must be able to

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes docs/levels.md: each stage's idea with its stored solution's taps
 and time, the countdown, and (when given a zorvane-solve benchmark log) the
 solver's time (else the figures kept from the last log in

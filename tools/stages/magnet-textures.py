@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the electromagnets' texture atlases (assets/Resources/Textures/
 ElectroMagnet/*.png). The materials sample a small patch of each atlas
 (tiling 0.08) and the magnet moves the patch by its on/off texture offsets:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Builds stage files (assets/Data/Map/default/N.txt) and stage templates
 (assets/Resources/Prefabs/Stage/StageN.json) from short descriptions.
 

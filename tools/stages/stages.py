@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The thirty shipped stages. Run from the repository root to write
 assets/Data/Map/default/N.txt and assets/Resources/Prefabs/Stage/StageN.json;
 then check them with build/<preset>/tools/zorvane-verify.

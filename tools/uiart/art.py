@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the interface's sprites (panels, buttons and icons) as PNG files.
 
 Every shape is a signed distance field rendered with a one-pixel soft edge,

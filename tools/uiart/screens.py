@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the screen templates and their animator controllers.
 
 The screens are laid out in the canvas's reference units (a 1080 x 1920

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zorvane-verify: plays every stage headless on the real engine and checks
 // that it is a puzzle: its stored solution wins through taps on screen, and
 // no touch, every electromagnet on, or any one alone does not; a stage with

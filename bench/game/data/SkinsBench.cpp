@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boot's skin preload from a cold resource cache: the 61 shop records
 // with the character model and icon sprite each one names, as
 // ResourceManager::Preload reads them; and the shop's grid built from them

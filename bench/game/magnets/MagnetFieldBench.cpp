@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of one solver step over n magnets, against a tight loop doing the
 // same arithmetic on plain arrays. Half the magnets are electromagnet
 // sources (South, 24), half are characters that receive (North, 4.5, with a

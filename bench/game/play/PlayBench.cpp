@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless stage attempt: the gameplay scene loads a shipped stage, the
 // player taps its electromagnets, and the real solver and Bullet move the
 // characters until the level is won. Reports simulated seconds per wall

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's start, headless: a fresh engine, the game's scene, and the
 // boot (every screen from its template, the skins and sounds preloaded, the
 // record's stage started behind the menu) until the main menu is entered.

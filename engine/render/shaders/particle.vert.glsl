@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;

@@ -1,2 +1,3 @@
+// SPDX-License-Identifier: MIT
 #version 330 core
 void main() {}

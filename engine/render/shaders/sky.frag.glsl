@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #version 330 core
 // A vertical gradient across the screen, uBottom at the bottom to uTop at
 // the top, so both colours show whatever way the camera looks.

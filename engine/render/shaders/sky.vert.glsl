@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #version 330 core
 out vec2 vNdc;
 void main() {

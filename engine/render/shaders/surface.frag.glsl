@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface shader's fragment stage, in the same variants as surface.vert.
 uniform vec4 uColor;
 #ifdef TEXTURED

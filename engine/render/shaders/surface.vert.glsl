@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface shader. It is built in variants, each this source after a
 // "#version" line and the "#define"s of what the surface needs: TEXTURED,
 // SHADOWED, GLOSSY, LIT (see ShaderSources.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #version 330 core
 in vec2 vUv;
 in vec4 vColor;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resource manager over the real assets: the shop's skin records, the
 // theme rotation through the player record, and the short-lived effects.
 #include <functional>

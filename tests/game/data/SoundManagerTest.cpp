@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound manager over the real clips: nothing plays before its preload
 // has filled the tables, effects overlap as one-shots, the tick loops until
 // it is stopped, and muting keeps loops running silently in their place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The looks of the rail and push electromagnets, on the real templates in a
 // real stage: each state scrolls the textures to a patch of the atlas that
 // is drawn for it (lit patches brighter than the shared off patch), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stage's cast: wiring order, skins by number, undressed characters and
 // the shop's skin swap.
 #include "game/play/BodyTag.h"

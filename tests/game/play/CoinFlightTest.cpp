@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The coin flight of the win screen's coin holder (the real template): a
 // reward split into ten coins that fly to the counter, each arrival
 // crediting its share, the 9th ending the flight while the 10th still pays.

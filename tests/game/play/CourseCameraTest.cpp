@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole course stays in view: every stage, played in windows of many
 // shapes, has everything it draws inside the view and clear of the top bar
 // and the bottom strip, and fills the view in one direction.

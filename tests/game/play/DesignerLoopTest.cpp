@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The designer's loop on the real engine: a stage file from any path loads
 // like a shipped one, loads again when it changes on disk, and a malformed
 // one is refused with a clear line; characters show that they are pulled.

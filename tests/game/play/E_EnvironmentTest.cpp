@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stage document and its template dictionary, read without an engine.
 #include <gtest/gtest.h>
 

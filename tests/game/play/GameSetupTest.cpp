@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own start: it boots into the main menu with the level of the
 // player's record loaded behind it; a level asked for on the command line is
 // loaded instead, without changing the record.

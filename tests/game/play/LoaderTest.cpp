@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading stages through the game manager: the stage-number rule, the log
 // line, placement, refusals that stop before any object, request errors and
 // one load at a time.

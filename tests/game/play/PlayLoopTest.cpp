@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game manager's per-frame play loop, driven by touches on the real
 // electromagnets of the shipped and test stages.
 #include <gtest/gtest-spi.h>

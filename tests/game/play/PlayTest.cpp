@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/game/play/PlayTest.h"
 
 #include "game/play/UIGameplay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixture of the stage-play tests: the real gameplay scene (managers,
 // solver, camera) over the real templates and stage files, a recording
 // vibrator, and helpers to load stages, tap objects on screen and reach the

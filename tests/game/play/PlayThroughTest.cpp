@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole attempts on the shipped stages, played the way a player does: taps
 // on the electromagnets' screen positions and nothing else, with the real
 // solver moving the characters through Bullet until the level is won.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headless runs are reproducible: the same stage with the same taps gives the
 // same physics, step for step and bit for bit, even when the worker thread
 // that reads stage files is held back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The course's triggers on the real templates: the finish zone, coins,
 // obstacles and the portal, fed the contacts the physics reports.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The win, reward, lose and shop screens, driven through the real screens
 // and the real state machine by tapping their buttons; the rewarded videos
 // come from the recording form of the screens' services, ended by the test

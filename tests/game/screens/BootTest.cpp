@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The boot: every screen created once, in its order and place under the UI
 // root, all inactive until the menu opens; the loading screen's label cycle
 // and its exit.

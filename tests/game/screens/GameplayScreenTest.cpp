@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The gameplay screen: its countdown text and warning, the shutdown button's
 // uses and the delayed loss, the section bar's fill, and the tutorial of
 // level 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small menu screens: the settings' switches (sound muting every source
 // while loops keep running, vibration, both kept across a restart), the
 // leave dialog quitting the program, and the coin counter.

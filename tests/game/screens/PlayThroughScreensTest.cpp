@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole session the way a player has it, by taps and the back key alone:
 // boot, menu, the first level won, the win screen, the next level lost on
 // time, a retry, a pause, home, the settings, and leaving the game.

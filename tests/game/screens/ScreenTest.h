@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixture of the screen-flow tests: the program's own start (loading
 // screen, boot, every screen from its template) over the real stages, with
 // the advert and analytics services recorded, and helpers that act as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen state machine as a player drives it: every move of the state
 // table with its wait (in real time while the game is frozen), the entry
 // actions, the win and lose paths, the back key and the application going

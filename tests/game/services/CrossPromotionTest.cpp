@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cross-promotion against a real HTTP server on 127.0.0.1, started by
 // each test: the fetch, the "cpvideo" cache, the panel's visits and taps.
 #include <chrono>

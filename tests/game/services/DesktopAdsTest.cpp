@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The advertising SDK's desktop form on the real engine, headless: its
 // thread loads and delivers, its panel counts down and takes the close tap.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daily reminder with a test clock: what is scheduled, shown and
 // withdrawn as the game goes to the background and comes back.
 #include <chrono>

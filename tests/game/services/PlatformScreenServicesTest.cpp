@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screens' requests reach the real managers once the services are built.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A level played through the real screens, from the menu's Play to the win,
 // with the desktop analytics forms: their JSON-lines file tells the story.
 #include <fstream>

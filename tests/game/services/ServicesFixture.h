@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless engine whose platform services are the recording forms, with
 // the preference store in memory and fixed service settings.
 #pragma once
