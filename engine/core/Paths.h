@@ -3,7 +3,8 @@
 // saves. Found at run time: ZORVANE_ASSETS overrides, then an installed
 // prefix (<exe>/../share/zorvane/assets), then the source tree it was built
 // from. The user folder is --data-dir, else ZORVANE_DATA_DIR, else
-// $XDG_DATA_HOME/zorvane, else ~/.local/share/zorvane.
+// $XDG_DATA_HOME/zorvane (when absolute), else ~/.local/share/zorvane, else
+// none (empty): the game then plays without saving.
 #pragma once
 
 #include <string>
