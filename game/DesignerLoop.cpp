@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -57,12 +59,11 @@ void StageFileWatch::Update() {
 
 bool SolutionReplay::Read() {
     read_ = true;
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!in || doc.is_discarded() || !doc.is_object() || !doc.contains("solution") ||
-        !doc["solution"].is_array()) {
+    std::string text, error;
+    bool read = zv::ReadWholeFile(file, zv::MAX_STAGE_FILE_BYTES, text, error) == zv::FileReadResult::READ;
+    std::optional<nlohmann::json> parsed = read ? zv::ParseJsonText(text, error) : std::nullopt;
+    nlohmann::json doc = parsed ? std::move(*parsed) : nlohmann::json();
+    if (!read || !parsed || !doc.is_object() || !doc.contains("solution") || !doc["solution"].is_array()) {
         Quarvel::LogError("Replay: " + file + " holds no stored solution");
         return false;
     }

@@ -6,6 +6,8 @@
 #include "engine/app/Engine.h"
 #include "engine/app/HeadlessFrontEnd.h"
 #include "engine/app/WindowFrontEnd.h"
+#include "engine/core/Log.h"
+#include "engine/core/SaveFolder.h"
 #include "game/AppIcon.h"
 #include "game/CommandLine.h"
 #include "game/GameSetup.h"
@@ -62,10 +64,19 @@ int main(int argc, char** argv) {
     engineOptions.dataDir = dataDir;
     engineOptions.headless = headless;
     zv::Engine engine(engineOptions);
+    // One game per data folder: a second one on the same folder plays
+    // without saving, so neither writes over the other's progress.
+    zv::SaveFolder::Claim();
     if (!game::BuildScene(engine, gameOptions))
         return 1;
     zv::HeadlessFrontEnd headlessFrontEnd;
     zv::WindowFrontEnd windowFrontEnd;
     zv::FrontEnd* runner = headless ? static_cast<zv::FrontEnd*>(&headlessFrontEnd) : &windowFrontEnd;
-    return runner->Run(engine, frontEnd);
+    int status = runner->Run(engine, frontEnd);
+    // Saves were tried and none reached the disk: the last line says so.
+    if (std::string lost = zv::SaveFolder::LostSavesLine(); !lost.empty()) {
+        zv::Log::Error(lost);
+        return status == 0 ? 3 : status;
+    }
+    return status;
 }

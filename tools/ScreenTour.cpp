@@ -98,7 +98,12 @@ private:
 };
 
 int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
-    fs::create_directories(out);
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) {
+        zv::Log::Error("screens: cannot make ", out.string(), " (", ec.message(), ")");
+        return 1;
+    }
     zv::EngineOptions engineOptions;
     engineOptions.headless = false;
     engineOptions.dataDir = saves.string();
@@ -233,9 +238,12 @@ int main(int argc, char** argv) {
     app.add_option("--height", height, "Window height")->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
     // The tour's saves are its own, in a scratch folder removed afterwards.
-    fs::path saves = fs::temp_directory_path() / ("zorvane-screens-" + std::to_string(getpid()));
-    int result = Walk(dir, width, height, saves);
     std::error_code ignored;
+    fs::path temp = fs::temp_directory_path(ignored);
+    if (ignored)
+        temp = "/tmp";
+    fs::path saves = temp / ("zorvane-screens-" + std::to_string(getpid()));
+    int result = Walk(dir, width, height, saves);
     fs::remove_all(saves, ignored);
     return result;
 }

@@ -66,9 +66,13 @@ constexpr Shot SHOTS[] = {
 };
 
 fs::path ScratchFolder(const char* what) {
-    fs::path dir = fs::temp_directory_path() / ("zorvane-showcase-" + std::string(what) + "-" +
-                                                std::to_string(static_cast<long>(getpid())));
-    fs::create_directories(dir);
+    std::error_code ec;
+    fs::path temp = fs::temp_directory_path(ec);
+    if (ec)
+        temp = "/tmp";
+    fs::path dir =
+        temp / ("zorvane-showcase-" + std::string(what) + "-" + std::to_string(static_cast<long>(getpid())));
+    fs::create_directories(dir, ec);
     return dir;
 }
 
@@ -175,7 +179,8 @@ int RenderIcons(const fs::path& out, const std::string& model, const std::string
             return 1;
         }
         fs::path dir = out / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
-        fs::create_directories(dir);
+        std::error_code ec;
+        fs::create_directories(dir, ec);
         fs::path file = dir / (id + ".png");
         if (!stbi_write_png(file.c_str(), size, size, 4, scaled.data(), size * 4)) {
             zv::Log::Error("showcase: cannot write ", file.string());
@@ -247,7 +252,12 @@ bool TakeShot(const fs::path& file, int width, int height, int level) {
 }
 
 int TakeScreenshots(const fs::path& out, const std::vector<std::string>& sizes) {
-    fs::create_directories(out);
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) {
+        zv::Log::Error("showcase: cannot make ", out.string(), " (", ec.message(), ")");
+        return 1;
+    }
     if (sizes.empty()) {
         for (const Shot& shot : SHOTS) {
             if (!TakeShot(out / (std::string(shot.name) + ".png"), shot.width, shot.height, shot.level))

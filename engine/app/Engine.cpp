@@ -30,6 +30,11 @@ constexpr double STEP_EPSILON = 1e-9;
 // Fixed steps a settings file may ask for: finer ones cost more than a frame
 // can give, coarser ones let bodies pass through each other.
 constexpr double MIN_FIXED_STEP = 1.0 / 1000;
+// The longest frame the game time advances by: from a 100 fps frame to a second.
+constexpr double MIN_MAXIMUM_DELTA = 0.01;
+constexpr double MAX_MAXIMUM_DELTA = 1.0;
+constexpr double MIN_FRAME_RATE = 10;
+constexpr double MAX_FRAME_RATE = 1000;
 constexpr double MAX_FIXED_STEP = 1.0 / 10;
 // Catch-up per frame is capped: after a stall the rest of the time is dropped
 // rather than simulated. 20 steps cover a 60 Hz frame at the finest step.
@@ -73,33 +78,35 @@ Engine* Engine::Current() {
 
 void Engine::LoadTimeSettings() {
     std::string file = Paths::SettingsFolder() + "/Time.json";
-    if (!std::ifstream(file))
-        return;
     std::string error;
-    std::optional<nlohmann::json> parsed = ParseJsonFile(file, error);
+    bool absent = false;
+    std::optional<nlohmann::json> parsed = ParseJsonFile(file, error, MAX_SETTINGS_FILE_BYTES, &absent);
+    if (absent)
+        return;
     if (!parsed || !parsed->is_object()) {
         Log::Error("Engine: ", file, " is not valid JSON (", parsed ? "not an object" : error,
                    "); using default time settings");
         return;
     }
-    nlohmann::json& doc = *parsed;
-    if (doc.contains("fixedDeltaTime") && doc["fixedDeltaTime"].is_number()) {
-        double step = doc["fixedDeltaTime"].get<double>();
-        if (step >= MIN_FIXED_STEP && step <= MAX_FIXED_STEP) {
-            Time::fixedDeltaTime = static_cast<float>(step);
-        } else {
-            Log::Error("Engine: ", file, ": fixedDeltaTime ", step, " is outside [", MIN_FIXED_STEP, ", ",
-                       MAX_FIXED_STEP, "]; keeping ", Time::fixedDeltaTime);
+    const nlohmann::json& doc = *parsed;
+    // Each setting has its range; a value outside it (or not a number) keeps
+    // the default and says so.
+    auto read = [&](const char* name, double low, double high, bool whole, auto& out) {
+        auto it = doc.find(name);
+        if (it == doc.end())
+            return;
+        bool number = whole ? it->is_number_integer() : it->is_number();
+        double value = number ? it->get<double>() : 0.0;
+        if (number && value >= low && value <= high) {
+            out = static_cast<std::remove_reference_t<decltype(out)>>(value);
+            return;
         }
-    }
-    if (doc.contains("maximumDeltaTime") && doc["maximumDeltaTime"].is_number() &&
-        doc["maximumDeltaTime"] > 0) {
-        Time::maximumDeltaTime = doc["maximumDeltaTime"].get<float>();
-    }
-    if (doc.contains("targetFrameRate") && doc["targetFrameRate"].is_number_integer() &&
-        doc["targetFrameRate"] > 0) {
-        Time::targetFrameRate = doc["targetFrameRate"].get<int>();
-    }
+        Log::Error("Engine: ", file, ": ", name, " ", it->dump(), " is outside [", low, ", ", high, "]",
+                   whole ? " or not a whole number" : "", "; keeping ", out);
+    };
+    read("fixedDeltaTime", MIN_FIXED_STEP, MAX_FIXED_STEP, false, Time::fixedDeltaTime);
+    read("maximumDeltaTime", MIN_MAXIMUM_DELTA, MAX_MAXIMUM_DELTA, false, Time::maximumDeltaTime);
+    read("targetFrameRate", MIN_FRAME_RATE, MAX_FRAME_RATE, true, Time::targetFrameRate);
 }
 
 void Engine::Frame() {

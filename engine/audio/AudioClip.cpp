@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
@@ -150,12 +151,12 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<uint8_t>& bytes,
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWavFile(const std::string& file, const std::string& name) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("AudioClip ", name, ": cannot read ", file);
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (ReadWholeFile(file, MAX_ASSET_FILE_BYTES, bytes, error) != FileReadResult::READ) {
+        Log::Error("AudioClip ", name, ": ", file, " ", error.empty() ? "does not exist" : error);
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return FromWav(bytes, name);
 }
 

@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/core/JsonText.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 namespace zv {
 
 namespace {
@@ -77,19 +72,23 @@ std::optional<nlohmann::json> ParseJsonText(const std::string& text, std::string
     return std::nullopt;
 }
 
-std::optional<nlohmann::json> ParseJsonFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::string("cannot open it (") + std::strerror(errno) + ")";
-        return std::nullopt;
+std::optional<nlohmann::json> ParseJsonFile(const std::string& path, std::string& error, size_t maxBytes,
+                                            bool* absent) {
+    if (absent)
+        *absent = false;
+    std::string text;
+    switch (ReadWholeFile(path, maxBytes, text, error)) {
+        case FileReadResult::ABSENT:
+            if (absent)
+                *absent = true;
+            error = "there is no such file";
+            return std::nullopt;
+        case FileReadResult::REFUSED:
+            return std::nullopt;
+        case FileReadResult::READ:
+            break;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read it";
-        return std::nullopt;
-    }
-    return ParseJsonText(buffer.str(), error);
+    return ParseJsonText(text, error);
 }
 
 }  // namespace zv

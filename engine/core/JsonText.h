@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileRead.h"
+
 namespace zv {
 
 // Deepest nesting of arrays and objects accepted. Our files need a handful of
@@ -20,8 +22,13 @@ inline constexpr int MAX_JSON_DEPTH = 64;
 // The parsed document, or nullopt with `error` set to "line L, column C: why".
 std::optional<nlohmann::json> ParseJsonText(const std::string& text, std::string& error);
 
-// Reads a whole file and parses it; nullopt with `error` set ("cannot open
-// it (why)", or the parse error) when that fails. Callers name the file.
-std::optional<nlohmann::json> ParseJsonFile(const std::string& path, std::string& error);
+// Reads a whole file (through ReadWholeFile: no pipes or devices, at most
+// `maxBytes`) and parses it; nullopt with `error` set ("is a folder, not a
+// file", "cannot be opened (why)", or the parse error) when that fails.
+// When there is no such file, `*absent` (if given) is set and `error` says
+// so. Callers name the file.
+std::optional<nlohmann::json> ParseJsonFile(const std::string& path, std::string& error,
+                                            size_t maxBytes = MAX_SETTINGS_FILE_BYTES,
+                                            bool* absent = nullptr);
 
 }  // namespace zv

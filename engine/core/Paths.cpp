@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 std::string assetsFolder;
 std::string userDataFolder;
+bool userDataFound = false;
 
 bool HasResources(const fs::path& folder) {
     std::error_code ec;
@@ -55,17 +56,24 @@ std::string FindUserData(const std::string& overrideDir) {
         return overrideDir;
     if (const char* env = std::getenv("ZORVANE_DATA_DIR"); env && *env)
         return env;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/zorvane";
+    // The XDG rule: a relative XDG_DATA_HOME is invalid and is ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        if (xdg[0] == '/')
+            return std::string(xdg) + "/zorvane";
+        Log::Warning("zorvane: XDG_DATA_HOME \"", xdg, "\" is not an absolute path; ignored");
+    }
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::string(home) + "/.local/share/zorvane";
-    return "zorvane-data";
+    // No folder at all: the game plays without saving (SaveFolder says so),
+    // rather than writing wherever it was started from.
+    return {};
 }
 }  // namespace
 
 void Paths::Init(const std::string& executablePath, const std::string& dataDirOverride) {
     assetsFolder = FindAssets(executablePath);
     userDataFolder = FindUserData(dataDirOverride);
+    userDataFound = true;
 }
 
 const std::string& Paths::AssetsFolder() {
@@ -75,8 +83,10 @@ const std::string& Paths::AssetsFolder() {
 }
 
 const std::string& Paths::UserDataFolder() {
-    if (userDataFolder.empty())
+    if (!userDataFound) {
         userDataFolder = FindUserData({});
+        userDataFound = true;
+    }
     return userDataFolder;
 }
 
@@ -85,6 +95,7 @@ void Paths::SetAssetsFolder(const std::string& folder) {
 }
 void Paths::SetUserDataFolder(const std::string& folder) {
     userDataFolder = folder;
+    userDataFound = true;
 }
 
 bool Paths::IsSafeRelative(const std::string& path) {

@@ -8,7 +8,8 @@
 // that runs inside a build tree, the source tree's that the build tree's
 // marker file names. No path of the machine that built it is in a program.
 // The user folder is --data-dir, else ZORVANE_DATA_DIR, else
-// $XDG_DATA_HOME/zorvane, else ~/.local/share/zorvane.
+// $XDG_DATA_HOME/zorvane (when absolute), else ~/.local/share/zorvane, else
+// none (empty): the game then plays without saving.
 #pragma once
 
 #include <string>

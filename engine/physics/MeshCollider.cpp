@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/physics/MeshCollider.h"
 
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -55,11 +55,13 @@ bool ParseCorner(const std::string& token, size_t vertexCount, size_t& index) {
 }
 
 std::shared_ptr<TriangleMeshData> ReadObj(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
-        Log::Error("MeshCollider: cannot open ", file);
+    std::string text, error;
+    if (ReadWholeFile(file, MAX_ASSET_FILE_BYTES, text, error) != FileReadResult::READ) {
+        Log::Error("MeshCollider: cannot open ", file, " (", error.empty() ? "there is no such file" : error,
+                   ")");
         return nullptr;
     }
+    std::istringstream in(text);
     auto data = std::make_shared<TriangleMeshData>();
     std::vector<btVector3> vertices;
     std::string line;

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "engine/platform/Analytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/SaveFolder.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/ServiceSlot.h"
 
@@ -76,18 +82,75 @@ std::string AnalyticsFile() {
     return Paths::UserDataFolder() + "/analytics.jsonl";
 }
 
+namespace {
+// A failure is said once; the same failure on the next events is not repeated.
+void Failed(std::string& last, const std::string& why) {
+    if (why == last)
+        return;
+    last = why;
+    Log::Error("Analytics: ", why, "; events are not kept");
+}
+}  // namespace
+
 bool AppendAnalyticsLine(const std::string& jsonObject) {
     std::lock_guard lock(fileMutex);
+    static std::string lastFailure;
+    if (!SaveFolder::Writable())
+        return false;
     std::string file = AnalyticsFile();
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    std::ofstream out(file, std::ios::app);
-    if (out)
-        out << jsonObject << '\n';
-    if (!out) {
-        Log::Error("Analytics: cannot append to ", file);
+    std::string line = jsonObject + '\n';
+    // Never through a link, never blocking on a pipe; only a regular file is appended to.
+    const int flags = O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(file.c_str(), flags, 0644);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_size) + line.size() > ANALYTICS_MAX_BYTES) {
+        // Full: the file becomes the one older generation, and a new one starts.
+        ::close(fd);
+        std::string older = file + ".1";
+        if (::rename(file.c_str(), older.c_str()) != 0) {
+            Failed(lastFailure, "cannot move " + file + " to " + older + " (" + std::strerror(errno) + ")");
+            return false;
+        }
+        fd = ::open(file.c_str(), flags, 0644);
+        st = {};
+        if (fd >= 0)
+            ::fstat(fd, &st);
+    }
+    if (fd < 0) {
+        Failed(lastFailure, "cannot open " + file + " (" + std::strerror(errno) + ")");
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Failed(lastFailure, file + " is not a regular file");
+        return false;
+    }
+    // A last line left without its newline (a write cut short) must not
+    // swallow this event: start on a fresh line.
+    char last = '\n';
+    if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1)
+        last = '\n';
+    if (last != '\n')
+        line.insert(line.begin(), '\n');
+    const char* data = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            Failed(lastFailure, "cannot append to " + file + " (" + std::strerror(errno) + ")");
+            ::close(fd);
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    ::close(fd);
+    lastFailure.clear();
     return true;
 }
 

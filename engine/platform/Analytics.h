@@ -61,7 +61,10 @@ public:
     static void Set(std::unique_ptr<SocialSdk> sdk);
 };
 
-// Where the desktop forms write; one JSON object per line.
+// Where the desktop forms write; one JSON object per line. When a line
+// would take the file past ANALYTICS_MAX_BYTES, the file is renamed to
+// AnalyticsFile() + ".1" (replacing the one before) and a new one begun.
+inline constexpr uint64_t ANALYTICS_MAX_BYTES = uint64_t{1} << 20;
 std::string AnalyticsFile();
 // Appends one line to AnalyticsFile(); any thread. False (logged) when it could not.
 bool AppendAnalyticsLine(const std::string& jsonObject);

@@ -96,10 +96,11 @@ constexpr glm::vec4 SOFT_INK{0.36f, 0.38f, 0.48f, 1.0f};
 DesktopAdSettings DesktopAdSettings::Load() {
     DesktopAdSettings s;
     std::string file = Paths::SettingsFolder() + "/Ads.json";
-    if (!std::filesystem::exists(file))
-        return s;
     std::string error;
-    std::optional<nlohmann::json> parsed = ParseJsonFile(file, error);
+    bool absent = false;
+    std::optional<nlohmann::json> parsed = ParseJsonFile(file, error, MAX_SETTINGS_FILE_BYTES, &absent);
+    if (absent)
+        return s;
     if (!parsed || !parsed->is_object()) {
         Log::Error("Ads settings: ", file, " is not a JSON object (", parsed ? "another value" : error,
                    "); using the desktop defaults");

@@ -11,12 +11,15 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/SaveFolder.h"
 
 namespace zv {
 
@@ -28,7 +31,7 @@ namespace {
 // The file must not exist yet, and is never opened through a link: a stale
 // temporary file (or a link planted in its place) is removed first.
 bool WriteDurably(const std::string& path, const std::string& text, std::string& error) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
         error = std::string("cannot remove the stale temporary file (") + std::strerror(errno) + ")";
         return false;
     }
@@ -63,35 +66,27 @@ bool WriteDurably(const std::string& path, const std::string& text, std::string&
     return true;
 }
 
-enum class ReadResult { ABSENT, READ, FAILED };
-
-// Reads a whole file. ABSENT when there is none; FAILED (with `error`) when
-// it is there but cannot be read (no permission, a folder, an I/O error).
-ReadResult ReadWhole(const std::string& path, std::string& text, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return ReadResult::ABSENT;
-        error = std::strerror(errno);
-        return ReadResult::FAILED;
-    }
-    text.clear();
-    char buffer[16384];
-    while (true) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
+// Writes `text` to the first free name of `path + suffix`, then ".1", ".2",
+// ...: an earlier copy is never replaced. The name used, or empty (with
+// `error`) when no copy could be written.
+std::string KeepCopy(const std::string& path, const std::string& suffix, const std::string& text,
+                     std::string& error) {
+    for (int n = 0; n < 10000; ++n) {
+        std::string kept = path + suffix + (n == 0 ? "" : "." + std::to_string(n));
+        int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
                 continue;
             error = std::strerror(errno);
-            ::close(fd);
-            return ReadResult::FAILED;
+            return {};
         }
-        if (got == 0)
-            break;
-        text.append(buffer, static_cast<size_t>(got));
+        ::close(fd);
+        if (!WriteDurably(kept, text, error))
+            return {};
+        return kept;
     }
-    ::close(fd);
-    return ReadResult::READ;
+    error = "no free name left";
+    return {};
 }
 
 // Moves `path` aside to the first free name of `path + suffix`, then
@@ -174,15 +169,15 @@ void FilePlayerPrefsStorage::Read(std::map<std::string, std::string>& out) {
         Log::Warning("PlayerPrefs: ignoring ", TempPath(), ", left by a save that did not finish");
     }
     std::string text, error;
-    ReadResult result = ReadWhole(path, text, error);
-    if (result == ReadResult::ABSENT)
+    FileReadResult result = ReadWholeFile(path, MAX_SAVE_FILE_BYTES, text, error);
+    if (result == FileReadResult::ABSENT)
         return;
-    if (result == ReadResult::FAILED) {
+    if (result == FileReadResult::REFUSED) {
         // Not corruption: the save may be perfectly good. Play on from
         // memory and leave the file alone.
         readFailed_ = true;
-        Log::Error("PlayerPrefs: ", path, " cannot be read (", error,
-                   "); playing on without it, and it will not be written over");
+        Log::Error("PlayerPrefs: ", path, " ", error,
+                   "; playing on without it, and it will not be written over");
         return;
     }
     std::string parseError;
@@ -201,16 +196,38 @@ void FilePlayerPrefsStorage::Read(std::map<std::string, std::string>& out) {
                    "); starting empty, the file is kept as ", kept);
         return;
     }
+    std::vector<std::string> dropped;
     for (auto& [key, value] : doc->items()) {
-        if (!value.is_string()) {
-            Log::Warning("PlayerPrefs: key \"", key, "\" in ", path, " is not a string; dropped");
-            continue;
-        }
-        out[key] = value.get<std::string>();
+        if (value.is_string())
+            out[key] = value.get<std::string>();
+        else
+            dropped.push_back(key);
     }
+    if (dropped.empty())
+        return;
+    // What was read cannot be kept as it stands: the next save would lose
+    // those values, so the whole text is copied aside before playing on.
+    std::string keys;
+    for (size_t i = 0; i < dropped.size() && i < 3; ++i)
+        keys += (i ? ", \"" : "\"") + dropped[i] + "\"";
+    if (dropped.size() > 3)
+        keys += " and " + std::to_string(dropped.size() - 3) + " more";
+    std::string copyError;
+    std::string kept = KeepCopy(path, UNREADABLE_SUFFIX, text, copyError);
+    if (kept.empty()) {
+        readFailed_ = true;
+        Log::Error("PlayerPrefs: ", path, " holds values that are not text (", keys,
+                   ") and no copy of it can be kept (", copyError,
+                   "); playing on without them, and it will not be written over");
+        return;
+    }
+    Log::Error("PlayerPrefs: ", path, " holds values that are not text (", keys,
+               "); playing on without them, the file is kept as ", kept);
 }
 
 bool FilePlayerPrefsStorage::Write(const std::map<std::string, std::string>& values) {
+    if (!SaveFolder::Writable())
+        return false;
     if (readFailed_) {
         if (!refusalLogged_)
             Log::Error("PlayerPrefs: not saving over ", FilePath(),
@@ -227,17 +244,35 @@ bool FilePlayerPrefsStorage::Write(const std::map<std::string, std::string>& val
     std::string text = doc.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
 
     std::string error;
-    if (!WriteDurably(TempPath(), text, error)) {
-        Log::Error("PlayerPrefs: cannot write ", TempPath(), ": ", error, "; the previous save is kept");
+    std::string failed;
+    if (!WriteDurably(TempPath(), text, error))
+        failed = "cannot write " + TempPath() + " (" + error + ")";
+    else if (::rename(TempPath().c_str(), FilePath().c_str()) != 0)
+        failed = "cannot replace " + FilePath() + " (" + std::strerror(errno) + ")";
+    if (failed.empty()) {
+        if (repeatedFailures_ > 0)
+            Log::Error("PlayerPrefs: the same failure came ", repeatedFailures_,
+                       " more times before this save");
+        lastFailure_.clear();
+        repeatedFailures_ = 0;
+        SyncDirectory(folder);
+        return true;
+    }
+    // The same failure again (a read-only folder fails every save) is
+    // counted, not written out each time.
+    if (failed == lastFailure_) {
+        ++repeatedFailures_;
         return false;
     }
-    if (::rename(TempPath().c_str(), FilePath().c_str()) != 0) {
-        Log::Error("PlayerPrefs: cannot replace ", FilePath(), ": ", std::strerror(errno),
-                   "; the previous save is kept");
-        return false;
-    }
-    SyncDirectory(folder);
-    return true;
+    if (repeatedFailures_ > 0)
+        Log::Error("PlayerPrefs: the same failure came ", repeatedFailures_, " more times");
+    lastFailure_ = failed;
+    repeatedFailures_ = 0;
+    bool previous = ::access(FilePath().c_str(), F_OK) == 0;
+    Log::Error("PlayerPrefs: ", failed, "; ",
+               previous ? "the previous save is kept" : "nothing has been saved yet",
+               ", the changes stay in memory");
+    return false;
 }
 
 bool MemoryPlayerPrefsStorage::Write(const std::map<std::string, std::string>& values) {
@@ -286,7 +321,9 @@ bool PlayerPrefs::Save() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     auto& values = ValuesLocked(s);
-    return StorageLocked(s).Write(values);
+    bool written = StorageLocked(s).Write(values);
+    SaveFolder::NoteSave(written);
+    return written;
 }
 
 void PlayerPrefs::SetStorage(std::unique_ptr<PlayerPrefsStorage> storage) {

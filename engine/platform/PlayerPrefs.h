@@ -42,6 +42,8 @@ public:
     // suffix (then ".1", ".2", ... when that name is taken) and the store
     // starts empty. A file that cannot be read at all is left alone, and
     // saves are refused until the store is read again: it may be a good save.
+    // A file that parses but holds values that are not text is copied under
+    // this suffix (the same free-name rule) before those values are dropped.
     static constexpr const char* UNREADABLE_SUFFIX = ".unreadable";
 
     void Read(std::map<std::string, std::string>& out) override;
@@ -54,6 +56,8 @@ public:
 private:
     bool readFailed_ = false;
     bool refusalLogged_ = false;
+    std::string lastFailure_;
+    int repeatedFailures_ = 0;
 };
 
 // Keeps the last written map in memory; `failWrites` makes saves fail.

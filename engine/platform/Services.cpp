@@ -16,6 +16,7 @@
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/SaveFolder.h"
 #include "engine/platform/PlatformEvents.h"
 #include "engine/platform/ServiceSlot.h"
 
@@ -42,10 +43,11 @@ enum AchievementEvent { AUTH = 1, LOAD = 2, REPORT = 3, ANSWER = 4 };
 
 std::map<std::string, double> ReadProgress(const std::string& file) {
     std::map<std::string, double> progress;
-    if (!std::filesystem::exists(file))
-        return progress;
     std::string error;
-    std::optional<nlohmann::json> doc = ParseJsonFile(file, error);
+    bool absent = false;
+    std::optional<nlohmann::json> doc = ParseJsonFile(file, error, MAX_SETTINGS_FILE_BYTES, &absent);
+    if (absent)
+        return progress;
     if (!doc || !doc->is_object()) {
         Log::Error("Achievements: ", file, " is not a JSON object (", doc ? "another value" : error,
                    "); starting from no progress");
@@ -141,6 +143,11 @@ void DesktopAchievementsService::ReportProgress(const std::string& id, double pr
         nlohmann::json doc = nlohmann::json::object();
         for (auto& [k, v] : all)
             doc[k] = v;
+        if (!SaveFolder::Writable()) {
+            if (done)
+                done(false);
+            return;
+        }
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
         std::ofstream out(file, std::ios::trunc);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/platform/UrlRequest.h"
+#include "engine/core/FileRead.h"
 
 #include <filesystem>
 #include <fstream>
@@ -27,20 +28,16 @@ void ReadDataFile(const std::string& url, std::string& text, std::string& error)
         error = "refused: " + url + " is outside the data folder";
         return;
     }
-    if (!fs::is_regular_file(file, ec)) {
-        error = "file not found: " + file.string();
-        return;
-    }
-    auto size = fs::file_size(file, ec);
-    if (ec || size > UrlRequest::MAX_BYTES) {
-        error = "file too large or unreadable: " + file.string();
-        return;
-    }
-    std::ifstream in(file, std::ios::binary);
-    text.resize(size);
-    if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
-        text.clear();
-        error = "cannot read " + file.string();
+    std::string why;
+    switch (ReadWholeFile(file.string(), UrlRequest::MAX_BYTES, text, why)) {
+        case FileReadResult::READ:
+            return;
+        case FileReadResult::ABSENT:
+            error = "file not found: " + file.string();
+            return;
+        case FileReadResult::REFUSED:
+            error = file.string() + " " + why;
+            return;
     }
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/render/Texture.h"
@@ -25,11 +26,13 @@ const stbtt_fontinfo& Info(const std::vector<unsigned char>& storage) {
 }  // namespace
 
 std::shared_ptr<Font> Font::FromFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return nullptr;
     auto font = std::make_shared<Font>();
-    font->file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string error;
+    if (ReadWholeFile(file, MAX_ASSET_FILE_BYTES, font->file_, error) != FileReadResult::READ) {
+        if (!error.empty())
+            Log::Error("Font: ", file, " ", error);
+        return nullptr;
+    }
     font->info_.resize(sizeof(stbtt_fontinfo));
     auto* info = reinterpret_cast<stbtt_fontinfo*>(font->info_.data());
     int offset = stbtt_GetFontOffsetForIndex(font->file_.data(), 0);

@@ -13,6 +13,7 @@
 #include <tiny_obj_loader.h>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/GpuContext.h"
 #include "engine/resources/Resources.h"
@@ -215,14 +216,12 @@ std::shared_ptr<Mesh> MakePrimitive(const std::string& name, int segments) {
 }
 
 std::shared_ptr<Asset> LoadObjFile(const std::string& file, const std::string& resourcePath) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("Mesh: cannot read ", file);
+    std::string text, error;
+    if (ReadWholeFile(file, MAX_ASSET_FILE_BYTES, text, error) != FileReadResult::READ) {
+        Log::Error("Mesh: ", file, " ", error.empty() ? "does not exist" : error);
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Mesh::ParseObj(resourcePath, text.str());
+    return Mesh::ParseObj(resourcePath, text);
 }
 
 const bool objLoaderRegistered = (Resources::RegisterLoader(".obj", LoadObjFile), true);

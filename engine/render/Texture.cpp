@@ -6,6 +6,7 @@
 
 #include <stb_image.h>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/GpuContext.h"
 #include "engine/resources/Resources.h"
@@ -18,12 +19,12 @@ namespace {
 constexpr int MAX_SIDE = 4096;
 
 std::shared_ptr<Asset> LoadPng(const std::string& file, const std::string& resourcePath) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("Texture: cannot read ", file);
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (ReadWholeFile(file, MAX_ASSET_FILE_BYTES, bytes, error) != FileReadResult::READ) {
+        Log::Error("Texture: ", file, " ", error.empty() ? "does not exist" : error);
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Texture::Decode(resourcePath, bytes.data(), bytes.size());
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -29,14 +30,12 @@ std::map<std::string, Resources::Loader>& Loaders() {
     return loaders;
 }
 
-bool ReadFile(const fs::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return true;
+bool ReadFile(const fs::path& file, std::string& text, std::string& error) {
+    if (ReadWholeFile(file.string(), MAX_SETTINGS_FILE_BYTES, text, error) == FileReadResult::READ)
+        return true;
+    if (error.empty())
+        error = "does not exist";
+    return false;
 }
 
 std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const Json& doc) {
@@ -81,9 +80,9 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
     fs::path json = base;
     json += ".json";
     if (fs::is_regular_file(json, ec)) {
-        std::string text;
-        if (!ReadFile(json, text)) {
-            Log::Error("Resources: cannot read ", json.string());
+        std::string text, error;
+        if (!ReadFile(json, text, error)) {
+            Log::Error("Resources: ", json.string(), " ", error);
             return nullptr;
         }
         std::string err;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -281,16 +282,14 @@ zv::Routine GameManager::LoadBody(int lv, std::shared_ptr<bool> loaded) {
     if (!stageFile.empty()) {
         // The designer's own file, named on the command line: read as it is
         // now, every load, so an edit shows at the next one.
-        std::ifstream in(stageFile, std::ios::binary);
-        std::stringstream body;
-        if (in)
-            body << in.rdbuf();
-        if (!in || in.bad()) {
+        // Opened without blocking, read only when a regular file within
+        // the stage bound: a pipe or a device in its place is refused.
+        std::string error;
+        if (zv::ReadWholeFile(stageFile, zv::MAX_STAGE_FILE_BYTES, text, error) != zv::FileReadResult::READ) {
             Quarvel::LogError("Error while retrieving stage data");
-            Quarvel::LogError("Stage file " + stageFile + ": cannot be read");
+            Quarvel::LogError("Stage file " + stageFile + " " + (error.empty() ? "does not exist" : error));
             co_return;
         }
-        text = body.str();
     } else {
         auto request =
             zv::UrlRequest::Get(zv::UrlRequest::DataUrl("Map/default/" + std::to_string(file) + ".txt"));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The preference store's file: read, written back and read again unchanged.
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -14,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
+    // A fresh folder for each input: copies set aside by the last one go.
+    std::error_code ec;
+    std::filesystem::remove_all(zvfuzz::Scratch() / "user", ec);
     zv::FilePlayerPrefsStorage storage;
     zvfuzz::WriteFile(storage.FilePath(), data, size);
     std::map<std::string, std::string> values;

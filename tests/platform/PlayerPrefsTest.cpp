@@ -237,7 +237,7 @@ TEST_F(PlayerPrefsTest, FileThatCannotBeReadIsLeftAloneAndNotWrittenOver) {
         Restart();
         c.make(prefsFile());
         EXPECT_FALSE(PlayerPrefs::HasKey("data"));
-        EXPECT_TRUE(log->Contains("cannot be read"));
+        EXPECT_TRUE(log->Contains("playing on without it, and it will not be written over"));
         PlayerPrefs::SetString("data", "played on");
         EXPECT_FALSE(PlayerPrefs::Save()) << "the unreadable file is not written over";
         EXPECT_EQ(PlayerPrefs::GetString("data"), "played on");

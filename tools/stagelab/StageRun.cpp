@@ -144,9 +144,12 @@ bool StageRun::Load() {
 
 bool StageRun::Boot() {
     std::random_device rd;
-    fs::path dir =
-        fs::temp_directory_path() / ("zorvane-stagelab-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(dir);
+    std::error_code ec;
+    fs::path temp = fs::temp_directory_path(ec);
+    if (ec)
+        temp = "/tmp";
+    fs::path dir = temp / ("zorvane-stagelab-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir, ec);
     dataDir_ = dir.string();
     previousAssets_ = zv::Paths::AssetsFolder();
     zv::EngineOptions options;
