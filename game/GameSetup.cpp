@@ -112,10 +112,22 @@ bool BuildScene(zv::Engine& engine, const GameOptions& options) {
                 zv::Log::Error("--replay needs --level 1-30 or --stage-file");
                 return false;
             }
-            designer->AddComponent<SolutionReplay>()->file = file;
+            auto* replay = designer->AddComponent<SolutionReplay>();
+            replay->file = file;
+            replay->name = options.stageFile.empty()
+                               ? "stage " + std::to_string(options.level)
+                               : std::filesystem::path(options.stageFile).filename().string();
+            replay->quitAtOutcome = options.quitAfterReplay;
         }
     }
     return true;
+}
+
+std::optional<bool> ReplayWon(zv::Engine& engine) {
+    auto* replay = engine.scene().FindObjectOfType<SolutionReplay>();
+    if (!replay)
+        return std::nullopt;
+    return replay->outcome() == SolutionReplay::Outcome::WON;
 }
 
 zv::Routine CreateScreens(UIManager* ui, bool* done) {

@@ -5,9 +5,15 @@
 #include "engine/app/Engine.h"
 #include "engine/app/HeadlessFrontEnd.h"
 #include "engine/app/WindowFrontEnd.h"
+#include "engine/core/Log.h"
 #include "game/AppIcon.h"
 #include "game/CommandLine.h"
 #include "game/GameSetup.h"
+
+namespace {
+// The longest headless replay without --frames: ten minutes at 30 frames a second.
+constexpr int REPLAY_FRAMES = 30 * 600;
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Zorvane - a magnet puzzle game"};
@@ -46,6 +52,12 @@ int main(int argc, char** argv) {
 
     frontEnd.iconPng = game::AppIconBytes();
     frontEnd.appId = ZV_APP_ID;
+    if (headless && gameOptions.replay) {
+        // A headless replay ends itself once its outcome is known.
+        gameOptions.quitAfterReplay = true;
+        if (frontEnd.frames == 0)
+            frontEnd.frames = REPLAY_FRAMES;
+    }
     zv::EngineOptions engineOptions;
     engineOptions.dataDir = dataDir;
     engineOptions.headless = headless;
@@ -55,5 +67,13 @@ int main(int argc, char** argv) {
     zv::HeadlessFrontEnd headlessFrontEnd;
     zv::WindowFrontEnd windowFrontEnd;
     zv::FrontEnd* runner = headless ? static_cast<zv::FrontEnd*>(&headlessFrontEnd) : &windowFrontEnd;
-    return runner->Run(engine, frontEnd);
+    int status = runner->Run(engine, frontEnd);
+    // A headless replay answers with its outcome: 0 only for a win.
+    if (std::optional<bool> won = game::ReplayWon(engine); headless && won && status == 0 && !*won) {
+        if (!engine.quitRequested())
+            zv::Log::Error("Replay: the stage was not decided within " + std::to_string(frontEnd.frames) +
+                           " frames");
+        return 1;
+    }
+    return status;
 }
