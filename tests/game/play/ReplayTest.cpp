@@ -12,6 +12,7 @@
 #include "engine/platform/Worker.h"
 #include "game/play/Bomb.h"
 #include "game/play/Kibbo.h"
+#include "game/play/SolutionPlayer.h"
 #include "tests/game/play/PlayTest.h"
 
 namespace zvtest {
@@ -65,7 +66,9 @@ protected:
 };
 
 TEST_F(ReplayTest, SameTapsGiveTheSamePositionsAfterEveryPhysicsStep) {
-    ASSERT_FALSE(StoredSolution(LEVEL).empty());
+    std::string error;
+    auto solution = game::StoredSolution(LEVEL, error);
+    ASSERT_TRUE(solution && !solution->empty()) << error;
     std::vector<uint32_t> first;
     Play(false, first);
     ASSERT_FALSE(HasFatalFailure());
