@@ -99,9 +99,11 @@ bool BuildScene(zv::Engine& engine, const GameOptions& options) {
             std::error_code ec;
             std::filesystem::path file = std::filesystem::absolute(options.stageFile, ec);
             GameManager::Instance()->stageFile = ec ? options.stageFile : file.string();
-            // Played as a level with a countdown unless --level says otherwise.
+            // A designer's run: played as a level with a countdown unless
+            // --level says otherwise, and the player's record is left alone.
             ui->useTestLevel = true;
             ui->testLevel = level;
+            ui->designerRun = true;
             designer->AddComponent<StageFileWatch>()->level = level;
         }
         if (options.replay) {
