@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "game/DesignerLoop.h"
 
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
-
-#include "engine/core/FileRead.h"
-#include "engine/core/JsonText.h"
-#include "engine/core/Paths.h"
+#include "engine/app/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneSystem.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/render/Camera.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
-#include "game/magnets/ElectroMagnet.h"
+#include "engine/ui/UIInputSystem.h"
 #include "game/play/GameManager.h"
 #include "game/play/Stage.h"
 #include "game/screens/UIMainMenu.h"
@@ -57,64 +51,113 @@ void StageFileWatch::Update() {
     gm->LoadStage(level);
 }
 
-bool SolutionReplay::Read() {
-    read_ = true;
-    std::string text, error;
-    bool read = zv::ReadWholeFile(file, zv::MAX_STAGE_FILE_BYTES, text, error) == zv::FileReadResult::READ;
-    std::optional<nlohmann::json> parsed = read ? zv::ParseJsonText(text, error) : std::nullopt;
-    nlohmann::json doc = parsed ? std::move(*parsed) : nlohmann::json();
-    if (!read || !parsed || !doc.is_object() || !doc.contains("solution") || !doc["solution"].is_array()) {
-        Quarvel::LogError("Replay: " + file + " holds no stored solution");
-        return false;
+namespace {
+
+// Runs each replay's player at the end of the frame, between two frames, as
+// the headless drivers run theirs: a tap made there lands in the next frame,
+// and a check made there sees everything the frame did (a button's click
+// comes after every Update).
+class SolutionReplayClock : public zv::SceneSystem {
+public:
+    std::vector<zv::Ref<SolutionReplay>> replays;
+    void EndOfFrame() override {
+        for (auto& replay : replays) {
+            if (replay && replay->gameObject().activeInHierarchy() && replay->enabled())
+                replay->FrameEnded();
+        }
     }
-    steps_ = doc["solution"];
-    return true;
+};
+
+}  // namespace
+
+void SolutionReplay::Start() {
+    gameObject().scene().GetSystem<SolutionReplayClock>().replays.emplace_back(this);
+}
+
+void SolutionReplay::Finish(Outcome outcome) {
+    outcome_ = outcome;
+    if (quitAtOutcome && outcome == Outcome::NOT_WON)
+        if (zv::Engine* engine = zv::Engine::Current())
+            engine->RequestQuit();
+}
+
+std::string SolutionReplay::Name() const {
+    return name.empty() ? file : name;
 }
 
 void SolutionReplay::Update() {
     GameManager* gm = GameManager::Instance();
     UIManager* ui = UIManager::Instance();
-    if (!gm || !ui || gm->isLoading() || !gm->currStage)
+    if (player_ || outcome_ != Outcome::PENDING || !gm || !ui || gm->isLoading() || !gm->currStage)
         return;
-    if (!started_ && ui->currState == UISTATE::MAINMENU && ui->uiMainMenu && ui->uiMainMenu->play &&
-        ui->uiMainMenu->play->gameObject().activeInHierarchy() &&
+    if (ui->currState == UISTATE::MAINMENU && ui->uiMainMenu && ui->uiMainMenu->play &&
         zv::Time::realtimeSinceStartup >= pressAt_) {
-        // The player's first touch: Play on the main menu.
-        if (auto* rect = ui->uiMainMenu->play->gameObject().GetComponent<zv::RectTransform>()) {
+        // The player's first touch: Play on the main menu, once it is shown
+        // and nothing covers it; again a little later if the menu was still
+        // coming in.
+        zv::Button* play = ui->uiMainMenu->play.Get();
+        auto* rect = play->gameObject().GetComponent<zv::RectTransform>();
+        if (rect && play->interactable && play->gameObject().activeInHierarchy()) {
             zv::Rect r = rect->GetWorldRect();
-            zv::Input::Tap((r.min + r.max) * 0.5f, 0);
-            // Again a little later if the menu was still coming in.
-            pressAt_ = zv::Time::realtimeSinceStartup + 1.0;
+            glm::vec2 centre = (r.min + r.max) * 0.5f;
+            if (gameObject().scene().GetSystem<zv::UIInputSystem>().ButtonAt(centre) == play) {
+                zv::Input::Tap(centre, 0);
+                pressAt_ = zv::Time::realtimeSinceStartup + 1.0;
+            }
         }
+    }
+}
+
+void SolutionReplay::FrameEnded() {
+    GameManager* gm = GameManager::Instance();
+    UIManager* ui = UIManager::Instance();
+    if (!gm || !ui)
+        return;
+    if (outcome_ != Outcome::PENDING) {
+        // Quit once the outcome's screen has come up, so that what it does on
+        // entry (the record saved on a win) is done.
+        if (quitAtOutcome && (ui->currState == UISTATE::WIN || ui->currState == UISTATE::LOSE))
+            if (zv::Engine* engine = zv::Engine::Current())
+                engine->RequestQuit();
         return;
     }
-    if (!gm->isGameplay)
-        return;
-    started_ = true;
-    if (!read_ && !Read())
-        return;
-    if (next_ >= steps_.size() || zv::Time::time < waitUntil_)
-        return;
-    const nlohmann::json& step = steps_[next_++];
-    if (!step.is_array() || step.size() != 2 || !step[0].is_number_integer() || !step[1].is_number()) {
-        Quarvel::LogError("Replay: step " + step.dump() +
-                          " is not [electromagnet, seconds]; the replay stops");
-        next_ = steps_.size();
-        return;
+    if (!player_) {
+        if (gm->isLoading() || !gm->currStage || !gm->isGameplay || ui->currState != UISTATE::GAMEPLAY)
+            return;
+        std::string error;
+        std::optional<Solution> solution = StoredSolutionOfFile(file, error);
+        if (!solution) {
+            Quarvel::LogError("Replay: " + error + "; nothing is replayed");
+            Finish(Outcome::NOT_WON);
+            return;
+        }
+        player_ = std::make_unique<SolutionPlayer>(gameObject().scene(), std::move(*solution), Name());
+        player_->Advance(0.0);
+    } else {
+        player_->Advance(zv::Time::deltaTime);
     }
-    std::vector<ElectroMagnet*> electros = gameObject().scene().FindObjectsOfType<ElectroMagnet>();
-    int index = step[0].get<int>();
-    zv::Camera* camera = zv::Camera::main();
-    if (index < 0 || static_cast<size_t>(index) >= electros.size() || !camera) {
-        Quarvel::LogError("Replay: no electromagnet " + std::to_string(index) + "; the replay stops");
-        next_ = steps_.size();
-        return;
+    if (!player_->missed().empty() && !missReported_) {
+        missReported_ = true;
+        Quarvel::LogError("Replay: " + player_->missed());
     }
-    glm::vec3 p = camera->WorldToScreenPoint(electros[static_cast<size_t>(index)]->transform().position() +
-                                             glm::vec3(0.0f, 0.75f, 0.0f));
-    zv::Input::Tap({p.x, p.y}, 0);
-    // The tap lands in the next frame and lifts in the one after.
-    waitUntil_ = zv::Time::time + step[1].get<double>() + 2.0 / std::max(1, zv::Time::targetFrameRate);
+    switch (player_->state()) {
+        case SolutionPlayer::State::PLAYING:
+            return;
+        case SolutionPlayer::State::FAILED:
+            Quarvel::LogError("Replay: " + player_->error() + "; the replay stops");
+            Finish(Outcome::NOT_WON);
+            return;
+        case SolutionPlayer::State::DONE:
+            break;
+    }
+    if (ui->isWin && !ui->isLose) {
+        zv::Log::Info("Replay: " + Name() + " won after " + std::to_string(player_->taps()) + " taps");
+        Finish(Outcome::WON);
+    } else if (AttemptDecided()) {
+        Quarvel::LogError("Replay: " + Name() + " was lost after " + std::to_string(player_->taps()) +
+                          " taps");
+        Finish(Outcome::NOT_WON);
+    }
 }
 
 ZV_REGISTER_TYPE(StageFileWatch) {
@@ -122,7 +165,9 @@ ZV_REGISTER_TYPE(StageFileWatch) {
 }
 
 ZV_REGISTER_TYPE(SolutionReplay) {
-    type.Field("file", &SolutionReplay::file);
+    type.Field("file", &SolutionReplay::file)
+        .Field("name", &SolutionReplay::name)
+        .Field("quitAtOutcome", &SolutionReplay::quitAtOutcome);
 }
 
 }  // namespace game

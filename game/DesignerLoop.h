@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Ref.h"
+#include <memory>
 
-#include <nlohmann/json.hpp>
+#include "engine/core/Component.h"
+#include "game/play/SolutionPlayer.h"
 
 namespace game {
 
@@ -34,25 +34,36 @@ private:
     float waited_ = 0.0f;
 };
 
-// Once the first stage has loaded, presses Play on the main menu and taps the stored "solution" of its file
-// ([[electromagnet, seconds], ...]) on the electromagnets' screen points:
-// each tap, then its seconds of play.
+// Once the first stage has loaded, presses Play on the main menu and plays
+// the stored solution of `file` through SolutionPlayer: each step tapped
+// where a player taps it, then its seconds of play. Says in one line whether
+// the stage was won, or which step could not be played and why.
 class SolutionReplay : public zv::Component {
 public:
+    enum class Outcome { PENDING, WON, NOT_WON };
+
     // The stage file whose solution is played.
     std::string file;
+    // What its lines call the stage ("stage 9", the file's name).
+    std::string name;
+    // Ends the program once the outcome's screen is up (a headless run), or
+    // at once when the replay cannot go on.
+    bool quitAtOutcome = false;
 
+    void Start() override;
     void Update() override;
+    Outcome outcome() const { return outcome_; }
+    // Plays on at the end of each frame (called by the scene's replay clock).
+    void FrameEnded();
 
 private:
-    bool Read();
+    void Finish(Outcome outcome);
+    std::string Name() const;
 
-    nlohmann::json steps_;
-    bool read_ = false;
-    bool started_ = false;
+    std::unique_ptr<SolutionPlayer> player_;
+    Outcome outcome_ = Outcome::PENDING;
     double pressAt_ = 0.0;
-    size_t next_ = 0;
-    double waitUntil_ = 0.0;
+    bool missReported_ = false;
 };
 
 }  // namespace game

@@ -100,9 +100,11 @@ bool BuildScene(zv::Engine& engine, const GameOptions& options) {
             std::error_code ec;
             std::filesystem::path file = std::filesystem::absolute(options.stageFile, ec);
             GameManager::Instance()->stageFile = ec ? options.stageFile : file.string();
-            // Played as a level with a countdown unless --level says otherwise.
+            // A designer's run: played as a level with a countdown unless
+            // --level says otherwise, and the player's record is left alone.
             ui->useTestLevel = true;
             ui->testLevel = level;
+            ui->designerRun = true;
             designer->AddComponent<StageFileWatch>()->level = level;
         }
         if (options.replay) {
@@ -113,10 +115,22 @@ bool BuildScene(zv::Engine& engine, const GameOptions& options) {
                 zv::Log::Error("--replay needs --level 1-30 or --stage-file");
                 return false;
             }
-            designer->AddComponent<SolutionReplay>()->file = file;
+            auto* replay = designer->AddComponent<SolutionReplay>();
+            replay->file = file;
+            replay->name = options.stageFile.empty()
+                               ? "stage " + std::to_string(options.level)
+                               : std::filesystem::path(options.stageFile).filename().string();
+            replay->quitAtOutcome = options.quitAfterReplay;
         }
     }
     return true;
+}
+
+std::optional<bool> ReplayWon(zv::Engine& engine) {
+    auto* replay = engine.scene().FindObjectOfType<SolutionReplay>();
+    if (!replay)
+        return std::nullopt;
+    return replay->outcome() == SolutionReplay::Outcome::WON;
 }
 
 zv::Routine CreateScreens(UIManager* ui, bool* done) {

@@ -2,6 +2,7 @@
 // Builds the game's scene in a fresh engine, from the command line's choices.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Routine.h"
@@ -24,12 +25,18 @@ struct GameOptions {
     std::string stageFile;
     // Tap the stored solution of the stage once it has loaded.
     bool replay = false;
+    // End the program once the replay's outcome is known (a headless run).
+    bool quitAfterReplay = false;
     // "interstitial" or "rewarded": show that advert once one has loaded.
     std::string advert;
 };
 
 // False (logged) when the scene could not be built.
 bool BuildScene(zv::Engine& engine, const GameOptions& options);
+
+// With --replay: whether the stored solution was played to a win; nullopt
+// when the run has no replay.
+std::optional<bool> ReplayWon(zv::Engine& engine);
 
 // The managers and the stage's surroundings a level is played in: the game
 // manager (first, so it updates before any stage object), the screen

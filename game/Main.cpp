@@ -12,6 +12,11 @@
 #include "game/CommandLine.h"
 #include "game/GameSetup.h"
 
+namespace {
+// The longest headless replay without --frames: ten minutes at 30 frames a second.
+constexpr int REPLAY_FRAMES = 30 * 600;
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"Zorvane - a magnet puzzle game", "zorvane"};
     app.set_version_flag("--version", "zorvane " ZV_VERSION);
@@ -60,6 +65,12 @@ int main(int argc, char** argv) {
 
     frontEnd.iconPng = game::AppIconBytes();
     frontEnd.appId = ZV_APP_ID;
+    if (headless && gameOptions.replay) {
+        // A headless replay ends itself once its outcome is known.
+        gameOptions.quitAfterReplay = true;
+        if (frontEnd.frames == 0)
+            frontEnd.frames = REPLAY_FRAMES;
+    }
     zv::EngineOptions engineOptions;
     engineOptions.dataDir = dataDir;
     engineOptions.headless = headless;
@@ -73,6 +84,13 @@ int main(int argc, char** argv) {
     zv::WindowFrontEnd windowFrontEnd;
     zv::FrontEnd* runner = headless ? static_cast<zv::FrontEnd*>(&headlessFrontEnd) : &windowFrontEnd;
     int status = runner->Run(engine, frontEnd);
+    // A headless replay answers with its outcome: 0 only for a win.
+    if (std::optional<bool> won = game::ReplayWon(engine); headless && won && status == 0 && !*won) {
+        if (!engine.quitRequested())
+            zv::Log::Error("Replay: the stage was not decided within " + std::to_string(frontEnd.frames) +
+                           " frames");
+        status = 1;
+    }
     // Saves were tried and none reached the disk: the last line says so.
     if (std::string lost = zv::SaveFolder::LostSavesLine(); !lost.empty()) {
         zv::Log::Error(lost);

@@ -218,6 +218,8 @@ UserData UserData::Load() {
 }
 
 void UserData::Save() const {
+    if (!persistent)
+        return;
     zv::PlayerPrefs::SetString(PREFS_KEY, ToJson());
     zv::PlayerPrefs::Save();
 }

@@ -47,7 +47,12 @@ public:
     int skyCounter = 0;
     int skyTheme = 0;
 
-    // Stores the record under "data" and flushes the store to disk.
+    // Not part of the stored text: false for a record that must not reach
+    // the store (a designer's run plays on a copy of the player's record).
+    bool persistent = true;
+
+    // Stores the record under "data" and flushes the store to disk; nothing
+    // when the record is not persistent.
     void Save() const;
     // The stored record, or a fresh one when nothing is stored. Never writes
     // to disk; a damaged text is copied to "data.corrupt" in memory and

@@ -122,7 +122,7 @@ void UIGameplay::ResetUIGameplay() {
     if (pause)
         pause->interactable = true;
     if (text_Level && ui)
-        text_Level->text = "Level " + std::to_string(ui->Level());
+        text_Level->text = ui->LevelLabel();
     if (!ui || ui->currState != UISTATE::PAUSE) {
         ShowShutdownLook(1);
         limitShutdown = SHUTDOWN_USES;

@@ -48,7 +48,7 @@ void UIMainMenu::Settings() {
 void UIMainMenu::ResetUIMainMenu() {
     UIManager* ui = UIManager::Instance();
     if (text_Level && ui)
-        text_Level->text = "Level " + std::to_string(ui->Level());
+        text_Level->text = ui->LevelLabel();
 }
 
 ZV_REGISTER_TYPE(UIMainMenu) {

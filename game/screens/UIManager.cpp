@@ -2,6 +2,7 @@
 #include "game/screens/UIManager.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
@@ -104,6 +105,19 @@ void UIManager::Start() {
     zv::Input::multiTouchEnabled = true;
     zv::Time::targetFrameRate = 30;
     userData = UserData::Load();
+    if (designerRun) {
+        userData.persistent = false;
+        userData.level = testLevel;
+    }
+}
+
+std::string UIManager::LevelLabel() const {
+    if (!designerRun)
+        return "Level " + std::to_string(Level());
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->e_environment && !gm->e_environment->Level().empty())
+        return gm->e_environment->Level();
+    return gm ? std::filesystem::path(gm->stageFile).stem().string() : std::string();
 }
 
 void UIManager::Update() {
@@ -232,7 +246,7 @@ void UIManager::EnterGameplay() {
     } else if (gm) {
         gm->startTimer = false;
     }
-    if (Level() == 1) {
+    if (Level() == 1 && !designerRun) {
         SetActive(UITutorial, true);
         if (uiTutorial)
             uiTutorial->SetTutorial();
@@ -277,8 +291,10 @@ void UIManager::EnterWin() {
         if (uiWin)
             uiWin->ResetUIWin();
     }
-    // The record never goes past its highest level.
-    SetLevel(Level() < UserData::MAX_LEVEL ? Level() + 1 : UserData::MAX_LEVEL);
+    // The record never goes past its highest level. A designer's run plays
+    // its file at the same level again.
+    if (!designerRun)
+        SetLevel(Level() < UserData::MAX_LEVEL ? Level() + 1 : UserData::MAX_LEVEL);
 }
 
 void UIManager::EnterLose() {

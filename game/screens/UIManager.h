@@ -59,6 +59,11 @@ public:
 
     bool useTestLevel = false;
     int32_t testLevel = 1;
+    // A designer's run (a stage file from any path): the player's record is
+    // read but never saved, the attempt follows the rules of `testLevel`
+    // (the countdown runs unless it is 1), no tutorial is shown and the
+    // screens name the file's stage instead of a level.
+    bool designerRun = false;
     // The UI root; every screen is created under it.
     zv::Ref<zv::GameObject> canvas;
     zv::Ref<zv::RectTransform> canvasRT;
@@ -109,6 +114,9 @@ public:
     // The persisted values of the player record. Every setter stores the
     // value into `userData` and saves the whole record at once.
     int Level() const { return userData.level; }
+    // What the screens call the stage played: "Level N", or in a designer's
+    // run the stage file's own label (its file name when it has none).
+    std::string LevelLabel() const;
     void SetLevel(int value);
     int Coins() const { return userData.coin; }
     // Refreshes the coin counter's label before it saves.

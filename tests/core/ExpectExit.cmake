@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Runs a program and fails unless it exits with the expected code:
-#   cmake -DEXPECT=<code> [-DMATCHES=<regex>] [-DLACKS=<regex>] -P ExpectExit.cmake -- <program> <args...>
+#   cmake -DEXPECT=<code> [-DMATCHES=<regex>] [-DLACKS=<regex>] [-DFRESH=<dir>] -P ExpectExit.cmake -- <program> <args...>
 # MATCHES must match and LACKS must not match what it printed (both streams).
+# FRESH is a folder emptied before the run (a save folder that must start new).
 set(args "")
 set(collect OFF)
 foreach(i RANGE ${CMAKE_ARGC})
@@ -11,6 +12,10 @@ foreach(i RANGE ${CMAKE_ARGC})
     set(collect ON)
   endif()
 endforeach()
+if(DEFINED FRESH)
+  file(REMOVE_RECURSE "${FRESH}")
+  file(MAKE_DIRECTORY "${FRESH}")
+endif()
 execute_process(COMMAND ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT "${rc}" STREQUAL "${EXPECT}")
   message(FATAL_ERROR "${args} exited with ${rc}, expected ${EXPECT}\n${out}\n${err}")

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // zorvane-soak: plays many levels in a row headless through the program's own
-// screens: the menu's play button, each stage's stored solution tapped on the
-// electromagnets, the win screen's button that takes the coins, the reward
-// and tutorial screens' buttons when they come, the fade into the next level.
-// Only what a player could touch is touched: a button is tapped at its centre
-// when it is shown, interactable and the first thing under that point. Levels
-// above the last stage come from the random reuse. The platform services are
-// their recording forms. Every --every levels it prints frame time and
-// resident memory; it fails when a level is not won, a warning or error line
-// is logged, or memory grows.
+// screens: the menu's play button, each stage's stored solution played by
+// game::SolutionPlayer (taps on the electromagnets and the shutdown button,
+// as the game's --replay and the stage tools play it), the win screen's button that takes the coins, the
+// reward and tutorial screens' buttons when they come, the fade into the next level. Only what a player could
+// touch is touched: a button is tapped at its centre when it is shown, interactable and the first thing under
+// that point. Levels above the last stage come from the random reuse. The platform services are their
+// recording forms. Every --every levels it prints frame time and resident memory; it fails (exit 1) when a
+// level is not won or a step of its solution cannot be tapped, a warning or error line is logged, or memory
+// grows.
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,20 +29,18 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/Vibrator.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIInputSystem.h"
 #include "game/GameSetup.h"
-#include "game/magnets/ElectroMagnet.h"
 #include "game/play/GameManager.h"
+#include "game/play/SolutionPlayer.h"
 #include "game/play/Stage.h"
 #include "game/rewards/UIReward.h"
 #include "game/rewards/UITutorial.h"
 #include "game/rewards/UIWin.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
-#include "tools/stagelab/StageRun.h"
 
 namespace {
 
@@ -53,13 +51,6 @@ double ResidentMegabytes() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-std::string StageText(int file) {
-    std::ifstream in(zv::Paths::DataFolder() + "/Map/default/" + std::to_string(file) + ".txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 struct Block {
@@ -122,10 +113,6 @@ int main(int argc, char** argv) {
             block.frameSeconds += took;
             block.worstFrame = std::max(block.worstFrame, took);
         };
-        auto frames = [&](double seconds) {
-            for (double t = 0.0; t < seconds - 1e-9; t += 1.0 / std::max(zv::Time::targetFrameRate, 1))
-                frame();
-        };
         // A tap on a button where a player would put a finger; false when it
         // is not shown, not interactable or covered.
         auto press = [&](zv::Button* button) {
@@ -180,32 +167,36 @@ int main(int argc, char** argv) {
             int level = ui->Level();
             int file = level <= game::GameManager::MAX_STAGE ? level : gm->currLevels;
             std::string error;
-            auto schedule = stagelab::ParseSchedule(StageText(file), error);
-            if (!schedule) {
-                std::fprintf(stderr, "zorvane-soak: stage %d has no stored solution (%s)\n", file,
-                             error.c_str());
+            auto solution = game::StoredSolution(file, error);
+            if (!solution) {
+                std::fprintf(stderr, "zorvane-soak: level %d: %s\n", level, error.c_str());
                 status = 1;
                 break;
             }
-            for (const stagelab::Step& step : *schedule) {
-                auto electros = engine.scene().FindObjectsOfType<game::ElectroMagnet>();
-                if (step.magnet < 0 || static_cast<size_t>(step.magnet) >= electros.size())
-                    break;
-                glm::vec3 p = zv::Camera::main()->WorldToScreenPoint(
-                    electros[static_cast<size_t>(step.magnet)]->transform().position() +
-                    glm::vec3(0, 0.75f, 0));
-                zv::Input::Tap({p.x, p.y}, 0);
+            game::SolutionPlayer player(
+                engine.scene(), *solution,
+                "level " + std::to_string(level) + " (stage " + std::to_string(file) + ")");
+            for (auto state = player.Advance(0.0); state == game::SolutionPlayer::State::PLAYING;
+                 state = player.Advance(zv::Time::unscaledDeltaTime))
                 frame();
-                frame();
-                frames(step.wait);
+            if (player.state() == game::SolutionPlayer::State::FAILED) {
+                std::fprintf(stderr, "zorvane-soak: %s\n", player.error().c_str());
+                status = 1;
+                break;
+            }
+            if (!player.missed().empty()) {
+                std::fprintf(stderr, "zorvane-soak: %s\n", player.missed().c_str());
+                status = 1;
             }
             for (int i = 0; i < 60 * 40 && !ui->isWin && !ui->isLose; ++i)
                 frame();
-            if (ui->isWin) {
+            if (ui->isWin && !ui->isLose) {
                 ++won;
             } else {
-                std::fprintf(stderr, "zorvane-soak: level %d (stage %d) was not won\n", level, file);
+                std::fprintf(stderr, "zorvane-soak: level %d (stage %d) was not won after %d taps\n", level,
+                             file, player.taps());
                 status = 1;
+                break;
             }
             // The win screen comes up; the next pass through the loop takes its coins and moves on.
             for (int i = 0; i < 60 * 10 && ui->currState == game::UISTATE::GAMEPLAY; ++i)
@@ -226,6 +217,8 @@ int main(int argc, char** argv) {
         std::printf(
             "won %d of %d levels; resident memory %.1f MB after the first report, %.1f MB at the end\n", won,
             levels, firstRss, lastRss);
+        if (won != levels)
+            status = 1;
         if (lastRss - firstRss > growthMb) {
             std::fprintf(stderr, "zorvane-soak: resident memory grew by %.1f MB\n", lastRss - firstRss);
             status = 1;

@@ -52,48 +52,11 @@ const char* OutcomeName(Outcome o) {
 }
 
 std::optional<Schedule> ParseSchedule(const std::string& text, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "not JSON";
-        return std::nullopt;
-    }
-    if (doc.is_object()) {
-        if (!doc.contains("solution")) {
-            error = "no \"solution\" member";
-            return std::nullopt;
-        }
-        doc = doc["solution"];
-    }
-    if (!doc.is_array()) {
-        error = "a solution is a list of [electromagnet, seconds] pairs";
-        return std::nullopt;
-    }
-    Schedule s;
-    for (const auto& step : doc) {
-        bool shutdown = step.is_array() && step.size() == 2 && step[0] == "shutdown";
-        if (!step.is_array() || step.size() != 2 || (!shutdown && !step[0].is_number_integer()) ||
-            !step[1].is_number() || (!shutdown && step[0].get<int>() < 0) || step[1].get<double>() < 0.0 ||
-            step[1].get<double>() > 600.0) {
-            error = "bad step " + step.dump() +
-                    " (want [electromagnet index >= 0 or \"shutdown\", seconds 0-600])";
-            return std::nullopt;
-        }
-        s.push_back({shutdown ? Step::SHUTDOWN : step[0].get<int>(), step[1].get<double>()});
-    }
-    return s;
+    return game::ParseSolution(text, error);
 }
 
 std::string ScheduleJson(const Schedule& s) {
-    std::string out = "[";
-    for (size_t i = 0; i < s.size(); ++i) {
-        char buf[64];
-        if (s[i].magnet == Step::SHUTDOWN)
-            std::snprintf(buf, sizeof buf, "%s[\"shutdown\",%.2f]", i ? "," : "", s[i].wait);
-        else
-            std::snprintf(buf, sizeof buf, "%s[%d,%.2f]", i ? "," : "", s[i].magnet, s[i].wait);
-        out += buf;
-    }
-    return out + "]";
+    return game::SolutionJson(s);
 }
 
 nlohmann::json ResultJson(const RunResult& r) {
@@ -106,6 +69,7 @@ nlohmann::json ResultJson(const RunResult& r) {
             {"taps", r.taps},
             {"offScreen", r.offScreen},
             {"tapMissed", r.tapMissed},
+            {"missed", r.missed},
             {"error", r.error}};
 }
 
@@ -120,6 +84,7 @@ RunResult ResultFrom(const nlohmann::json& j) {
     r.taps = j.at("taps").get<int>();
     r.offScreen = j.at("offScreen").get<bool>();
     r.tapMissed = j.at("tapMissed").get<bool>();
+    r.missed = j.at("missed").get<std::string>();
     r.error = j.at("error").get<std::string>();
     return r;
 }
@@ -220,21 +185,11 @@ int StageRun::MagnetCount() const {
 }
 
 glm::vec2 StageRun::ScreenPointOf(int magnet) const {
-    auto electros = Electros();
-    game::ElectroMagnet* e = electros.at(static_cast<size_t>(magnet));
-    // The middle of the electromagnet's body, where a finger lands on it.
-    glm::vec3 p =
-        zv::Camera::main()->WorldToScreenPoint(e->transform().position() + glm::vec3(0.0f, 0.75f, 0.0f));
-    return {p.x, p.y};
+    return game::TargetOf(engine_->scene(), magnet).point;
 }
 
 bool StageRun::OnScreen(int magnet) const {
-    auto electros = Electros();
-    game::ElectroMagnet* e = electros.at(static_cast<size_t>(magnet));
-    glm::vec3 p =
-        zv::Camera::main()->WorldToScreenPoint(e->transform().position() + glm::vec3(0.0f, 0.75f, 0.0f));
-    return p.z > 0.0f && p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(zv::Screen::width) &&
-           p.y < static_cast<float>(zv::Screen::height);
+    return game::TargetOf(engine_->scene(), magnet).tappable;
 }
 
 bool StageRun::MagnetOn(int magnet) const {
@@ -259,17 +214,10 @@ void StageRun::Tap(int magnet) {
 }
 
 bool StageRun::TapShutdown() {
-    game::UIGameplay* hud = ui_->uiGameplay.Get();
-    zv::Button* button = hud ? hud->shutdown.Get() : nullptr;
-    auto* rect = button ? button->gameObject().GetComponent<zv::RectTransform>() : nullptr;
-    if (!rect || !button->gameObject().activeInHierarchy())
+    game::SolutionTarget target = game::TargetOf(engine_->scene(), game::SolutionStep::SHUTDOWN);
+    if (!target.tappable)
         return false;
-    zv::Rect r = rect->GetWorldRect();
-    glm::vec2 centre = (r.min + r.max) * 0.5f;
-    if (centre.x < 0.0f || centre.y < 0.0f || centre.x >= static_cast<float>(zv::Screen::width) ||
-        centre.y >= static_cast<float>(zv::Screen::height))
-        return false;
-    zv::Input::Tap(centre, 0);
+    zv::Input::Tap(target.point, 0);
     Frame();
     Frame();
     return true;
@@ -288,8 +236,7 @@ bool StageRun::Lost() const {
     return ui_->isLose;
 }
 bool StageRun::Decided() const {
-    // The second shutdown ends the attempt through the lose screen alone.
-    return ui_->isWin || ui_->isLose || ui_->currState == game::UISTATE::LOSE;
+    return game::AttemptDecided();
 }
 
 bool StageRun::BombFinished() const {
@@ -385,33 +332,19 @@ int StageRun::ShutdownsLeft() const {
 
 RunResult StageRun::Run(const Schedule& schedule, const RunOptions& options) {
     RunResult r;
-    int count = MagnetCount();
-    for (const Step& step : schedule) {
-        if (Decided())
-            break;
-        if (step.magnet == Step::SHUTDOWN) {
-            int before = ui_->uiGameplay ? ui_->uiGameplay->limitShutdown : 0;
-            if (!TapShutdown())
-                r.offScreen = true;
-            else if (!ui_->uiGameplay || ui_->uiGameplay->limitShutdown == before)
-                r.tapMissed = true;
-            ++r.taps;
-            Play(step.wait);
-            continue;
-        }
-        if (step.magnet < 0 || step.magnet >= count) {
-            r.error = "electromagnet " + std::to_string(step.magnet) + " does not exist (the stage has " +
-                      std::to_string(count) + ")";
-            return r;
-        }
-        if (!OnScreen(step.magnet))
-            r.offScreen = true;
-        bool before = MagnetOn(step.magnet);
-        Tap(step.magnet);
-        ++r.taps;
-        if (MagnetOn(step.magnet) == before && !Decided())
-            r.tapMissed = true;
-        Play(step.wait);
+    game::SolutionPlayer player(engine_->scene(), schedule, "stage " + std::to_string(level_));
+    for (game::SolutionPlayer::State state = player.Advance(0.0);
+         state == game::SolutionPlayer::State::PLAYING; state = player.Advance(zv::Time::unscaledDeltaTime))
+        Frame();
+    r.taps = player.taps();
+    r.offScreen = player.offScreen();
+    r.tapMissed = !player.missed().empty();
+    r.missed = player.missed();
+    if (player.state() == game::SolutionPlayer::State::FAILED) {
+        r.error = player.error();
+        r.frames = frames_;
+        r.seconds = seconds_;
+        return r;
     }
     // Then on until the outcome, the end of the countdown, the cap, or rest.
     double cap = seconds_ + options.maxSeconds;

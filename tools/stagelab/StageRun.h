@@ -13,6 +13,8 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include "game/play/SolutionPlayer.h"
+
 namespace zv {
 class Engine;
 class GameObject;
@@ -27,17 +29,10 @@ class RootObject;
 namespace stagelab {
 
 // One step of a touch schedule: tap electromagnet `magnet` (index in scene
-// order), then let `wait` seconds of play pass. The same form is stored with
-// each stage as its solution: [[magnet, seconds], ...].
-struct Step {
-    // The shutdown button on the gameplay screen instead of an electromagnet
-    // (stored as "shutdown").
-    static constexpr int SHUTDOWN = -1;
-    int magnet = 0;
-    double wait = 0.0;
-    bool operator==(const Step&) const = default;
-};
-using Schedule = std::vector<Step>;
+// order) or the shutdown button, then let `wait` seconds of play pass; the
+// form stored with each stage as its solution. Played by game::SolutionPlayer.
+using Step = game::SolutionStep;
+using Schedule = game::Solution;
 
 enum class Outcome { Win, Lose, Timeout };
 const char* OutcomeName(Outcome o);
@@ -50,9 +45,10 @@ struct RunResult {
     int frames = 0;             // frames from the start of play to the outcome
     double seconds = 0.0;       // play time to the outcome
     int taps = 0;               // taps made
-    bool offScreen = false;     // a tapped electromagnet was not inside the window
+    bool offScreen = false;     // a step's electromagnet was not inside the window (play stopped there)
     bool tapMissed = false;     // a tap did not switch its electromagnet (or the shutdown did nothing)
-    std::string error;          // the stage could not be played (load failed, bad index)
+    std::string missed;         // which tap that was
+    std::string error;          // the stage could not be played (load failed, a step no player could tap)
 };
 
 // A run's result as JSON and back (results cross from forked processes).
@@ -104,7 +100,8 @@ public:
     bool OnScreen(int magnet) const;
     // Taps the electromagnet on screen and runs the frames that deliver the tap.
     void Tap(int magnet);
-    // Taps the gameplay screen's shutdown button; false when it is not on screen.
+    // Taps the gameplay screen's shutdown button; false when a player could
+    // not (hidden, outside the window or covered).
     bool TapShutdown();
     bool MagnetOn(int magnet) const;
     void Frame();

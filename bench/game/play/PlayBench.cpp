@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A headless stage attempt: the gameplay scene loads a shipped stage, the
-// player taps its electromagnets, and the real solver and Bullet move the
+// A headless stage attempt: the gameplay scene loads a shipped stage, its
+// stored solution is tapped on the screen, and the real solver and Bullet move the
 // characters until the level is won. Reports simulated seconds per wall
 // second of the attempt (the target is 1000x or more).
 #include <chrono>
@@ -11,50 +11,44 @@
 #include "engine/app/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
-#include "engine/render/Camera.h"
 #include "game/GameSetup.h"
 #include "game/data/SoundManager.h"
-#include "game/magnets/ElectroMagnet.h"
 #include "game/play/GameManager.h"
+#include "game/play/SolutionPlayer.h"
 #include "game/screens/UIManager.h"
 
 namespace {
 
-void TapElectroMagnet(zv::Engine& engine, game::ElectroMagnet& electro) {
-    glm::vec3 p =
-        zv::Camera::main()->WorldToScreenPoint(electro.transform().position() + glm::vec3(0, 0.75f, 0));
-    zv::Input::Tap({p.x, p.y});
-    engine.Frame();
-    engine.Frame();
-}
-
-// One attempt from the load to the win; false if it was not won in time.
-bool PlayAttempt(zv::Engine& engine, int level, double& simulated) {
+// One attempt from the load to the win, its stored solution played through
+// the game's player of solutions; false (with `error` set) if it was not won.
+bool PlayAttempt(zv::Engine& engine, int level, double& simulated, std::string& error) {
     game::GameManager* gm = game::GameManager::Instance();
     game::UIManager* ui = game::UIManager::Instance();
     double start = zv::Time::time;
     ui->SetUIState(game::UISTATE::GAMEPLAY);
+    // Played, not saved: the countdown rule reads the record's level.
+    ui->userData.level = level;
     gm->LoadStage(level);
     // The file is read on a worker thread: bound the wait by wall time.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (gm->isLoading() && std::chrono::steady_clock::now() < deadline)
         engine.Frame();
-    auto electros = engine.scene().FindObjectsOfType<game::ElectroMagnet>();
-    if (electros.size() < (level == 3 ? 2u : 1u))
+    auto solution = game::StoredSolution(level, error);
+    if (!solution)
         return false;
-    if (level == 3) {
-        TapElectroMagnet(engine, *electros[0]);
-        for (int i = 0; i < 120; ++i)
-            engine.Frame();
-        TapElectroMagnet(engine, *electros[0]);
-        TapElectroMagnet(engine, *electros[1]);
-    } else {
-        TapElectroMagnet(engine, *electros[0]);
+    game::SolutionPlayer player(engine.scene(), *solution, "stage " + std::to_string(level));
+    for (auto s = player.Advance(0.0); s == game::SolutionPlayer::State::PLAYING;
+         s = player.Advance(zv::Time::unscaledDeltaTime))
+        engine.Frame();
+    if (player.state() == game::SolutionPlayer::State::FAILED) {
+        error = player.error();
+        return false;
     }
-    for (int i = 0; i < 30 * 60 && !ui->isWin; ++i)
+    for (int i = 0; i < 30 * 60 && !ui->isWin && !ui->isLose; ++i)
         engine.Frame();
     simulated = zv::Time::time - start;
+    if (!ui->isWin)
+        error = "stage " + std::to_string(level) + ": the stored solution did not win";
     return ui->isWin;
 }
 
@@ -68,17 +62,21 @@ void BM_StageAttempt(benchmark::State& state) {
     options.dataDir = saves.string();
     auto engine = std::make_unique<zv::Engine>(options);
     game::BuildGameplayScene(engine->scene());
-    for (int i = 0; i < 600 && !game::SoundManager::Instance()->preloaded(); ++i)
+    // The screens, for the gameplay screen's shutdown button.
+    bool screens = false;
+    game::UIManager::Instance()->StartRoutine(game::CreateScreens(game::UIManager::Instance(), &screens));
+    for (int i = 0; i < 600 && (!screens || !game::SoundManager::Instance()->preloaded()); ++i)
         engine->Frame();
     double simulatedTotal = 0.0, wallTotal = 0.0;
     for (auto _ : state) {
         auto began = std::chrono::steady_clock::now();
         double simulated = 0.0;
-        bool won = PlayAttempt(*engine, level, simulated);
+        std::string error;
+        bool won = PlayAttempt(*engine, level, simulated, error);
         wallTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         simulatedTotal += simulated;
         if (!won) {
-            state.SkipWithError("the attempt was not won");
+            state.SkipWithError(error.c_str());
             break;
         }
         // On to the win screen (which saves the record) outside the measure,
@@ -96,6 +94,7 @@ void BM_StageAttempt(benchmark::State& state) {
     state.counters["simulated_s"] = benchmark::Counter(simulatedTotal / attempts);
     state.counters["x_real_time"] = benchmark::Counter(wallTotal > 0.0 ? simulatedTotal / wallTotal : 0.0);
 }
-BENCHMARK(BM_StageAttempt)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+// Stage 9 and 30 use the shutdown button.
+BENCHMARK(BM_StageAttempt)->Arg(1)->Arg(2)->Arg(3)->Arg(9)->Arg(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The program's own start: it boots into the main menu with the level of the
 // player's record loaded behind it; a level asked for on the command line is
-// loaded instead, without changing the record.
+// loaded instead, without changing the record; a stage file from any path is
+// a designer's run, which never writes the record.
 #include <chrono>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Paths.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/ui/Text.h"
+#include "game/DesignerLoop.h"
 #include "game/GameSetup.h"
 #include "game/play/GameManager.h"
+#include "game/play/UIGameplay.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
 #include "tests/game/play/PlayTest.h"
@@ -82,6 +87,15 @@ protected:
     }
 };
 
+// What the player's save file holds under "data" (empty: nothing).
+std::string StoredRecord(const std::filesystem::path& dataDir) {
+    std::ifstream in(dataDir / zv::FilePlayerPrefsStorage::FILE_NAME);
+    nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
+    if (!file.is_object() || !file.contains(game::UserData::PREFS_KEY))
+        return {};
+    return file[game::UserData::PREFS_KEY].get<std::string>();
+}
+
 TEST_F(TestLevelTest, WinningTheAskedLevelStoresTheSavedLevelPlusOne) {
     ASSERT_TRUE(StepUntil([this] { return log->Contains("LoadStage:  3") && !gm->isLoading(); }, 300));
     // The menu is up once the loading screen has gone.
@@ -90,6 +104,8 @@ TEST_F(TestLevelTest, WinningTheAskedLevelStoresTheSavedLevelPlusOne) {
     EXPECT_EQ(ui->Level(), SAVED_LEVEL);
     ASSERT_TRUE(TapButton(ui->uiMainMenu->play.Get()));
     ASSERT_TRUE(StepUntil([this] { return ui->currState == game::UISTATE::GAMEPLAY; }, 60));
+    // The attempt follows the record's level: its number on the screen.
+    EXPECT_EQ(ui->uiGameplay->text_Level->text, "Level " + std::to_string(SAVED_LEVEL));
     PlayStoredSolution(ASKED_LEVEL);
     ASSERT_TRUE(StepUntil([this] { return ui->currState == game::UISTATE::WIN; }, 30 * 30));
 
@@ -102,6 +118,50 @@ TEST_F(TestLevelTest, WinningTheAskedLevelStoresTheSavedLevelPlusOne) {
     EXPECT_FALSE(damaged);
     EXPECT_EQ(stored.level, SAVED_LEVEL + 1);
 }
+
+// A designer's run over a record, played by the program's own --replay.
+class DesignerRunTest : public PlayTest, public ::testing::WithParamInterface<int> {
+protected:
+    void BuildScene() override {
+        if (GetParam() > 0) {
+            game::UserData saved;
+            saved.level = GetParam();
+            saved.Save();
+        }
+        before = StoredRecord(dataDir);
+        game::GameOptions options;
+        options.stageFile = zv::Paths::DataFolder() + "/Map/default/3.txt";
+        options.replay = true;
+        ASSERT_TRUE(game::BuildScene(*engine, options));
+        gm = game::GameManager::Instance();
+        ui = game::UIManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        ASSERT_NE(ui, nullptr);
+    }
+    std::string before;
+};
+
+TEST_P(DesignerRunTest, StageFileRunWinsWithoutTouchingTheRecordOrShowingItsLevel) {
+    auto* replay = scene().FindObjectOfType<game::SolutionReplay>();
+    ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(StepUntil([this] { return ui->currState == game::UISTATE::GAMEPLAY; }, 30 * 20));
+    EXPECT_FALSE(ui->UITutorial->activeSelf()) << "a designer's run shows no tutorial";
+    EXPECT_EQ(ui->uiGameplay->text_Level->text, "Stage 3") << "the screen names the file's stage";
+    ASSERT_TRUE(
+        StepUntil([&] { return replay->outcome() != game::SolutionReplay::Outcome::PENDING; }, 30 * 60));
+    EXPECT_EQ(replay->outcome(), game::SolutionReplay::Outcome::WON);
+    // Past the win screen's entry, where a player's win is saved.
+    ASSERT_TRUE(StepUntil(
+        [this] { return ui->currState == game::UISTATE::WIN || ui->currState == game::UISTATE::LOSE; },
+        30 * 10));
+    StepSeconds(1.0);
+    EXPECT_EQ(StoredRecord(dataDir), before) << "the player's record is as it was";
+    EXPECT_TRUE(log->Contains("Replay: 3.txt won"));
+}
+
+// A fresh record (level 1, which would show the tutorial) and one at level 7.
+INSTANTIATE_TEST_SUITE_P(Records, DesignerRunTest, ::testing::Values(0, 7),
+                         [](const auto& info) { return info.param ? "SavedAtLevel7" : "Fresh"; });
 
 }  // namespace
 }  // namespace zvtest

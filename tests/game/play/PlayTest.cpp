@@ -13,6 +13,7 @@
 #include "engine/core/Paths.h"
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/UIInputSystem.h"
 #include "game/GameSetup.h"
 #include "game/data/SoundManager.h"
+#include "game/play/SolutionPlayer.h"
 
 namespace zvtest {
 
@@ -171,20 +173,19 @@ void PlayTest::TapWorld(const glm::vec3& world, int fingerId) {
 }
 
 void PlayTest::PlayStoredSolution(int level) {
-    auto taps = StoredSolution(level);
-    ASSERT_FALSE(taps.empty()) << "stage " << level << " has no stored solution";
-    auto electros = ElectroMagnets();
-    for (auto [index, seconds] : taps) {
-        if (index == SHUTDOWN_STEP) {
-            ASSERT_TRUE(ui && ui->uiGameplay && TapButton(ui->uiGameplay->shutdown.Get()))
-                << "the shutdown button can be tapped";
-            Step(2);
-        } else {
-            ASSERT_LT(static_cast<size_t>(index), electros.size());
-            TapElectroMagnet(*electros[static_cast<size_t>(index)]);
-        }
-        StepSeconds(seconds);
-    }
+    std::string error;
+    std::optional<game::Solution> solution = game::StoredSolution(level, error);
+    ASSERT_TRUE(solution && !solution->empty()) << "stage " << level << " has no stored solution: " << error;
+    game::SolutionPlayer player(scene(), *solution, "stage " + std::to_string(level));
+    // Bounded by the longest schedule a stage stores, with room to spare.
+    for (int i = 0; i < 30 * 600 && player.Advance(i == 0 ? 0.0 : zv::Time::unscaledDeltaTime) ==
+                                        game::SolutionPlayer::State::PLAYING;
+         ++i)
+        Step();
+    ASSERT_NE(player.state(), game::SolutionPlayer::State::FAILED) << player.error();
+    ASSERT_EQ(player.state(), game::SolutionPlayer::State::DONE)
+        << "stage " << level << " is still being played";
+    EXPECT_TRUE(player.missed().empty()) << player.missed();
 }
 
 void PlayTest::TapElectroMagnet(game::ElectroMagnet& electro, int fingerId) {
@@ -244,29 +245,6 @@ std::string StageText(const std::string& ds, const std::vector<PlacedObject>& ob
             {{"k", o.key}, {"p", vec(o.position)}, {"s", vec(o.scale)}, {"r", vec(o.rotation)}});
     }
     return doc.dump();
-}
-
-}  // namespace zvtest
-
-namespace zvtest {
-
-std::vector<std::pair<int, double>> StoredSolution(int level) {
-    std::ifstream in(zv::Paths::DataFolder() + "/Map/default/" + std::to_string(level) + ".txt");
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    std::vector<std::pair<int, double>> taps;
-    if (doc.is_discarded() || !doc.contains("solution"))
-        return taps;
-    for (auto& step : doc["solution"]) {
-        if (!step.is_array() || step.size() != 2 || !step[1].is_number())
-            return {};
-        int index = step[0] == "shutdown"         ? SHUTDOWN_STEP
-                    : step[0].is_number_integer() ? step[0].get<int>()
-                                                  : -2;
-        if (index < SHUTDOWN_STEP)
-            return {};
-        taps.emplace_back(index, step[1].get<double>());
-    }
-    return taps;
 }
 
 }  // namespace zvtest

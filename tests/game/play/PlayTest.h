@@ -43,9 +43,10 @@ protected:
     void TapWorld(const glm::vec3& world, int fingerId = 0);
     // A tap on an electromagnet's touch target, then the frames to deliver it.
     void TapElectroMagnet(game::ElectroMagnet& electro, int fingerId = 0);
-    // Plays a shipped stage's stored solution the way a player does: taps on
-    // the electromagnets, and on the gameplay screen's shutdown button for a
-    // shutdown step.
+    // Plays a shipped stage's stored solution through the game's one player
+    // of solutions (game::SolutionPlayer): taps on the electromagnets, and on
+    // the gameplay screen's shutdown button for a shutdown step. Fails the
+    // test at a step no player could tap.
     void PlayStoredSolution(int level);
     glm::vec2 ScreenPointOf(const glm::vec3& world) const;
     // Ends this engine and starts the gameplay scene afresh in a new one,
@@ -82,12 +83,5 @@ struct PlacedObject {
     glm::vec3 rotation{0.0f};
 };
 std::string StageText(const std::string& ds, const std::vector<PlacedObject>& objects);
-
-// The solution a shipped stage file carries (a member the loader ignores):
-// the electromagnets to tap, by index in scene order (SHUTDOWN_STEP for the
-// shutdown button), each followed by seconds of play. Empty when the file
-// has none or it is malformed.
-constexpr int SHUTDOWN_STEP = -1;
-std::vector<std::pair<int, double>> StoredSolution(int level);
 
 }  // namespace zvtest
