@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <cstdlib>
@@ -349,18 +350,26 @@ Game StartGame(const fs::path& data, const fs::path& output, std::vector<std::st
 TEST_F(HostileEnvironmentTest, ASecondGameOnTheSameFolderPlaysWithoutSavingAndLosesNothing) {
     fs::path data = dataDir / "saves";
     fs::path prefs = data / zv::FilePlayerPrefsStorage::FILE_NAME;
-    // The first game holds the folder for a while, playing level 1 to a win.
-    Game first = StartGame(data, dataDir / "first.log", {"--frames", "30000", "--level", "1", "--replay"});
-    // It saves at start, then again once it has won.
-    const std::string won = "\\\"level\\\":2";
-    std::string firstSave;
-    for (int i = 0; i < 1000 && firstSave.find(won) == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        firstSave = ReadText(prefs);
-    }
-    ASSERT_NE(firstSave.find(won), std::string::npos) << firstSave << ReadText(dataDir / "first.log");
+    // A won level 1 is on record.
+    Game before = StartGame(data, dataDir / "before.log", {"--frames", "3000", "--level", "1", "--replay"});
+    ASSERT_EQ(before.Wait(), 0) << ReadText(before.output);
+    const std::string firstSave = ReadText(prefs);
+    ASSERT_NE(firstSave.find("\\\"level\\\":2"), std::string::npos) << firstSave;
 
-    // The second starts from the same folder and wins as well.
+    // The first game holds the folder, idling on its menu, once it has begun to play.
+    Game first = StartGame(data, dataDir / "first.log", {"--frames", "100000000"});
+    struct KillAtEnd {
+        pid_t& pid;
+        ~KillAtEnd() {
+            if (pid > 0)
+                ::kill(pid, SIGKILL);
+        }
+    } killFirst{first.pid};
+    for (int i = 0; i < 1000 && ReadText(first.output).find("Desktop adverts") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(ReadText(first.output).find("Desktop adverts"), std::string::npos) << ReadText(first.output);
+
+    // The second starts from the same folder and wins level 1: a win it may not save.
     Game second = StartGame(data, dataDir / "second.log", {"--frames", "3000", "--level", "1", "--replay"});
     int secondStatus = second.Wait();
     std::string said = ReadText(second.output);
@@ -368,10 +377,14 @@ TEST_F(HostileEnvironmentTest, ASecondGameOnTheSameFolderPlaysWithoutSavingAndLo
                         " is in use by another Zorvane; playing without saving"),
               std::string::npos)
         << said;
+    EXPECT_NE(said.find("Replay: stage 1 won"), std::string::npos) << said;
     EXPECT_EQ(secondStatus, 3) << said;
     EXPECT_NE(said.find("none of the"), std::string::npos);
     EXPECT_EQ(ReadText(prefs), firstSave) << "the second game wrote over the first one's save";
-    EXPECT_EQ(first.Wait(), 0) << ReadText(first.output);
+    // The first ends the hard way; the system frees its lock with it.
+    ::kill(first.pid, SIGKILL);
+    first.Wait();
+    first.pid = -1;
     EXPECT_EQ(ReadText(first.output).find("in use"), std::string::npos);
 
     // Once the first has ended the folder is free again.
