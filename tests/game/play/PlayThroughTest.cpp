@@ -7,7 +7,9 @@
 
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "game/play/Bomb.h"
+#include "game/play/Coins.h"
 #include "game/play/Kibbo.h"
 #include "game/play/UIGameplay.h"
 #include "tests/game/play/PlayTest.h"
@@ -38,6 +40,15 @@ TEST_P(PlayThroughTest, StoredTouchesAloneBringEveryCharacterHome) {
     StepSeconds(game::UIManager::WIN_DELAY + game::UIManager::SCREEN_EXIT_SECONDS + 0.1);
     EXPECT_EQ(ui->currState, game::UISTATE::WIN);
     EXPECT_EQ(ui->Level(), level + 1);
+    // Every coin picked up on the way is in the attempt's coins when the
+    // win screen opens, the ones touched just before the win too (a win
+    // without one pays 10).
+    int picked = 0;
+    for (game::Coins* coin : scene().FindObjectsOfType<game::Coins>()) {
+        if (!coin->GetComponent<zv::Collider>()->enabled())
+            ++picked;
+    }
+    EXPECT_EQ(ui->tempCoins, picked == 0 ? 10 : game::Coins::VALUE * picked);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedStages, PlayThroughTest,
