@@ -70,6 +70,29 @@ TEST_F(PlayTest, CharacterCoversTheFirstStageInAFewSeconds) {
     EXPECT_NEAR(now.y, start.y, 0.2f) << "it slides along the ground, upright";
 }
 
+// Stage 4: the left electromagnet pulls the character up against its
+// casing; switched off, with the top one on, the character is pulled round
+// the casing and on into the finish as it would be in the open.
+TEST_F(PlayTest, CharacterAgainstAnElectromagnetFollowsTheNextPull) {
+    ASSERT_TRUE(LoadLevel(4));
+    auto electros = ElectroMagnets();
+    ASSERT_EQ(electros.size(), 2u);
+    game::ElectroMagnet& top = *electros[0];
+    game::ElectroMagnet& left = *electros[1];
+    ASSERT_GT(top.transform().position().z, left.transform().position().z);
+    zv::Transform& body = gm->kibbos.at(0)->skin()->transform();
+    TapElectroMagnet(left);
+    StepSeconds(4.0);
+    glm::vec3 against = body.position();
+    glm::vec3 casing = left.transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(against.x, against.z), glm::vec2(casing.x, casing.z)), 1.0f)
+        << "the character is up against the left electromagnet";
+    TapElectroMagnet(left);
+    StepSeconds(0.3);
+    TapElectroMagnet(top);
+    ASSERT_TRUE(StepUntil([this] { return ui->isWin; }, 30 * 10)) << "the top pull brings it home";
+}
+
 TEST_F(PlayTest, BombStaysPutWhileTheCharacterMoves) {
     ASSERT_TRUE(LoadLevel(3));
     ASSERT_EQ(gm->bombs.size(), 1u);
