@@ -20,10 +20,13 @@ void Coins::OnTriggerEnter(zv::Collider& other) {
     glm::vec3 at = transform().position();
     glm::vec3 up(0.0f, RISE, 0.0f);
     SpawnEffect("StarExplosionOrange", at + up);
-    // Whether it counts is settled at the touch: a character still rolling
-    // behind a decided attempt collects the coin but earns nothing.
+    // Whether it counts is settled at the touch. A character still rolling
+    // behind a won level collects the coin but earns nothing: the win's
+    // amount is settled. One touched while the attempt is lost counts, as
+    // extra time continues that attempt without the coin on the course
+    // (a retry starts again from nothing anyway).
     UIManager* ui = UIManager::Instance();
-    bool counts = ui && !ui->isWin && !ui->isLose;
+    bool counts = ui && !ui->isWin;
     zv::Ref<Coins> self = this;
     zv::Tween::Move(transform(), at + up, RISE_SECONDS).OnComplete([self, counts] {
         if (!self)

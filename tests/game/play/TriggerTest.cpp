@@ -157,9 +157,9 @@ TEST_F(TriggerTest, CoinPaysTenOnceEightTenthsOfASecondLater) {
     EXPECT_NEAR(coin->transform().localScale().x, 0.0f, 1e-6f);
 }
 
-// Touched before the decision, a coin is paid when it lands, even after the
-// win or the loss; touched after it, it pays nothing.
-TEST_F(TriggerTest, CoinCountsWhenTouchedBeforeTheAttemptIsDecided) {
+// Touched before the win or the loss, a coin is paid when it lands, after
+// the decision too; touched once the level is won, it pays nothing.
+TEST_F(TriggerTest, CoinCountsUnlessTouchedAfterTheWin) {
     struct Case {
         const char* name;
         bool touchFirst;
@@ -185,7 +185,12 @@ TEST_F(TriggerTest, CoinCountsWhenTouchedBeforeTheAttemptIsDecided) {
              finish->OnTriggerEnter(Character(1));
          },
          0},
-        {"a bomb loses, then touched", false, [this] { finish->OnTriggerEnter(BombBody()); }, 0},
+        {"the time runs out, then touched (extra time may continue)", false,
+         [this] {
+             ui->isLose = true;
+             ui->LoseGame(false);
+         },
+         10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
