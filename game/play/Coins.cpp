@@ -7,6 +7,7 @@
 #include "engine/resources/TypeRegistry.h"
 #include "game/play/Feedback.h"
 #include "game/screens/UIManager.h"
+#include "game/services/Quarvel.h"
 
 namespace game {
 
@@ -20,12 +21,19 @@ void Coins::OnTriggerEnter(zv::Collider& other) {
     glm::vec3 at = transform().position();
     glm::vec3 up(0.0f, RISE, 0.0f);
     SpawnEffect("StarExplosionOrange", at + up);
+    // Whether it counts is settled at the touch. A character still rolling
+    // behind a won level collects the coin but earns nothing: the win's
+    // amount is settled. One touched while the attempt is lost counts, as
+    // extra time continues that attempt without the coin on the course
+    // (a retry starts again from nothing anyway).
+    UIManager* ui = UIManager::Instance();
+    bool counts = ui && !ui->isWin;
     zv::Ref<Coins> self = this;
-    zv::Tween::Move(transform(), at + up, RISE_SECONDS).OnComplete([self] {
+    zv::Tween::Move(transform(), at + up, RISE_SECONDS).OnComplete([self, counts] {
         if (!self)
             return;
-        zv::Tween::Scale(self->transform(), glm::vec3(0.0f), SHRINK_SECONDS).OnComplete([self] {
-            if (self)
+        zv::Tween::Scale(self->transform(), glm::vec3(0.0f), SHRINK_SECONDS).OnComplete([self, counts] {
+            if (self && counts)
                 self->Pay();
         });
     });
@@ -34,10 +42,16 @@ void Coins::OnTriggerEnter(zv::Collider& other) {
 
 void Coins::Pay() {
     UIManager* ui = UIManager::Instance();
-    // Once the attempt is decided its payout is already shown or paid;
-    // characters still moving behind the result must not change it.
-    if (!ui || ui->isWin || ui->isLose)
+    if (!ui)
         return;
+    // A coin touched before the win lands 0.8 s later, inside the win delay,
+    // so it is always in the amount the win or reward screen reads when it
+    // opens. That screen then shows and pays what it read: a payout landing
+    // once it is up would change an amount already offered, and is dropped.
+    if (ui->currState == UISTATE::WIN) {
+        Quarvel::Log("Coin landed after the result screen opened; not paid");
+        return;
+    }
     ui->tempCoins += VALUE;
 }
 

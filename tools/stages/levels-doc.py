@@ -82,6 +82,10 @@ Measured headless on the real engine (`zorvane-solve N --play SCHEDULE
 - Shutdown: the button switches every pulling electromagnet off in one
   touch, so a character driven by two of them coasts on straight; switched
   off one after the other, the one left on turns it for a moment.
+- Casings are round, like the model: a character pulled up against an
+  electromagnet stays there while that one pulls, and the next pull from
+  elsewhere rolls it round the casing and on (stage 4: hold the left one
+  until the character touches it, then the top one brings it home).
 
 ## The curve
 

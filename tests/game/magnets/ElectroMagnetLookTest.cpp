@@ -7,7 +7,7 @@
 // the character's magnet, also after that pull is off again).
 #include <cmath>
 
-#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -234,14 +234,17 @@ TEST_F(ElectroMagnetLookTest, TwoRailsAloneOnShowTheLineBetweenThem) {
     }
 }
 
+// The casing is the touch target and what the characters run into: a
+// round upright capsule around everything the player sees of the magnet.
 TEST_F(ElectroMagnetLookTest, TouchTargetCoversWhatThePlayerSees) {
-    for (size_t i : {RAIL, PUSH}) {
+    for (size_t i : {NORMAL, RAIL, PUSH}) {
         game::ElectroMagnet& e = *electros[i];
         SCOPED_TRACE(e.gameObject().name);
-        auto* box = e.GetComponent<zv::BoxCollider>();
-        ASSERT_NE(box, nullptr);
+        auto* casing = e.GetComponent<zv::CapsuleCollider>();
+        ASSERT_NE(casing, nullptr);
+        ASSERT_EQ(casing->direction, 1) << "upright";
         const zv::Transform& root = e.transform();
-        glm::vec3 lo = box->center - box->size * 0.5f, hi = box->center + box->size * 0.5f;
+        const float half = casing->height * 0.5f - casing->radius;
         const float slack = 0.05f;
         for (zv::MeshRenderer* r : e.gameObject().GetComponentsInChildren<zv::MeshRenderer>()) {
             if (!r->enabled())
@@ -250,16 +253,14 @@ TEST_F(ElectroMagnetLookTest, TouchTargetCoversWhatThePlayerSees) {
             ASSERT_NE(filter, nullptr);
             std::shared_ptr<zv::Mesh> mesh = filter->sharedMesh();
             ASSERT_NE(mesh, nullptr);
-            for (int corner = 0; corner < 8; ++corner) {
-                glm::vec3 p((corner & 1) ? mesh->boundsMax.x : mesh->boundsMin.x,
-                            (corner & 2) ? mesh->boundsMax.y : mesh->boundsMin.y,
-                            (corner & 4) ? mesh->boundsMax.z : mesh->boundsMin.z);
-                glm::vec3 local = root.InverseTransformPoint(r->transform().TransformPoint(p));
-                for (int k = 0; k < 3; ++k) {
-                    EXPECT_GE(local[k], lo[k] - slack) << r->gameObject().name;
-                    EXPECT_LE(local[k], hi[k] + slack) << r->gameObject().name;
-                }
+            float farthest = 0.0f;
+            for (const zv::MeshVertex& v : mesh->vertices) {
+                glm::vec3 local = root.InverseTransformPoint(r->transform().TransformPoint(v.position));
+                glm::vec3 axis = casing->center +
+                                 glm::vec3(0.0f, glm::clamp(local.y - casing->center.y, -half, half), 0.0f);
+                farthest = std::max(farthest, glm::distance(local, axis));
             }
+            EXPECT_LE(farthest, casing->radius + slack) << r->gameObject().name;
         }
     }
 }

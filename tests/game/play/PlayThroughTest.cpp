@@ -8,7 +8,9 @@
 
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "game/play/Bomb.h"
+#include "game/play/Coins.h"
 #include "game/play/Kibbo.h"
 #include "game/play/UIGameplay.h"
 #include "tests/game/play/PlayTest.h"
@@ -39,6 +41,15 @@ TEST_P(PlayThroughTest, StoredTouchesAloneBringEveryCharacterHome) {
     StepSeconds(game::UIManager::WIN_DELAY + game::UIManager::SCREEN_EXIT_SECONDS + 0.1);
     EXPECT_EQ(ui->currState, game::UISTATE::WIN);
     EXPECT_EQ(ui->Level(), level + 1);
+    // Every coin picked up on the way is in the attempt's coins when the
+    // win screen opens, the ones touched just before the win too (a win
+    // without one pays 10).
+    int picked = 0;
+    for (game::Coins* coin : scene().FindObjectsOfType<game::Coins>()) {
+        if (!coin->GetComponent<zv::Collider>()->enabled())
+            ++picked;
+    }
+    EXPECT_EQ(ui->tempCoins, picked == 0 ? 10 : game::Coins::VALUE * picked);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedStages, PlayThroughTest,
@@ -58,6 +69,29 @@ TEST_F(PlayTest, CharacterCoversTheFirstStageInAFewSeconds) {
     glm::vec3 now = k.skin()->transform().position();
     EXPECT_GT(now.z - start.z, 6.0f);
     EXPECT_NEAR(now.y, start.y, 0.2f) << "it slides along the ground, upright";
+}
+
+// Stage 4: the left electromagnet pulls the character up against its
+// casing; switched off, with the top one on, the character is pulled round
+// the casing and on into the finish as it would be in the open.
+TEST_F(PlayTest, CharacterAgainstAnElectromagnetFollowsTheNextPull) {
+    ASSERT_TRUE(LoadLevel(4));
+    auto electros = ElectroMagnets();
+    ASSERT_EQ(electros.size(), 2u);
+    game::ElectroMagnet& top = *electros[0];
+    game::ElectroMagnet& left = *electros[1];
+    ASSERT_GT(top.transform().position().z, left.transform().position().z);
+    zv::Transform& body = gm->kibbos.at(0)->skin()->transform();
+    TapElectroMagnet(left);
+    StepSeconds(4.0);
+    glm::vec3 against = body.position();
+    glm::vec3 casing = left.transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(against.x, against.z), glm::vec2(casing.x, casing.z)), 1.0f)
+        << "the character is up against the left electromagnet";
+    TapElectroMagnet(left);
+    StepSeconds(0.3);
+    TapElectroMagnet(top);
+    ASSERT_TRUE(StepUntil([this] { return ui->isWin; }, 30 * 10)) << "the top pull brings it home";
 }
 
 TEST_F(PlayTest, BombStaysPutWhileTheCharacterMoves) {

@@ -158,12 +158,72 @@ TEST_F(TriggerTest, CoinPaysTenOnceEightTenthsOfASecondLater) {
     EXPECT_NEAR(coin->transform().localScale().x, 0.0f, 1e-6f);
 }
 
-TEST_F(TriggerTest, CoinCollectedAfterTheAttemptIsDecidedPaysNothing) {
+// Touched before the win or the loss, a coin is paid when it lands, after
+// the decision too; touched once the level is won, it pays nothing.
+TEST_F(TriggerTest, CoinCountsUnlessTouchedAfterTheWin) {
+    struct Case {
+        const char* name;
+        bool touchFirst;
+        std::function<void()> decide;
+        int paid;
+    };
+    const Case cases[] = {
+        {"touched, then the last character wins", true,
+         [this] {
+             finish->OnTriggerEnter(Character(0));
+             finish->OnTriggerEnter(Character(1));
+         },
+         10},
+        {"touched, then the time runs out", true,
+         [this] {
+             ui->isLose = true;
+             ui->LoseGame(false);
+         },
+         10},
+        {"the last character wins, then touched", false,
+         [this] {
+             finish->OnTriggerEnter(Character(0));
+             finish->OnTriggerEnter(Character(1));
+         },
+         0},
+        {"the time runs out, then touched (extra time may continue)", false,
+         [this] {
+             ui->isLose = true;
+             ui->LoseGame(false);
+         },
+         10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The last case's win or loss has run its course.
+        StepSeconds(3.0);
+        ASSERT_TRUE(LoadLevel(5));
+        coin = scene().FindObjectOfType<game::Coins>();
+        finish = scene().FindObjectOfType<game::Finish>();
+        ui->SetUIState(game::UISTATE::GAMEPLAY);
+        if (c.touchFirst) {
+            coin->OnTriggerEnter(Character(0));
+            StepSeconds(0.2);
+            c.decide();
+        } else {
+            c.decide();
+            coin->OnTriggerEnter(Character(0));
+        }
+        ASSERT_TRUE(ui->isWin || ui->isLose);
+        StepSeconds(1.0);
+        EXPECT_EQ(ui->tempCoins, c.paid);
+    }
+}
+
+// The win screen has read the attempt's coins: a payout landing later
+// would change an amount it already offers.
+TEST_F(TriggerTest, CoinLandingAfterTheWinScreenOpenedIsNotPaid) {
     coin->OnTriggerEnter(Character(0));
-    StepSeconds(0.3);
-    ui->isWin = true;
+    StepSeconds(0.2);
+    ui->SetUIState(game::UISTATE::WIN);
+    int offered = ui->tempCoins;
     StepSeconds(1.0);
-    EXPECT_EQ(ui->tempCoins, 0);
+    EXPECT_EQ(ui->tempCoins, offered);
 }
 
 TEST_F(TriggerTest, ObstacleReactsToEveryCharacterHitOnly) {
