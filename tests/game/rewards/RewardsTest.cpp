@@ -106,6 +106,24 @@ protected:
     static bool Shown(const zv::Ref<T>& c) {
         return Shown(static_cast<const zv::Component*>(c.Get()));
     }
+    // The pictures a player sees under `root`: active, not transparent and
+    // not shrunk to nothing, each as its texture and its size on screen.
+    static std::vector<std::pair<std::string, glm::vec2>> Pictures(zv::GameObject& root) {
+        std::vector<std::pair<std::string, glm::vec2>> out;
+        for (zv::Image* image : root.GetComponentsInChildren<zv::Image>()) {
+            zv::RectTransform* rt = image->rectTransform();
+            if (!image->isActiveAndEnabled() || !rt || image->drawColor().w <= 0.01f)
+                continue;
+            zv::Rect r = rt->rect();
+            glm::mat3 m = rt->LocalToScreen();
+            glm::vec2 size =
+                glm::abs(glm::vec2(m * glm::vec3(r.max, 1.0f)) - glm::vec2(m * glm::vec3(r.min, 1.0f)));
+            if (size.x < 1.0f || size.y < 1.0f)
+                continue;
+            out.emplace_back(image->sprite ? image->sprite->texture : "<plain>", size);
+        }
+        return out;
+    }
     float EventValue(const std::string& kind, const std::string& name) const {
         auto calls = services->Of(kind, name);
         if (calls.empty())
@@ -191,6 +209,32 @@ INSTANTIATE_TEST_SUITE_P(
                       WinCase{"SixCoinsDouble", 7, 6, false, Choice::WATCHED, "Claim 60 Coins",
                               "Claim \n120 Coins", 120, 60, 120, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RewardsTest, EveryWinScreenShowsTheEarnedCoinTheFirstOneShowed) {
+    // The coin flight shrinks and hides what it flies; the next visit of the
+    // screen shows the coin holder as the first visit did.
+    ui->userData.level = 2;
+    std::vector<std::pair<std::string, glm::vec2>> first;
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE(visit);
+        WinWith(1, visit - 1);
+        ASSERT_TRUE(Shown(ui->uiWin->text_Coins));
+        auto holder = Pictures(ui->uiWin->coinAnim->gameObject());
+        if (visit == 1) {
+            first = holder;
+            ASSERT_FALSE(first.empty()) << "the first win screen shows a coin under \"Coins earned\"";
+        } else {
+            ASSERT_EQ(holder.size(), first.size())
+                << "the holder shows fewer pictures than on the first visit";
+            for (size_t i = 0; i < holder.size(); ++i) {
+                EXPECT_EQ(holder[i].first, first[i].first);
+                EXPECT_NEAR(holder[i].second.x, first[i].second.x, first[i].second.x * 0.1f);
+            }
+        }
+        ASSERT_TRUE(TapButton(ui->uiWin->next.Get()));
+        WaitForNextAttempt();
+    }
+}
 
 TEST_F(RewardsTest, ThreeCoinsPayThreeAtEachOfTheTenArrivals) {
     ui->userData.level = 2;
