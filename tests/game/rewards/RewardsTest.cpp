@@ -13,6 +13,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
@@ -123,6 +125,13 @@ protected:
             out.emplace_back(image->sprite ? image->sprite->texture : "<plain>", size);
         }
         return out;
+    }
+    static bool ShowsPicture(zv::GameObject& root, const std::string& texture) {
+        for (const auto& [shown, size] : Pictures(root)) {
+            if (shown == texture)
+                return true;
+        }
+        return false;
     }
     float EventValue(const std::string& kind, const std::string& name) const {
         auto calls = services->Of(kind, name);
@@ -477,6 +486,67 @@ INSTANTIATE_TEST_SUITE_P(
                       LoseCase{"BombWithoutVideo", true, false, false, false, false, false, true},
                       LoseCase{"BombAfterExtraTimeWithVideo", true, true, true, false, true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RewardsTest, TheLoseScreenShowsWhetherTheClockOrABombEndedTheAttempt) {
+    struct Case {
+        bool bomb;
+        bool video;
+    };
+    // Without a video the screen offers only the plain retry and forgets the
+    // bomb for the restart; the picture still tells what happened.
+    for (Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+        SCOPED_TRACE(std::string(c.bomb ? "bomb" : "time out") + (c.video ? ", video" : ", no video"));
+        services->videoReady = c.video;
+        ui->userData.level = 3;
+        ASSERT_TRUE(LoadLevel(3));
+        ui->SetUIState(UISTATE::GAMEPLAY);
+        ui->isLose = true;
+        ui->LoseGame(c.bomb);
+        ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::LOSE; }, 60));
+        StepSeconds(0.4);
+        zv::GameObject& screen = *ui->UILose;
+        EXPECT_EQ(ShowsPicture(screen, "Textures/UI/IconBomb"), c.bomb);
+        EXPECT_EQ(ShowsPicture(screen, "Textures/UI/IconClock"), !c.bomb);
+    }
+}
+
+TEST_F(RewardsTest, ABombLossShowsTheWholeExplosionBeforeTheLoseScreenComesIn) {
+    ui->userData.level = 3;
+    ASSERT_TRUE(LoadLevel(3));
+    ui->SetUIState(UISTATE::GAMEPLAY);
+    WaitForSounds();
+    // Stage 3's strong electromagnet drags the bomb into the finish.
+    TapElectroMagnet(*ElectroMagnets().at(0));
+    ASSERT_TRUE(StepUntil([this] { return ui->isLose; }, 30 * 10)) << "the bomb reaches the finish";
+    ASSERT_TRUE(gm->isBomb);
+    auto explosion = [this] {
+        std::vector<zv::ParticleSystem*> out;
+        for (zv::ParticleSystem* p : engine->scene().FindObjectsOfType<zv::ParticleSystem>()) {
+            if (p->transform().root()->gameObject().name.rfind("TallExplosionFire", 0) == 0)
+                out.push_back(p);
+        }
+        return out;
+    };
+    int most = 0;
+    bool onScreen = false;
+    for (int frame = 0; ui->currState != UISTATE::LOSE; ++frame) {
+        ASSERT_LT(frame, 60) << "the lose screen never came";
+        Step();
+        int live = 0;
+        for (zv::ParticleSystem* p : explosion()) {
+            live += p->particleCount();
+            glm::vec3 v = zv::Camera::main()->WorldToViewportPoint(p->transform().position());
+            onScreen = onScreen || (v.z > 0.0f && v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f);
+        }
+        most = std::max(most, live);
+    }
+    EXPECT_GT(most, 20) << "the explosion plays while the lose screen waits";
+    EXPECT_TRUE(onScreen) << "where the player sees it";
+    int left = 0;
+    for (zv::ParticleSystem* p : explosion())
+        left += p->particleCount();
+    EXPECT_EQ(left, 0) << "the lose screen comes in over an explosion that has not played out";
+}
 
 TEST_F(RewardsTest, ExtraTimeContinuesTheSameStageWithFifteenSecondsAndNoFade) {
     services->videoReady = true;
