@@ -21,10 +21,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/platform/DesktopAds.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "game/GameSetup.h"
+#include "game/magnets/ElectroMagnet.h"
+#include "game/play/GameManager.h"
 #include "game/play/UIGameplay.h"
 #include "game/rewards/UILose.h"
 #include "game/rewards/UIReward.h"
@@ -223,6 +227,45 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     ui->uiMainMenu->Play();
     tour.Run(40);
     tour.Shot("worn");
+
+    // A bomb loss on stage 3: the strong electromagnet drags the bomb into
+    // the finish. The explosion before the lose screen, then the screen.
+    ui->SetLevel(3);
+    ui->FadeTransition(UISTATE::GAMEPLAY);
+    tour.Until(settled);
+    tour.Run(10);
+    auto electros = engine.scene().FindObjectsOfType<game::ElectroMagnet>();
+    zv::Camera* camera = zv::Camera::main();
+    if (!electros.empty() && camera) {
+        glm::vec3 p =
+            camera->WorldToScreenPoint(electros.front()->transform().position() + glm::vec3(0, 0.75f, 0));
+        zv::Input::Tap({p.x, p.y});
+    }
+    if (!tour.Until([ui] { return ui->isLose; }, 300))
+        zv::Log::Warning("screens: the bomb never reached the finish");
+    // Frames of 1/30 s from the frame the bomb arrived.
+    tour.Run(1);
+    tour.Shot("bomb-2");
+    tour.Run(2);
+    tour.Shot("bomb-5");
+    tour.Run(2);
+    tour.Shot("bomb-8");
+    tour.Run(7);
+    tour.Shot("bomb-16");
+    tour.Run(40);
+    tour.Shot("lose-bomb");
+
+    // The second win screen of the run: its coin holder has flown once.
+    zv::Button* retry = ui->uiLose->retryAfterAds->gameObject().activeInHierarchy()
+                            ? ui->uiLose->retryAfterAds.Get()
+                            : ui->uiLose->noThanks.Get();
+    retry->Click();
+    tour.Until(settled);
+    ui->tempCoins = 20;
+    ui->SetGiftCounter(1);
+    ui->SetUIState(UISTATE::WIN);
+    tour.Run(30);
+    tour.Shot("win-again");
     return 0;
 }
 

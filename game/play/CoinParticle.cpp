@@ -55,6 +55,10 @@ void CoinParticle::OnEnable() {
         coin[i]->transform().SetLocalScale(startScales_[i]);
         coin[i]->SetActive(false);
     }
+    // The last flight stopped the holder's animation where it had shrunk the
+    // holder's own coin away; running it again poses that coin afresh.
+    if (anim && !anim->enabled())
+        anim->SetEnabled(true);
 }
 
 void CoinParticle::ClaimReward() {

@@ -53,7 +53,9 @@ public:
     void ClaimReward();
 
     void Awake() override;
-    // Every visit starts with the coins hidden at their authored places.
+    // Every visit starts with the coins hidden at their authored places and
+    // the holder's animation running again, so the holder looks as it did
+    // before its first flight.
     void OnEnable() override;
     bool IsFlying() const { return flying_; }
 

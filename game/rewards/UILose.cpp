@@ -38,6 +38,12 @@ void UILose::Init() {
 void UILose::ResetUILose() {
     GameManager* gm = GameManager::Instance();
     ScreenServices& services = ScreenServices::Get();
+    // Read before the plain-retry case below forgets the bomb for the restart.
+    const bool bombed = gm && gm->isBomb;
+    if (timeOutSign)
+        timeOutSign->SetActive(!bombed);
+    if (bombSign)
+        bombSign->SetActive(bombed);
     if (gm && gm->isBomb && services.IsRewardedVideoReady()) {
         Show(extraTime, false);
         Show(noBomb, true);
@@ -121,7 +127,9 @@ ZV_REGISTER_TYPE(UILose) {
         .Field("noBomb", &UILose::noBomb)
         .Field("noThanks", &UILose::noThanks)
         .Field("retryAfterAds", &UILose::retryAfterAds)
-        .Field("anim", &UILose::anim);
+        .Field("anim", &UILose::anim)
+        .Field("timeOutSign", &UILose::timeOutSign)
+        .Field("bombSign", &UILose::bombSign);
 }
 
 }  // namespace game

@@ -25,6 +25,10 @@ public:
     zv::Ref<zv::Button> retryAfterAds;
     zv::Ref<zv::Animator> anim;
     bool isExtraTime = true;
+    // What ended the attempt, shown above the offer: one sign for running out
+    // of time (or shutdowns), one for a bomb in the finish.
+    zv::Ref<zv::GameObject> timeOutSign;
+    zv::Ref<zv::GameObject> bombSign;
 
     void Init();
     void ResetUILose();

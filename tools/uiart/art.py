@@ -98,6 +98,21 @@ def polygon(points):
     return d
 
 
+def star(cx, cy, outer, inner, points, turn_deg=0.0):
+    corners = []
+    for k in range(2 * points):
+        a = math.radians(turn_deg + 180.0 * k / points)
+        r = outer if k % 2 == 0 else inner
+        corners.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return polygon(corners)
+
+
+def turned_box(cx, cy, hw, hh, deg):
+    a = math.radians(deg)
+    c, s = math.cos(a), math.sin(a)
+    return polygon([(cx + c * x - s * y, cy + s * x + c * y) for x, y in ((-hw, -hh), (hw, -hh), (hw, hh), (-hw, hh))])
+
+
 def union(*shapes):
     return lambda x, y: min(s(x, y) for s in shapes)
 
@@ -192,6 +207,10 @@ def main():
     save("IconHome", s, [(subtract(house, box(0, -30, 10, 20, 3)), WHITE)])
     save("IconClock", s, [(union(subtract(circle(0, 0, 44), circle(0, 0, 34)), segment(0, 0, 0, 22, 5),
                                  segment(0, 0, 16, -8, 5)), WHITE)])
+    # A round bomb with a lit fuse; the cut-out shine makes it a ball.
+    bomb = union(circle(-10, -14, 40), turned_box(16, 14, 13, 10, -45),
+                 segment(20, 20, 28, 33, 4.5), segment(28, 33, 37, 38, 4.5), star(43, 42, 14, 5.5, 8, 22.5))
+    save("IconBomb", s, [(subtract(bomb, arc(-10, -14, 27, 5, 115, 165)), WHITE)])
     save("IconCheck", s, [(union(segment(-34, 2, -10, -24, 10), segment(-10, -24, 36, 26, 10)), WHITE)])
     save("IconCross", s, [(union(segment(-28, -28, 28, 28, 10), segment(-28, 28, 28, -28, 10)), WHITE)])
     save("IconLock", s, [(union(subtract(box(0, -16, 34, 28, 8), circle(0, -14, 7)),

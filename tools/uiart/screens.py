@@ -507,13 +507,20 @@ def win():
 
 
 
+def loss_sign(name, icon, message, active=True):
+    return node(name, rect((0, 150), (800, 400)), active=active, children=[
+        node("Icon", rect((0, 90), (220, 220)), image(icon, alpha(RED, 0.9))),
+        node("Message", rect((0, -90), (800, 100)), text(message, 58, INK))])
+
+
 def lose():
     screen("UILose", [
         dim(),
         panel("Panel", (0, 0), (900, 900), children=[
             ribbon("Header", "LEVEL FAILED", (0, 450), 700, RED),
-            node("Icon", rect((0, 240), (220, 220)), image("IconClock", alpha(RED, 0.9))),
-            node("Message", rect((0, 60), (800, 100)), text("So close! Try again.", 58, INK)),
+            # What ended the attempt: the clock (or the shutdowns) or a bomb.
+            loss_sign("TimeOut", "IconClock", "So close! Try again."),
+            loss_sign("Bombed", "IconBomb", "Boom! Keep the bombs out.", active=False),
             button("ExtraTime", (0, -140), (660, 190), ORANGE, "+15s Extra Time", caption_size=54,
                    extra=[video_badge()]),
             button("NoBomb", (0, -140), (660, 190), PURPLE, "Retry Without Bombs", caption_size=48, active=False,
@@ -524,7 +531,8 @@ def lose():
         ]),
     ], [
         {"type": "UILose", "extraTime": ref("Panel/ExtraTime"), "noBomb": ref("Panel/NoBomb"),
-         "noThanks": ref("Panel/NoThanks"), "retryAfterAds": ref("Panel/RetryAfterAds"), "anim": ref(".")},
+         "noThanks": ref("Panel/NoThanks"), "retryAfterAds": ref("Panel/RetryAfterAds"), "anim": ref("."),
+         "timeOutSign": ref("Panel/TimeOut"), "bombSign": ref("Panel/Bombed")},
         animator("UILose"),
     ])
     dialog_controller("UILose")

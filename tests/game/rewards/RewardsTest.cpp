@@ -14,6 +14,8 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
@@ -107,6 +109,31 @@ protected:
     static bool Shown(const zv::Ref<T>& c) {
         return Shown(static_cast<const zv::Component*>(c.Get()));
     }
+    // The pictures a player sees under `root`: active, not transparent and
+    // not shrunk to nothing, each as its texture and its size on screen.
+    static std::vector<std::pair<std::string, glm::vec2>> Pictures(zv::GameObject& root) {
+        std::vector<std::pair<std::string, glm::vec2>> out;
+        for (zv::Image* image : root.GetComponentsInChildren<zv::Image>()) {
+            zv::RectTransform* rt = image->rectTransform();
+            if (!image->isActiveAndEnabled() || !rt || image->drawColor().w <= 0.01f)
+                continue;
+            zv::Rect r = rt->rect();
+            glm::mat3 m = rt->LocalToScreen();
+            glm::vec2 size =
+                glm::abs(glm::vec2(m * glm::vec3(r.max, 1.0f)) - glm::vec2(m * glm::vec3(r.min, 1.0f)));
+            if (size.x < 1.0f || size.y < 1.0f)
+                continue;
+            out.emplace_back(image->sprite ? image->sprite->texture : "<plain>", size);
+        }
+        return out;
+    }
+    static bool ShowsPicture(zv::GameObject& root, const std::string& texture) {
+        for (const auto& [shown, size] : Pictures(root)) {
+            if (shown == texture)
+                return true;
+        }
+        return false;
+    }
     float EventValue(const std::string& kind, const std::string& name) const {
         auto calls = services->Of(kind, name);
         if (calls.empty())
@@ -192,6 +219,32 @@ INSTANTIATE_TEST_SUITE_P(
                       WinCase{"SixCoinsDouble", 7, 6, false, Choice::WATCHED, "Claim 60 Coins",
                               "Claim \n120 Coins", 120, 60, 120, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RewardsTest, EveryWinScreenShowsTheEarnedCoinTheFirstOneShowed) {
+    // The coin flight shrinks and hides what it flies; the next visit of the
+    // screen shows the coin holder as the first visit did.
+    ui->userData.level = 2;
+    std::vector<std::pair<std::string, glm::vec2>> first;
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE(visit);
+        WinWith(1, visit - 1);
+        ASSERT_TRUE(Shown(ui->uiWin->text_Coins));
+        auto holder = Pictures(ui->uiWin->coinAnim->gameObject());
+        if (visit == 1) {
+            first = holder;
+            ASSERT_FALSE(first.empty()) << "the first win screen shows a coin under \"Coins earned\"";
+        } else {
+            ASSERT_EQ(holder.size(), first.size())
+                << "the holder shows fewer pictures than on the first visit";
+            for (size_t i = 0; i < holder.size(); ++i) {
+                EXPECT_EQ(holder[i].first, first[i].first);
+                EXPECT_NEAR(holder[i].second.x, first[i].second.x, first[i].second.x * 0.1f);
+            }
+        }
+        ASSERT_TRUE(TapButton(ui->uiWin->next.Get()));
+        WaitForNextAttempt();
+    }
+}
 
 TEST_F(RewardsTest, ThreeCoinsPayThreeAtEachOfTheTenArrivals) {
     ui->userData.level = 2;
@@ -434,6 +487,67 @@ INSTANTIATE_TEST_SUITE_P(
                       LoseCase{"BombWithoutVideo", true, false, false, false, false, false, true},
                       LoseCase{"BombAfterExtraTimeWithVideo", true, true, true, false, true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RewardsTest, TheLoseScreenShowsWhetherTheClockOrABombEndedTheAttempt) {
+    struct Case {
+        bool bomb;
+        bool video;
+    };
+    // Without a video the screen offers only the plain retry and forgets the
+    // bomb for the restart; the picture still tells what happened.
+    for (Case c : {Case{false, true}, Case{false, false}, Case{true, true}, Case{true, false}}) {
+        SCOPED_TRACE(std::string(c.bomb ? "bomb" : "time out") + (c.video ? ", video" : ", no video"));
+        services->videoReady = c.video;
+        ui->userData.level = 3;
+        ASSERT_TRUE(LoadLevel(3));
+        ui->SetUIState(UISTATE::GAMEPLAY);
+        ui->isLose = true;
+        ui->LoseGame(c.bomb);
+        ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::LOSE; }, 60));
+        StepSeconds(0.4);
+        zv::GameObject& screen = *ui->UILose;
+        EXPECT_EQ(ShowsPicture(screen, "Textures/UI/IconBomb"), c.bomb);
+        EXPECT_EQ(ShowsPicture(screen, "Textures/UI/IconClock"), !c.bomb);
+    }
+}
+
+TEST_F(RewardsTest, ABombLossShowsTheWholeExplosionBeforeTheLoseScreenComesIn) {
+    ui->userData.level = 3;
+    ASSERT_TRUE(LoadLevel(3));
+    ui->SetUIState(UISTATE::GAMEPLAY);
+    WaitForSounds();
+    // Stage 3's strong electromagnet drags the bomb into the finish.
+    TapElectroMagnet(*ElectroMagnets().at(0));
+    ASSERT_TRUE(StepUntil([this] { return ui->isLose; }, 30 * 10)) << "the bomb reaches the finish";
+    ASSERT_TRUE(gm->isBomb);
+    auto explosion = [this] {
+        std::vector<zv::ParticleSystem*> out;
+        for (zv::ParticleSystem* p : engine->scene().FindObjectsOfType<zv::ParticleSystem>()) {
+            if (p->transform().root()->gameObject().name.rfind("TallExplosionFire", 0) == 0)
+                out.push_back(p);
+        }
+        return out;
+    };
+    int most = 0;
+    bool onScreen = false;
+    for (int frame = 0; ui->currState != UISTATE::LOSE; ++frame) {
+        ASSERT_LT(frame, 60) << "the lose screen never came";
+        Step();
+        int live = 0;
+        for (zv::ParticleSystem* p : explosion()) {
+            live += p->particleCount();
+            glm::vec3 v = zv::Camera::main()->WorldToViewportPoint(p->transform().position());
+            onScreen = onScreen || (v.z > 0.0f && v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < 1.0f);
+        }
+        most = std::max(most, live);
+    }
+    EXPECT_GT(most, 20) << "the explosion plays while the lose screen waits";
+    EXPECT_TRUE(onScreen) << "where the player sees it";
+    int left = 0;
+    for (zv::ParticleSystem* p : explosion())
+        left += p->particleCount();
+    EXPECT_EQ(left, 0) << "the lose screen comes in over an explosion that has not played out";
+}
 
 TEST_F(RewardsTest, ExtraTimeContinuesTheSameStageWithFifteenSecondsAndNoFade) {
     services->videoReady = true;
