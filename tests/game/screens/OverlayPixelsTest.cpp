@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dimming overlays (tutorial, pause, settings) drawn over the real
 // course in a real GL context: wherever the course's portal shows through
 // an overlay, it is dimmed exactly as the overlay's dim layer blends over
