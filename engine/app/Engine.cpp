@@ -157,4 +157,9 @@ void Engine::SendApplicationPause(bool paused) {
     scene_->SendApplicationPause(paused);
 }
 
+void Engine::SendApplicationQuit() {
+    Scene::SetActive(scene_.get());
+    scene_->SendApplicationQuit();
+}
+
 }  // namespace zv

@@ -40,6 +40,8 @@ public:
     // same taps give the same frames on any machine.
     void Frame();
     void SendApplicationPause(bool paused);
+    // Front ends call this once, as their loop ends, before the engine goes.
+    void SendApplicationQuit();
 
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }

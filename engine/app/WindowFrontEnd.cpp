@@ -58,6 +58,7 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
         if (Clock::now() < due)
             std::this_thread::sleep_until(due);
     }
+    engine.SendApplicationQuit();
     int code = 0;
     if (!options.screenshot.empty()) {
         // Closing the window leaves the back buffer undefined: draw once more.

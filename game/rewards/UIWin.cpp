@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/data/CoinMath.h"
 #include "game/data/ResourceManager.h"
+#include "game/play/CoinParticle.h"
 #include "game/play/UIGameplay.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
@@ -153,6 +154,8 @@ void UIWin::PlayCoinFlight() {
         return;
     coinAnim->SetEnabled(true);
     coinAnim->Play("CoinHolder");
+    if (auto* holder = coinAnim->GetComponent<CoinParticle>())
+        holder->BeginPayout(false);
 }
 
 void UIWin::LockButtons() {
