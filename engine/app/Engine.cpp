@@ -154,6 +154,9 @@ void Engine::Frame(double realSeconds) {
 }
 
 void Engine::SendApplicationPause(bool paused) {
+    // Sound stops with the application (the window losing focus or going
+    // to the taskbar) and goes on where it stood when it comes back.
+    AudioMixer::Get().SetApplicationPaused(paused);
     scene_->SendApplicationPause(paused);
 }
 

@@ -94,6 +94,16 @@ bool AudioMixer::paused() const {
     return paused_;
 }
 
+void AudioMixer::SetApplicationPaused(bool paused) {
+    std::lock_guard lock(mutex_);
+    applicationPaused_ = paused;
+}
+
+bool AudioMixer::applicationPaused() const {
+    std::lock_guard lock(mutex_);
+    return applicationPaused_;
+}
+
 void AudioMixer::SetMasterVolume(float volume) {
     std::lock_guard lock(mutex_);
     masterVolume_ = std::max(volume, 0.0f);
@@ -109,6 +119,7 @@ void AudioMixer::Reset() {
     std::lock_guard lock(mutex_);
     old.swap(voices_);
     paused_ = false;
+    applicationPaused_ = false;
     masterVolume_ = 1.0f;
 }
 
@@ -118,7 +129,7 @@ void AudioMixer::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * CHANNELS, 0.0f);
     std::vector<std::shared_ptr<const AudioClip>> ended;
     std::lock_guard lock(mutex_);
-    if (paused_)
+    if (paused_ || applicationPaused_)
         return;
     for (Voice& v : voices_) {
         const AudioClip& clip = *v.clip;

@@ -4,9 +4,9 @@
 // null device on the main thread) pulls mixed frames with Mix(). Every call
 // is thread-safe.
 //
-// A muted voice keeps advancing silently; while the mixer is paused no voice
-// advances and the output is silence. A non-looping voice ends (and stops
-// reporting IsPlaying) once its last frame has been mixed.
+// A muted voice keeps advancing silently; while the mixer is paused (by the
+// game or by the application) no voice advances and the output is silence. A non-looping voice ends (and
+// stops reporting IsPlaying) once its last frame has been mixed.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,13 @@ public:
     // Frames of the clip played so far (wrapping with each loop); -1 if not playing.
     int64_t Position(VoiceId id) const;
 
+    // The game's own pause (AudioListener: adverts silence the game).
     void SetPaused(bool paused);
     bool paused() const;
+    // The application's pause, with the window's focus: kept apart from the
+    // game's, so regaining focus never ends an advert's silence.
+    void SetApplicationPaused(bool paused);
+    bool applicationPaused() const;
     void SetMasterVolume(float volume);
 
     // Adds nothing: writes `frames` stereo frames (2 floats each) of the sum
@@ -46,7 +51,7 @@ public:
     void Mix(float* out, int frames);
 
     size_t voiceCount() const;
-    // Stops every voice and clears the pause (a new run starts clean).
+    // Stops every voice and clears both pauses (a new run starts clean).
     void Reset();
 
 private:
@@ -65,6 +70,7 @@ private:
     std::vector<Voice> voices_;
     VoiceId nextId_ = 1;
     bool paused_ = false;
+    bool applicationPaused_ = false;
     float masterVolume_ = 1.0f;
 };
 

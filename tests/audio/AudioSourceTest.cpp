@@ -114,6 +114,35 @@ TEST_F(AudioSourceTest, GlobalPauseFreezesEveryVoice) {
     EXPECT_NEAR(zv::NullAudioDevice::lastPeak(), 0.3f, 1e-5f);
 }
 
+// The window losing focus pauses the application: the hum stops where it
+// is and goes on from there when focus returns. An advert's silence is the
+// game's own and outlasts the focus.
+TEST_F(AudioSourceTest, TheApplicationsPauseHoldsTheSoundApartFromTheGamesPause) {
+    source->clip = Flat(0.2f, 0.5f);
+    source->loop = true;
+    source->Play();
+    Step(3);
+    engine->SendApplicationPause(true);
+    int64_t at = source->timeSamples();
+    StepSeconds(1.0);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->timeSamples(), at);
+    EXPECT_EQ(zv::NullAudioDevice::lastPeak(), 0.0f);
+    engine->SendApplicationPause(false);
+    Step();
+    EXPECT_GT(source->timeSamples(), at);
+    EXPECT_GT(zv::NullAudioDevice::lastPeak(), 0.0f);
+
+    zv::AudioListener::SetPause(true);
+    engine->SendApplicationPause(true);
+    engine->SendApplicationPause(false);
+    Step();
+    EXPECT_EQ(zv::NullAudioDevice::lastPeak(), 0.0f) << "focus came back during an advert";
+    zv::AudioListener::SetPause(false);
+    Step();
+    EXPECT_GT(zv::NullAudioDevice::lastPeak(), 0.0f);
+}
+
 TEST_F(AudioSourceTest, VolumeScalesAndDisablingStops) {
     source->clip = Flat(0.5f, 1.0f);
     source->volume = 0.5f;
