@@ -20,9 +20,11 @@ int main(int argc, char** argv) {
     app.failure_message(game::OneLineFailure);
     app.add_option("--frames", frontEnd.frames, "Stop after N frames")->check(game::WholeNumberFrom(1));
     app.add_option("--screenshot", frontEnd.screenshot, "Write the last frame to FILE as PNG");
-    app.add_option("--width", frontEnd.width, "Window width in points (default 540)")
+    app.add_option("--width", frontEnd.width,
+                   "Window width in points (default: as the window was left, or fitted to the screen)")
         ->check(game::WholeNumberFrom(1));
-    app.add_option("--height", frontEnd.height, "Window height in points (default 960)")
+    app.add_option("--height", frontEnd.height,
+                   "Window height in points (default: as the window was left, or fitted to the screen)")
         ->check(game::WholeNumberFrom(1));
     app.add_option("--data-dir", dataDir, "Folder for saves (default $XDG_DATA_HOME/zorvane)");
     app.add_option("--level", gameOptions.level, "Play level N directly")->check(game::WholeNumberFrom(1));

@@ -15,8 +15,15 @@ namespace zv {
 
 int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     WindowOptions windowOptions;
-    windowOptions.width = options.width;
-    windowOptions.height = options.height;
+    windowOptions.remember = options.width <= 0 && options.height <= 0;
+    if (!windowOptions.remember) {
+        windowOptions.width = options.width > 0
+                                  ? options.width
+                                  : options.height * WindowPlacements::ASPECT_W / WindowPlacements::ASPECT_H;
+        windowOptions.height = options.height > 0
+                                   ? options.height
+                                   : options.width * WindowPlacements::ASPECT_H / WindowPlacements::ASPECT_W;
+    }
     windowOptions.title = options.title;
     windowOptions.iconPng = options.iconPng;
     windowOptions.appId = options.appId;
