@@ -17,6 +17,7 @@ function(zv_compile_alone target)
 endfunction()
 
 zv_compile_alone(zv_physics engine/physics/SphereCollider.cpp)          # MIN_RADIUS (CapsuleCollider)
+zv_compile_alone(zv_app engine/app/ServerSurface.cpp)                   # the X11 headers' macros
 zv_compile_alone(zv_platform
   engine/platform/Notifications.cpp engine/platform/Vibrator.cpp        # Slot() (Ads)
   engine/platform/PlayerPrefs.cpp)                                      # State() (Worker)
@@ -26,4 +27,5 @@ zv_compile_alone(zv_game
 if(TARGET test_core)
   zv_compile_alone(test_core tests/core/RoutineTest.cpp tests/core/FrameLoopTest.cpp)  # events (LifecycleTest)
   zv_compile_alone(test_game_play tests/game/play/DesignerLoopTest.cpp tests/game/play/TriggerTest.cpp)  # DS (CastTest)
+  zv_compile_alone(test_app tests/app/XWindowSize.cpp)                  # the X11 headers' macros
 endif()

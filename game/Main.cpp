@@ -32,10 +32,12 @@ int main(int argc, char** argv) {
         ->check(game::WholeNumberFrom(1));
     app.add_option("--screenshot", frontEnd.screenshot, "Write the last frame to FILE as PNG")
         ->type_name("FILE");
-    app.add_option("--width", frontEnd.width, "Window width in points (default 540)")
+    app.add_option("--width", frontEnd.width,
+                   "Window width in points (default: as the window was left, or fitted to the screen)")
         ->type_name("N")
         ->check(game::WholeNumberFrom(1));
-    app.add_option("--height", frontEnd.height, "Window height in points (default 960)")
+    app.add_option("--height", frontEnd.height,
+                   "Window height in points (default: as the window was left, or fitted to the screen)")
         ->type_name("N")
         ->check(game::WholeNumberFrom(1));
     app.add_option("--data-dir", dataDir, "Folder for saves (default $XDG_DATA_HOME/zorvane)")

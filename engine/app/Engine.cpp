@@ -162,7 +162,15 @@ void Engine::Frame(double realSeconds) {
 }
 
 void Engine::SendApplicationPause(bool paused) {
+    // Sound stops with the application (the window losing focus or going
+    // to the taskbar) and goes on where it stood when it comes back.
+    AudioMixer::Get().SetApplicationPaused(paused);
     scene_->SendApplicationPause(paused);
+}
+
+void Engine::SendApplicationQuit() {
+    Scene::SetActive(scene_.get());
+    scene_->SendApplicationQuit();
 }
 
 }  // namespace zv

@@ -40,7 +40,11 @@ public:
     // worker's jobs in flight, so their completions run in this frame: the
     // same taps give the same frames on any machine.
     void Frame();
+    // The application goes to the background (true) or comes back: the
+    // sound pauses and resumes, and components get OnApplicationPause.
     void SendApplicationPause(bool paused);
+    // Front ends call this once, as their loop ends, before the engine goes.
+    void SendApplicationQuit();
 
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }

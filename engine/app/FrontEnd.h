@@ -14,8 +14,11 @@ struct FrontEndOptions {
     int frames = 0;
     // Write the last drawn frame here as PNG (window front end only).
     std::string screenshot;
-    int width = 540;
-    int height = 960;
+    // The window's size in points. Both 0: the player's window, where and
+    // as large as it was left, or fitted to the screen the first time (see
+    // WindowPlacements); one of them 0: the other side at 9:16.
+    int width = 0;
+    int height = 0;
     // The window's title, and its icon as PNG bytes (none when empty).
     std::string title = "Zorvane";
     std::span<const unsigned char> iconPng;

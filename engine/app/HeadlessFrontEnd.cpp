@@ -14,6 +14,7 @@ int HeadlessFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     int frames = options.frames > 0 ? options.frames : DEFAULT_FRAMES;
     for (int i = 0; i < frames && !engine.quitRequested(); ++i)
         engine.Frame();
+    engine.SendApplicationQuit();
     return 0;
 }
 

@@ -2,16 +2,20 @@
 #include "engine/app/Window.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
 #include "engine/app/Engine.h"
+#include "engine/app/ServerSurface.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/render/GpuContext.h"
 
 namespace zv {
@@ -54,7 +58,8 @@ bool MapKey(SDL_Keycode code, Key& out) {
     }
 }
 
-SDL_Window* MakeWindow(const WindowOptions& options, int samples, SDL_GLContext& context) {
+SDL_Window* MakeWindow(const WindowOptions& options, const WindowRect& rect, int samples,
+                       SDL_GLContext& context) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -64,9 +69,8 @@ SDL_Window* MakeWindow(const WindowOptions& options, int samples, SDL_GLContext&
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    SDL_Window* window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(options.width, 1), std::max(options.height, 1), flags);
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), rect.x, rect.y, std::max(rect.w, 1),
+                                          std::max(rect.h, 1), flags);
     if (!window)
         return nullptr;
     context = SDL_GL_CreateContext(window);
@@ -98,6 +102,37 @@ void SetIcon(SDL_Window* window, std::span<const unsigned char> png) {
     stbi_image_free(pixels);
 }
 
+// The usable area (less panels and docks) of every display, the primary first.
+std::vector<WindowRect> UsableAreas() {
+    std::vector<WindowRect> areas;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+            areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    return areas;
+}
+
+// Where the window opens and whether fullscreen.
+WindowPlacement OpeningPlacement(const WindowOptions& options) {
+    WindowPlacement placement{{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height},
+                              false};
+    if (!options.remember)
+        return placement;
+    std::vector<WindowRect> areas = UsableAreas();
+    std::string stored = PlayerPrefs::GetString(WindowPlacements::PREFS_KEY);
+    std::optional<WindowPlacement> remembered;
+    if (!stored.empty())
+        remembered = WindowPlacements::FromJson(stored);
+    if (remembered) {
+        placement.rect = WindowPlacements::Place(remembered->rect, areas);
+        placement.fullscreen = remembered->fullscreen;
+    } else if (!areas.empty()) {
+        placement.rect = WindowPlacements::First(areas.front());
+    }
+    return placement;
+}
+
 bool IsSoftwareRenderer(SDL_Window* window, SDL_GLContext context) {
     if (SDL_GL_MakeCurrent(window, context) != 0)
         return false;
@@ -126,15 +161,16 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         Log::Error("Window: SDL cannot open a display (", SDL_GetError(), ")");
         return nullptr;
     }
+    const WindowPlacement opening = OpeningPlacement(options);
     SDL_GLContext context = nullptr;
-    SDL_Window* window = MakeWindow(options, options.samples, context);
+    SDL_Window* window = MakeWindow(options, opening.rect, options.samples, context);
     if (!window && options.samples > 0)
-        window = MakeWindow(options, 0, context);
+        window = MakeWindow(options, opening.rect, 0, context);
     if (window && options.samples > 0 && !options.samplesOnSoftware && IsSoftwareRenderer(window, context)) {
         Log::Info("Window: software renderer; drawing without multisampling");
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
-        window = MakeWindow(options, 0, context);
+        window = MakeWindow(options, opening.rect, 0, context);
     }
     if (!window) {
         Log::Error("Window: no OpenGL 3.3 core window (", SDL_GetError(), ")");
@@ -144,6 +180,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     std::unique_ptr<Window> w(new Window());
     w->window_ = window;
     w->context_ = context;
+    w->remember_ = options.remember;
+    w->windowed_ = opening.rect;
     SetIcon(window, options.iconPng);
     SDL_GL_MakeCurrent(window, context);
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0)
@@ -156,6 +194,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         Screen::dpi = ddpi;
     }
     w->UpdateScreenSize();
+    if (options.remember && opening.fullscreen)
+        w->ToggleFullscreen();
     Log::Info("Window: OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ", ", Screen::width, "x",
               Screen::height, " pixels");
@@ -163,6 +203,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
 }
 
 Window::~Window() {
+    if (remember_) {
+        PlayerPrefs::SetString(WindowPlacements::PREFS_KEY, WindowPlacements::ToJson(placement()));
+        PlayerPrefs::Save();
+    }
     GpuContext::End();
     if (context_)
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -171,28 +215,46 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-glm::ivec2 Window::drawableSize() const {
+void Window::UpdateScreenSize() {
     int w = 0;
     int h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return {w, h};
+    if (!ServerSurfaceSize(window_, w, h))
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+    surface_ = {std::max(w, 1), std::max(h, 1)};
+    Screen::width = surface_.x;
+    Screen::height = surface_.y;
 }
 
-void Window::UpdateScreenSize() {
-    glm::ivec2 size = drawableSize();
-    Screen::width = size.x;
-    Screen::height = size.y;
-}
-
-glm::vec2 Window::ToPixels(float x, float y) const {
+glm::vec2 Window::PixelsPerPoint() const {
+    // SDL's own pair of sizes, which agree with each other even where they
+    // are not yet true: how many pixels a point of an event is.
     int ww = 1;
     int wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    glm::ivec2 d = drawableSize();
-    float sx = static_cast<float>(d.x) / static_cast<float>(std::max(ww, 1));
-    float sy = static_cast<float>(d.y) / static_cast<float>(std::max(wh, 1));
+    int dw = 1;
+    int dh = 1;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    return {static_cast<float>(std::max(dw, 1)) / static_cast<float>(std::max(ww, 1)),
+            static_cast<float>(std::max(dh, 1)) / static_cast<float>(std::max(wh, 1))};
+}
+
+glm::vec2 Window::ToPixels(float x, float y) const {
+    glm::vec2 scale = PixelsPerPoint();
     // SDL counts from the top-left; the engine from the bottom-left.
-    return {x * sx, static_cast<float>(d.y) - y * sy};
+    return {x * scale.x, static_cast<float>(surface_.y) - y * scale.y};
+}
+
+WindowRect Window::CurrentWindowed() const {
+    WindowRect rect;
+    SDL_GetWindowPosition(window_, &rect.x, &rect.y);
+    glm::vec2 scale = PixelsPerPoint();
+    rect.w = static_cast<int>(static_cast<float>(surface_.x) / scale.x + 0.5f);
+    rect.h = static_cast<int>(static_cast<float>(surface_.y) / scale.y + 0.5f);
+    return rect;
+}
+
+WindowPlacement Window::placement() const {
+    return {fullscreen_ ? windowed_ : CurrentWindowed(), fullscreen_};
 }
 
 void Window::SetPaused(Engine* engine, bool paused) {
@@ -204,8 +266,13 @@ void Window::SetPaused(Engine* engine, bool paused) {
 }
 
 void Window::ToggleFullscreen() {
+    if (!fullscreen_)
+        windowed_ = CurrentWindowed();
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // The size the surface has now, not the one asked for: a window manager
+    // resizes the window later (seen by the next read, as any resize), and
+    // without one nothing changes at all.
     UpdateScreenSize();
 }
 
@@ -263,10 +330,12 @@ bool Window::PollEvents(Engine* engine) {
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
-                glm::ivec2 d = drawableSize();
-                // Touch coordinates are fractions of the window, from the top-left.
-                glm::vec2 p(e.tfinger.x * static_cast<float>(d.x),
-                            (1.0f - e.tfinger.y) * static_cast<float>(d.y));
+                int ww = 1;
+                int wh = 1;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                // Touch coordinates are fractions of the window (as SDL sizes it), from the top-left.
+                glm::vec2 p =
+                    ToPixels(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
                 auto id = static_cast<long long>(e.tfinger.fingerId);
                 if (e.type == SDL_FINGERDOWN) {
                     int next = 1;

@@ -4,6 +4,11 @@
 // SDL events into the engine's input (mouse as touch 0, real touches as
 // further fingers, keys, Escape as the back key) and into pause and resume
 // when the window loses or regains focus or is minimised and restored.
+//
+// The size used for drawing is the window's surface as the display server
+// has it, read after every batch of events, so a resize or a fullscreen
+// change shows as soon as it has really happened and never before (with no
+// window manager to answer, F11 changes nothing and the picture stays whole).
 #pragma once
 
 #include <map>
@@ -12,6 +17,8 @@
 #include <string>
 
 #include <glm/glm.hpp>
+
+#include "engine/app/WindowPlacement.h"
 
 struct SDL_Window;
 
@@ -29,6 +36,11 @@ struct WindowOptions {
     std::string appId;
     int width = 540;
     int height = 960;
+    // The player's window: opened where, as large as and as fullscreen as
+    // it was left (WindowPlacements), or fitted to the display's usable area
+    // the first time; `width` and `height` are then not used. What it was
+    // left as is stored when the window closes.
+    bool remember = false;
     // Tests and benchmarks draw into a window nobody sees.
     bool hidden = false;
     bool vsync = true;
@@ -51,16 +63,24 @@ public:
     // Feeds the pending events to Input (and pause changes to the engine, if
     // given); false once the window has been asked to close.
     bool PollEvents(Engine* engine);
-    // Sets Screen::width/height to the drawable size in pixels.
+    // Reads the surface's size in pixels and sets Screen::width/height to it.
     void UpdateScreenSize();
     void Swap();
     void ToggleFullscreen();
-    glm::ivec2 drawableSize() const;
+    // The surface's size as last read.
+    glm::ivec2 drawableSize() const { return surface_; }
     bool paused() const { return paused_; }
+    bool fullscreen() const { return fullscreen_; }
+    // The place and state that would be remembered now.
+    WindowPlacement placement() const;
+    SDL_Window* sdlWindow() const { return window_; }
 
 private:
     Window() = default;
     glm::vec2 ToPixels(float x, float y) const;
+    glm::vec2 PixelsPerPoint() const;
+    // Where the window is and how large, out of fullscreen.
+    WindowRect CurrentWindowed() const;
     void SetPaused(Engine* engine, bool paused);
 
     SDL_Window* window_ = nullptr;
@@ -70,6 +90,10 @@ private:
     bool minimized_ = false;
     bool paused_ = false;
     bool fullscreen_ = false;
+    bool remember_ = false;
+    glm::ivec2 surface_{1, 1};
+    // The window's place and size out of fullscreen.
+    WindowRect windowed_;
     // SDL finger ids to ours (1 and up; 0 is the mouse).
     std::map<long long, int> fingers_;
 };

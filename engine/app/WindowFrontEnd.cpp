@@ -16,8 +16,15 @@ namespace zv {
 
 int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     WindowOptions windowOptions;
-    windowOptions.width = options.width;
-    windowOptions.height = options.height;
+    windowOptions.remember = options.width <= 0 && options.height <= 0;
+    if (!windowOptions.remember) {
+        windowOptions.width = options.width > 0
+                                  ? options.width
+                                  : options.height * WindowPlacements::ASPECT_W / WindowPlacements::ASPECT_H;
+        windowOptions.height = options.height > 0
+                                   ? options.height
+                                   : options.width * WindowPlacements::ASPECT_H / WindowPlacements::ASPECT_W;
+    }
     windowOptions.title = options.title;
     windowOptions.iconPng = options.iconPng;
     windowOptions.appId = options.appId;
@@ -59,6 +66,7 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
         if (Clock::now() < due)
             std::this_thread::sleep_until(due);
     }
+    engine.SendApplicationQuit();
     int code = 0;
     if (!options.screenshot.empty()) {
         // Closing the window leaves the back buffer undefined: draw once more.

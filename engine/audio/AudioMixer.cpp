@@ -95,6 +95,16 @@ bool AudioMixer::paused() const {
     return paused_;
 }
 
+void AudioMixer::SetApplicationPaused(bool paused) {
+    std::lock_guard lock(mutex_);
+    applicationPaused_ = paused;
+}
+
+bool AudioMixer::applicationPaused() const {
+    std::lock_guard lock(mutex_);
+    return applicationPaused_;
+}
+
 void AudioMixer::SetMasterVolume(float volume) {
     std::lock_guard lock(mutex_);
     masterVolume_ = std::max(volume, 0.0f);
@@ -110,6 +120,8 @@ void AudioMixer::Reset() {
     std::lock_guard lock(mutex_);
     old.swap(voices_);
     paused_ = false;
+    applicationPaused_ = false;
+    limiter_.Reset();
     masterVolume_ = 1.0f;
 }
 
@@ -119,14 +131,14 @@ void AudioMixer::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * CHANNELS, 0.0f);
     std::vector<std::shared_ptr<const AudioClip>> ended;
     std::lock_guard lock(mutex_);
-    if (paused_)
+    if (paused_ || applicationPaused_)
         return;
     for (Voice& v : voices_) {
         const AudioClip& clip = *v.clip;
         const float* samples = clip.samples().data();
         const int64_t clipFrames = clip.frames();
         const bool stereo = clip.channels() == 2;
-        const float gain = v.mute ? 0.0f : v.volume * masterVolume_;
+        const float gain = v.mute ? 0.0f : v.volume * masterVolume_ * MIX_GAIN;
         int done = 0;
         while (done < frames) {
             if (v.frame >= clipFrames) {
@@ -161,9 +173,17 @@ void AudioMixer::Mix(float* out, int frames) {
             ended.push_back(std::move(v.clip));
     }
     std::erase_if(voices_, [](const Voice& v) { return !v.clip; });
-    // A non-finite sum (a clip or volume gone bad) is silence, never a NaN for the device.
-    for (size_t i = 0, n = static_cast<size_t>(frames) * CHANNELS; i < n; ++i)
-        out[i] = std::isfinite(out[i]) ? std::clamp(out[i], -1.0f, 1.0f) : 0.0f;
+    // A non-finite sum (a clip or volume gone bad) is silence, never a NaN
+    // for the device or the limiter.
+    const size_t count = static_cast<size_t>(frames) * CHANNELS;
+    for (size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(out[i]))
+            out[i] = 0.0f;
+    }
+    limiter_.Process(out, frames);
+    // The limiter keeps within its ceiling; this only guards the device.
+    for (size_t i = 0; i < count; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 }  // namespace zv

@@ -5,15 +5,23 @@
 // null device on the main thread) pulls mixed frames with Mix(). Every call
 // is thread-safe.
 //
-// A muted voice keeps advancing silently; while the mixer is paused no voice
-// advances and the output is silence. A non-looping voice ends (and stops
-// reporting IsPlaying) once its last frame has been mixed.
+// The sum has headroom: every voice is mixed at MIX_GAIN, so one clip
+// peaking at 0.6 leaves at 0.3 and a few may overlap untouched. What still
+// goes past the ceiling is brought down by a look-ahead peak limiter
+// (PeakLimiter) rather than cut flat, at the cost of PeakLimiter::DELAY_FRAMES
+// frames (under 1 ms) of latency.
+//
+// A muted voice keeps advancing silently; while the mixer is paused (by the
+// game or by the application) no voice advances and the output is silence. A non-looping voice ends (and
+// stops reporting IsPlaying) once its last frame has been mixed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "engine/audio/PeakLimiter.h"
 
 namespace zv {
 
@@ -25,6 +33,10 @@ class AudioMixer {
 public:
     static constexpr int SAMPLE_RATE = 48000;
     static constexpr int CHANNELS = 2;
+    // The mix bus's gain: -6 dB of headroom for overlapping sounds.
+    static constexpr float MIX_GAIN = 0.5f;
+    // Frames between a voice's sample being mixed and it leaving Mix().
+    static constexpr int LATENCY_FRAMES = PeakLimiter::DELAY_FRAMES;
 
     static AudioMixer& Get();
 
@@ -38,16 +50,22 @@ public:
     // Frames of the clip played so far (wrapping with each loop); -1 if not playing.
     int64_t Position(VoiceId id) const;
 
+    // The game's own pause (AudioListener: adverts silence the game).
     void SetPaused(bool paused);
     bool paused() const;
+    // The application's pause, with the window's focus: kept apart from the
+    // game's, so regaining focus never ends an advert's silence.
+    void SetApplicationPaused(bool paused);
+    bool applicationPaused() const;
     void SetMasterVolume(float volume);
 
     // Adds nothing: writes `frames` stereo frames (2 floats each) of the sum
-    // of every voice, clamped to -1..1, and advances the voices.
+    // of every voice at MIX_GAIN through the limiter (finite, within
+    // -PeakLimiter::CEILING..CEILING), and advances the voices.
     void Mix(float* out, int frames);
 
     size_t voiceCount() const;
-    // Stops every voice and clears the pause (a new run starts clean).
+    // Stops every voice and clears both pauses (a new run starts clean).
     void Reset();
 
 private:
@@ -66,7 +84,9 @@ private:
     std::vector<Voice> voices_;
     VoiceId nextId_ = 1;
     bool paused_ = false;
+    bool applicationPaused_ = false;
     float masterVolume_ = 1.0f;
+    PeakLimiter limiter_{SAMPLE_RATE};
 };
 
 }  // namespace zv

@@ -59,6 +59,10 @@ public:
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(Collision&) {}
     virtual void OnApplicationPause(bool) {}
+    // The application is about to close (the window closed, the game asked
+    // to quit, the frames asked for have run): the last moment to store what
+    // must not be lost. The scene is still whole.
+    virtual void OnApplicationQuit() {}
     virtual void OnDestroy() {}
 
 private:

@@ -237,6 +237,15 @@ void Scene::SendApplicationPause(bool paused) {
     }
 }
 
+void Scene::SendApplicationQuit() {
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->isActiveAndEnabled())
+            c->OnApplicationQuit();
+    }
+}
+
 void Scene::DestroyComponentNow(Component* c) {
     GameObject* owner = c->gameObject_;
     if (c->enabledNotified_) {

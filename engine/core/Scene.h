@@ -94,6 +94,7 @@ public:
     void RunDraw();
     void RunEndOfFrame();
     void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
 
     // Bumped on any change of parents, activation, components or
     // destruction; systems that cache the tree compare it.

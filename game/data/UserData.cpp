@@ -113,7 +113,9 @@ bool IsSkinId(const std::string& id) {
     return number >= UserData::MIN_SKIN && number <= UserData::MAX_SKIN;
 }
 
-// Owned skins are real ones and include the first; the worn one is owned.
+// Owned skins are real ones and include the first. The worn one need only be
+// a real skin: the theme rotation puts skins on that the player has not
+// bought, and they stay on across a restart.
 void KeepSkinsValid(UserData& data) {
     std::vector<std::string> kept;
     for (const std::string& id : data.collectedSkin) {
@@ -129,10 +131,9 @@ void KeepSkinsValid(UserData& data) {
         kept.insert(kept.begin(), UserData::FIRST_SKIN);
     }
     data.collectedSkin = std::move(kept);
-    if (std::find(data.collectedSkin.begin(), data.collectedSkin.end(), data.equippedSkin) ==
-        data.collectedSkin.end()) {
-        Quarvel::LogWarning("UserData: \"equippedSkin\" \"" + data.equippedSkin +
-                            "\" is not owned; wearing " + UserData::FIRST_SKIN);
+    if (!IsSkinId(data.equippedSkin)) {
+        Quarvel::LogWarning("UserData: \"equippedSkin\" \"" + data.equippedSkin + "\" is no skin; wearing " +
+                            UserData::FIRST_SKIN);
         data.equippedSkin = UserData::FIRST_SKIN;
     }
 }

@@ -26,6 +26,52 @@ void CoinParticle::TweenCoin1() {
     BeginFlight(true);
 }
 
+void CoinParticle::BeginPayout(bool reward) {
+    pending_ = true;
+    pendingReward_ = reward;
+}
+
+int CoinParticle::LiveCoins() const {
+    int n = 0;
+    for (const auto& c : coin)
+        n += c ? 1 : 0;
+    return n;
+}
+
+void CoinParticle::PayRest() {
+    UIManager* ui = UIManager::Instance();
+    if (!ui)
+        return;
+    int64_t owed = 0;
+    if (flying_) {
+        owed = static_cast<int64_t>(unpaidShares_) * ui->tempCoins;
+    } else if (pending_) {
+        // The flight has not started: it would split the win's reward into
+        // tenths, dropping the remainder, and pay one share per coin.
+        const int64_t share = pendingReward_ ? ui->tempCoins : ui->tempCoins / 10;
+        owed = share * LiveCoins();
+    } else {
+        return;
+    }
+    pending_ = false;
+    unpaidShares_ = 0;
+    ui->tempCoins = 0;
+    if (owed <= 0)
+        return;
+    Quarvel::Log("CoinParticle: the payout is cut short; " + std::to_string(owed) +
+                 " coins credited at once");
+    ui->SetCoins(SumCoins(ui->Coins(), owed));
+}
+
+void CoinParticle::OnApplicationPause(bool paused) {
+    if (paused)
+        PayRest();
+}
+
+void CoinParticle::OnApplicationQuit() {
+    PayRest();
+}
+
 void CoinParticle::BeginFlight(bool reward) {
     if (anim)
         anim->SetEnabled(false);
@@ -47,6 +93,8 @@ void CoinParticle::Awake() {
 void CoinParticle::OnEnable() {
     // A holder shown again starts a new visit, whatever became of the last one.
     flying_ = false;
+    pending_ = false;
+    unpaidShares_ = 0;
     for (size_t i = 0; i < coin.size() && i < startPositions_.size(); ++i) {
         if (!coin[i])
             continue;
@@ -99,6 +147,8 @@ zv::Routine CoinParticle::Flight(bool reward) {
     const glm::vec3 destination = Destination(*first);
     if (!reward)
         ui->tempCoins /= 10;
+    pending_ = false;
+    unpaidShares_ = LiveCoins();
     zv::Ref<CoinParticle> self = this;
     int number = 0;
     for (size_t i = 0; i < coin.size(); ++i) {
@@ -130,6 +180,8 @@ void CoinParticle::Credit() {
         gm->vibration->Vib(COIN_VIBRATION_MS);
     if (SoundManager* sound = SoundManager::Instance())
         sound->PlaySFX(SFX::COIN);
+    if (unpaidShares_ > 0)
+        --unpaidShares_;
     ui->SetCoins(SumCoins(ui->Coins(), ui->tempCoins));
     if (ui->uiCoin)
         ui->uiCoin->SetTextCoins();
@@ -159,6 +211,7 @@ zv::Routine CoinParticle::FinishWinRoutine() {
     }
     co_await zv::WaitForSeconds{FINISH_DELAY};
     flying_ = false;
+    unpaidShares_ = 0;
     UIManager* ui = UIManager::Instance();
     if (ui && ui->uiWin)
         ui->uiWin->ClaimItem();
@@ -166,7 +219,9 @@ zv::Routine CoinParticle::FinishWinRoutine() {
 
 zv::Routine CoinParticle::FinishRewardRoutine() {
     co_await zv::WaitForSeconds{FINISH_DELAY};
+    // The closing step pays the last share.
     flying_ = false;
+    unpaidShares_ = 0;
     UIManager* ui = UIManager::Instance();
     if (ui && ui->uiReward)
         ui->uiReward->ClaimItem1();

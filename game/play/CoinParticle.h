@@ -9,6 +9,13 @@
 // The win flight splits the reward into tenths itself; the reward screen
 // has already reduced it to one coin's value. With ten coins either flight
 // credits the whole reward.
+//
+// Each arrival saves the record, so a game closed half way through would
+// keep the new level and lose the coins still in the air. From the moment a
+// screen starts a payout (BeginPayout) until its flight hands back, a quit
+// or a pause of the application (the window losing focus included) credits
+// everything the payout still owes at once, with one save; the coins that
+// arrive afterwards add nothing more.
 #pragma once
 
 #include <vector>
@@ -39,6 +46,14 @@ public:
     // The holder's animator whose animation starts the flight.
     zv::Ref<zv::Animator> anim;
 
+    // The screen has started this holder's payout: its burst animation plays
+    // and calls TweenCoin or TweenCoin1 when it ends. `reward` is the reward
+    // screen's payout, whose `tempCoins` is already one coin's value.
+    void BeginPayout(bool reward);
+    // Credits what the payout still owes, in one save, and sets `tempCoins`
+    // to 0 so that nothing later pays it again. Nothing owed: does nothing.
+    void PayRest();
+
     // A flight started while one is still paying is refused (logged): a
     // reward is split and paid once.
     void TweenCoin();
@@ -57,6 +72,8 @@ public:
     // the holder's animation running again, so the holder looks as it did
     // before its first flight.
     void OnEnable() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
     bool IsFlying() const { return flying_; }
 
 private:
@@ -68,8 +85,17 @@ private:
     glm::vec3 Destination(const zv::GameObject& firstCoin) const;
     void Credit();
 
+    // The coins that credit a share: the holder's coins that exist.
+    int LiveCoins() const;
+
     // From the start of a flight until it hands back to its screen.
     bool flying_ = false;
+    // Between BeginPayout and the start of the flight.
+    bool pending_ = false;
+    bool pendingReward_ = false;
+    // Shares of the flight not credited yet (the reward screen's closing
+    // step pays the last one).
+    int unpaidShares_ = 0;
     std::vector<glm::vec3> startPositions_;
     std::vector<glm::vec3> startScales_;
 };

@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/data/CoinMath.h"
 #include "game/data/ResourceManager.h"
+#include "game/play/CoinParticle.h"
 #include "game/play/UIGameplay.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
@@ -99,6 +100,8 @@ void UIReward::Next() {
     if (coinAnim1) {
         coinAnim1->SetEnabled(true);
         coinAnim1->Play("CoinHolder1");
+        if (auto* holder = coinAnim1->GetComponent<CoinParticle>())
+            holder->BeginPayout(true);
     }
     if (ResourceManager* resources = ResourceManager::Instance())
         resources->SetTheme();

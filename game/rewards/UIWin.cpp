@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/data/CoinMath.h"
 #include "game/data/ResourceManager.h"
+#include "game/play/CoinParticle.h"
 #include "game/play/UIGameplay.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
@@ -154,6 +155,8 @@ void UIWin::PlayCoinFlight() {
         return;
     coinAnim->SetEnabled(true);
     coinAnim->Play("CoinHolder");
+    if (auto* holder = coinAnim->GetComponent<CoinParticle>())
+        holder->BeginPayout(false);
 }
 
 void UIWin::LockButtons() {

@@ -12,7 +12,9 @@ namespace {
 
 using zv::AudioMixer;
 
-// A flat tone: every sample is `level`, so mixed output shows the sum exactly.
+// A flat tone: every sample is `level`, so mixed output shows the sum exactly
+// (at the mix bus's gain).
+constexpr float BUS = AudioMixer::MIX_GAIN;
 std::shared_ptr<zv::AudioClip> Flat(float level, float seconds) {
     return zv::AudioClip::FromSamples(
         std::vector<float>(static_cast<size_t>(seconds * AudioMixer::SAMPLE_RATE), level), 1,
@@ -40,7 +42,7 @@ TEST_F(AudioSourceTest, ANonLoopingClipEndsWhenItHasPlayedOut) {
     EXPECT_TRUE(source->isPlaying());
     StepSeconds(0.4);
     EXPECT_TRUE(source->isPlaying());
-    EXPECT_GT(zv::NullAudioDevice::lastPeak(), 0.19f);
+    EXPECT_GT(zv::NullAudioDevice::lastPeak(), 0.19f * BUS);
     StepSeconds(0.2);
     EXPECT_FALSE(source->isPlaying());
     EXPECT_EQ(AudioMixer::Get().voiceCount(), 0u);
@@ -69,7 +71,7 @@ TEST_F(AudioSourceTest, AMutedSourceKeepsItsPlaceAndIsHeardWhenUnmuted) {
 
     source->mute = false;
     Step();
-    EXPECT_NEAR(zv::NullAudioDevice::lastPeak(), 0.3f, 1e-5f);
+    EXPECT_NEAR(zv::NullAudioDevice::lastPeak(), 0.3f * BUS, 1e-5f);
     EXPECT_GT(source->timeSamples(), before);
 }
 
@@ -81,8 +83,9 @@ TEST_F(AudioSourceTest, TwoOneShotsInOneFrameBothSound) {
     EXPECT_EQ(AudioMixer::Get().voiceCount(), 2u);
     float out[2 * 64];
     AudioMixer::Get().Mix(out, 64);
-    EXPECT_FLOAT_EQ(out[0], 0.5f);
-    EXPECT_FLOAT_EQ(out[1], 0.5f);
+    // The first frame leaves after the limiter's look-ahead.
+    EXPECT_FLOAT_EQ(out[2 * AudioMixer::LATENCY_FRAMES], 0.5f * BUS);
+    EXPECT_FLOAT_EQ(out[2 * AudioMixer::LATENCY_FRAMES + 1], 0.5f * BUS);
     EXPECT_TRUE(source->isPlaying());
     // Any number overlap; Play on the same source does not cut them off.
     for (int i = 0; i < 10; ++i)
@@ -112,7 +115,36 @@ TEST_F(AudioSourceTest, GlobalPauseFreezesEveryVoice) {
     zv::AudioListener::SetPause(false);
     Step();
     EXPECT_GT(source->timeSamples(), a);
-    EXPECT_NEAR(zv::NullAudioDevice::lastPeak(), 0.3f, 1e-5f);
+    EXPECT_NEAR(zv::NullAudioDevice::lastPeak(), 0.3f * BUS, 1e-5f);
+}
+
+// The window losing focus pauses the application: the hum stops where it
+// is and goes on from there when focus returns. An advert's silence is the
+// game's own and outlasts the focus.
+TEST_F(AudioSourceTest, TheApplicationsPauseHoldsTheSoundApartFromTheGamesPause) {
+    source->clip = Flat(0.2f, 0.5f);
+    source->loop = true;
+    source->Play();
+    Step(3);
+    engine->SendApplicationPause(true);
+    int64_t at = source->timeSamples();
+    StepSeconds(1.0);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->timeSamples(), at);
+    EXPECT_EQ(zv::NullAudioDevice::lastPeak(), 0.0f);
+    engine->SendApplicationPause(false);
+    Step();
+    EXPECT_GT(source->timeSamples(), at);
+    EXPECT_GT(zv::NullAudioDevice::lastPeak(), 0.0f);
+
+    zv::AudioListener::SetPause(true);
+    engine->SendApplicationPause(true);
+    engine->SendApplicationPause(false);
+    Step();
+    EXPECT_EQ(zv::NullAudioDevice::lastPeak(), 0.0f) << "focus came back during an advert";
+    zv::AudioListener::SetPause(false);
+    Step();
+    EXPECT_GT(zv::NullAudioDevice::lastPeak(), 0.0f);
 }
 
 TEST_F(AudioSourceTest, VolumeScalesAndDisablingStops) {
@@ -120,7 +152,7 @@ TEST_F(AudioSourceTest, VolumeScalesAndDisablingStops) {
     source->volume = 0.5f;
     source->Play();
     Step();
-    EXPECT_NEAR(zv::NullAudioDevice::lastPeak(), 0.25f, 1e-5f);
+    EXPECT_NEAR(zv::NullAudioDevice::lastPeak(), 0.25f * BUS, 1e-5f);
     source->SetEnabled(false);
     EXPECT_FALSE(source->isPlaying());
     source->Play();

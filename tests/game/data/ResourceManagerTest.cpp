@@ -255,6 +255,22 @@ TEST_F(ResourceManagerTest, TheRotationsWrapAround) {
     EXPECT_EQ(stored["equippedSkin"], "SK001");
 }
 
+TEST_F(ResourceManagerTest, ASkinPutOnByTheRotationIsStillWornAfterARestart) {
+    ui->SetSkinCounter(5);
+    rm->SetTheme();
+    ASSERT_EQ(ui->EquippedSkin(), "SK002");
+    ASSERT_EQ(ui->CollectedSkin(), std::vector<std::string>{"SK001"}) << "the rotation buys nothing";
+    // The next start: a new engine over the same save folder.
+    engine.reset();
+    zv::EngineOptions options;
+    options.dataDir = dataDir.string();
+    engine = std::make_unique<zv::Engine>(options);
+    ui = scene().CreateGameObject("Managers")->AddComponent<UIManager>();
+    Step();
+    EXPECT_EQ(ui->EquippedSkin(), "SK002");
+    EXPECT_EQ(ui->CollectedSkin(), std::vector<std::string>{"SK001"});
+}
+
 TEST_F(ResourceManagerTest, TheAKeyAdvancesTheRotationOncePerPressInDevelopmentBuildsOnly) {
     PressKey(zv::Key::A);
     Step();

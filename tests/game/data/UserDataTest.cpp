@@ -322,7 +322,8 @@ struct SkinCase {
 
 class UserDataSkinTest : public UserDataTest, public ::testing::WithParamInterface<SkinCase> {};
 
-// Only real skins are owned, the first one always, and the worn one is owned.
+// Only real skins are owned, the first one always; any real skin may be worn
+// (the theme rotation puts on skins the player has not bought).
 TEST_P(UserDataSkinTest, SkinsAreBroughtIntoRange) {
     Store(GetParam().text);
     UserData data = UserData::Load();
@@ -349,7 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SkinCase{"WornNotOwned",
                                R"({"collectedSkin":["SK001","SK002"],"equippedSkin":"SK009"})",
                                {"SK001", "SK002"},
-                               "SK001"},
+                               "SK009"},
+                      SkinCase{"WornLastSkinNotOwned", R"({"equippedSkin":"SK061"})", {"SK001"}, "SK061"},
+                      SkinCase{"WornBelowTheRange", R"({"equippedSkin":"SK000"})", {"SK001"}, "SK001"},
+                      SkinCase{"WornAboveTheRange", R"({"equippedSkin":"SK062"})", {"SK001"}, "SK001"},
                       SkinCase{"WornIsNoSkin", R"({"equippedSkin":"../../etc/passwd"})", {"SK001"}, "SK001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
