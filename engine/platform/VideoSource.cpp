@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -352,6 +353,10 @@ private:
 }  // namespace
 
 void DecodeVideo(const std::string& bytes, const VideoLimits& limits, VideoStream& stream) {
+    // FFmpeg's own lines would go to stderr from the decoder's thread; the
+    // player says in one line of ours why a video is not shown.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     if (bytes.empty()) {
         stream.Fail("the file is empty");
         return;
