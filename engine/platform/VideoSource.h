@@ -119,14 +119,21 @@ public:
     static void Set(std::unique_ptr<VideoSource> source);
 };
 
-class DesktopVideoSource : public VideoSource {
+// Keeps the last file it fetched, so the menu's next visit plays the same
+// video again without asking the network.
+class DesktopVideoSource : public VideoSource, public std::enable_shared_from_this<DesktopVideoSource> {
 public:
     std::shared_ptr<VideoStream> Open(const std::string& url, const VideoLimits& limits) override;
     void Settle() override;
 
 private:
+    std::shared_ptr<const std::string> Cached(const std::string& url);
+    void Keep(const std::string& url, std::shared_ptr<const std::string> bytes);
+
     std::mutex mutex_;
     std::vector<std::weak_ptr<VideoStream>> streams_;
+    std::string cachedUrl_;
+    std::shared_ptr<const std::string> cachedBytes_;
 };
 
 // Decodes a whole video file held in memory into `stream` (the desktop

@@ -213,6 +213,10 @@ TEST_F(VideoPlayerTest, PlaysAFetchedVideoIntoItsTargetFrameByFrame) {
     EXPECT_EQ(server->targets(), std::vector<std::string>{"/promo.mp4"});
     player->Stop();
     EXPECT_FALSE(player->isPlaying());
+    // Played again (the menu's next visit): from the file already fetched.
+    ASSERT_TRUE(player->Play());
+    ASSERT_TRUE(StepUntilReal([&] { return player->framesShown() > 0; }));
+    EXPECT_EQ(server->targets().size(), 1u);
 }
 
 TEST_F(VideoPlayerTest, AVideoThatCannotBeFetchedOrDecodedFailsWithOneLine) {
