@@ -203,9 +203,24 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     ui->LoseGame(false);
     tour.Run(40);
     tour.Shot("lose");
-    // A purchase in the shop, and the stage's characters wearing it.
+    // Between levels: the plain retry is the first way out of a result
+    // screen without a rewarded video; the third shows the interstitial.
     ui->uiLose->retryAfterAds->Click();
     tour.Until(settled);
+    for (int leave = 2; leave <= 3; ++leave) {
+        tour.RunFor(1.5);
+        ui->tempCoins = 0;
+        ui->SetUIState(UISTATE::WIN);
+        tour.Run(30);
+        ui->uiWin->next->Click();
+        tour.Until([ui] { return ui->isFading(); });
+    }
+    tour.Run(15);
+    tour.Shot("interstitial");
+    if (zv::DesktopAdPanel* advert = tour.Advert())
+        advert->Close();
+    tour.Until(settled);
+    // A purchase in the shop, and the stage's characters wearing it.
     ui->SetCoins(1200);
     ui->SetUIState(UISTATE::MAINMENU);
     tour.Run(20);

@@ -18,6 +18,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/PlatformEvents.h"
+#include "engine/platform/VideoSource.h"
 #include "engine/platform/Worker.h"
 #include "engine/resources/Resources.h"
 
@@ -113,8 +114,11 @@ void Engine::Frame() {
     // Headless frames must be reproducible: a worker request in flight (a
     // stage file read) completes here, before this frame's posted
     // completions run, however long the worker takes. The window keeps its
-    // requests asynchronous.
+    // requests asynchronous. So does a video whose file has arrived: its
+    // decoder fills its queue before the frame (files still being fetched
+    // are not waited for, like any HTTP request).
     Worker::Drain();
+    VideoSource::Get().Settle();
     Frame(1.0 / std::max(Time::targetFrameRate, 1));
 }
 

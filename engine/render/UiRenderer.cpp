@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Font.h"
 #include "engine/render/GpuContext.h"
+#include "engine/render/RawImage.h"
 #include "engine/render/ShaderSources.h"
 #include "engine/render/Texture.h"
 #include "engine/render/VertexLayout.h"
@@ -187,6 +188,27 @@ void UiRenderer::AddImage(Image& image) {
     ++quads_;
 }
 
+void UiRenderer::AddRawImage(RawImage& image) {
+    RectTransform* rt = image.rectTransform();
+    glm::vec4 color = image.drawColor();
+    const Texture* texture = image.texture.get();
+    if (!rt || color.w <= 0.0f || !texture || texture->width() <= 0 || texture->height() <= 0)
+        return;
+    Rect local = rt->rect();
+    glm::vec2 min = local.min;
+    glm::vec2 max = local.max;
+    if (image.preserveAspect) {
+        float aspect = static_cast<float>(texture->width()) / static_cast<float>(texture->height());
+        glm::vec2 size = max - min;
+        glm::vec2 fit = size.x / std::max(size.y, 1e-6f) > aspect ? glm::vec2(size.y * aspect, size.y)
+                                                                  : glm::vec2(size.x, size.x / aspect);
+        glm::vec2 c = (min + max) * 0.5f;
+        min = c - fit * 0.5f;
+        max = c + fit * 0.5f;
+    }
+    AddQuad(texture, rt->LocalToScreen(), min, max, glm::vec2(0.0f), glm::vec2(1.0f), color);
+}
+
 void UiRenderer::AddText(Text& text) {
     RectTransform* rt = text.rectTransform();
     glm::vec4 color = text.drawColor();
@@ -245,6 +267,8 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
         for (Graphic* g : graphics) {
             if (auto* image = dynamic_cast<Image*>(g)) {
                 AddImage(*image);
+            } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
+                AddRawImage(*raw);
             } else if (auto* label = dynamic_cast<Text*>(g)) {
                 AddText(*label);
             }

@@ -16,6 +16,7 @@ namespace zv {
 class Scene;
 class Texture;
 class Image;
+class RawImage;
 class Text;
 class Canvas;
 class Graphic;
@@ -40,6 +41,7 @@ public:
 
     // CPU side, usable headless: the triangles one image or label adds.
     void AddImage(Image& image);
+    void AddRawImage(RawImage& image);
     void AddText(Text& text);
     const std::vector<UiVertex>& vertices() const { return vertices_; }
 

@@ -67,6 +67,10 @@ void LoggedScreenServices::HideCPVideo() {
     Quarvel::Log("Cross-promotion video hidden");
 }
 
+void LoggedScreenServices::ShowInterstitial() {
+    Quarvel::Log("Interstitial asked for; none is loaded");
+}
+
 bool LoggedScreenServices::IsRewardedVideoReady() {
     return false;
 }
@@ -131,6 +135,10 @@ void RecordingScreenServices::HideCPVideo() {
     calls.push_back({"HideCPVideo", "", {}, 0});
 }
 
+void RecordingScreenServices::ShowInterstitial() {
+    calls.push_back({"ShowInterstitial", "", {}, 0});
+}
+
 bool RecordingScreenServices::IsRewardedVideoReady() {
     return videoReady;
 }
@@ -140,6 +148,7 @@ void RecordingScreenServices::ShowRewardedVideo(std::function<void()> earned,
     calls.push_back({"ShowRewardedVideo", "", {}, 0});
     if (!videoReady)
         return;
+    ++rewardedShown_;
     earned_ = std::move(earned);
     cancelled_ = std::move(cancelled);
 }

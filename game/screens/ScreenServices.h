@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the screens ask of the advert and analytics services: the banner,
-// the main menu's cross-promotion video, rewarded videos, and progression,
+// the main menu's cross-promotion video, interstitials between levels,
+// rewarded videos, and progression,
 // design and app events. The advert manager and the services controller
 // answer through this seam (Install); until they do, the desktop form below
 // writes each request to the log and has no rewarded video to show, and
@@ -40,6 +41,11 @@ public:
     virtual void ShowBanner() = 0;
     virtual void ShowCPVideo() = 0;
     virtual void HideCPVideo() = 0;
+    // Asks for an interstitial; the advert manager's pacing decides whether
+    // one is shown.
+    virtual void ShowInterstitial() = 0;
+    // Rewarded videos shown so far (requests that found one ready).
+    int rewardedShown() const { return rewardedShown_; }
     // Exactly one of the callbacks runs, on the main thread, after the video
     // closes; none when no video was ready.
     virtual bool IsRewardedVideoReady() = 0;
@@ -49,6 +55,9 @@ public:
     virtual void SendDesignEvent(const std::string& eventName, float value) = 0;
     virtual void SendAnalyticEvent(const std::string& eventName, const std::string& parameterName,
                                    const EventValue& value) = 0;
+
+protected:
+    int rewardedShown_ = 0;
 };
 
 // The desktop form: every request becomes a log line; no rewarded video is
@@ -58,6 +67,7 @@ public:
     void ShowBanner() override;
     void ShowCPVideo() override;
     void HideCPVideo() override;
+    void ShowInterstitial() override;
     bool IsRewardedVideoReady() override;
     void ShowRewardedVideo(std::function<void()> earned, std::function<void()> cancelled) override;
     void SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) override;
@@ -71,7 +81,7 @@ public:
 class RecordingScreenServices : public ScreenServices {
 public:
     struct Call {
-        // "ShowBanner", "ShowCPVideo", "HideCPVideo", "ShowRewardedVideo",
+        // "ShowBanner", "ShowCPVideo", "HideCPVideo", "ShowInterstitial", "ShowRewardedVideo",
         // "Progression", "Design", "App".
         std::string kind;
         // Event name (progression: "Start", "Complete", "Fail").
@@ -92,6 +102,7 @@ public:
     void ShowBanner() override;
     void ShowCPVideo() override;
     void HideCPVideo() override;
+    void ShowInterstitial() override;
     bool IsRewardedVideoReady() override;
     void ShowRewardedVideo(std::function<void()> earned, std::function<void()> cancelled) override;
     void SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) override;

@@ -213,6 +213,8 @@ void UIManager::SetUIState(UISTATE nextState) {
     if (uiGameplay && uiGameplay->pause)
         uiGameplay->pause->interactable = true;
 
+    if (nextState == UISTATE::WIN || nextState == UISTATE::LOSE)
+        rewardedAtResult_ = services.rewardedShown();
     for (const auto& [state, action] : ENTRY_ACTIONS) {
         if (state == nextState) {
             (this->*action)();
@@ -359,6 +361,7 @@ zv::Routine UIManager::FadeRoutine(UISTATE nextState) {
     }
     fading_ = true;
     FlagGuard guard{this, &fading_};
+    AskForInterstitial(nextState);
     if (uiFade)
         uiFade->PlayFade("Enter");
     co_await zv::WaitForSeconds{FADE_SECONDS};
@@ -382,6 +385,19 @@ zv::Routine UIManager::FadeRoutine(UISTATE nextState) {
     co_await zv::WaitForSeconds{FADE_SECONDS};
     if (uiFade)
         uiFade->InactiveObj();
+}
+
+void UIManager::AskForInterstitial(UISTATE nextState) {
+    if (nextState != UISTATE::GAMEPLAY || (currState != UISTATE::WIN && currState != UISTATE::LOSE))
+        return;
+    ScreenServices& services = ScreenServices::Get();
+    if (services.rewardedShown() != rewardedAtResult_)
+        return;
+    // The win screen opens with the level already moved on.
+    int played = currState == UISTATE::WIN ? Level() - 1 : Level();
+    if (played <= 1)
+        return;
+    services.ShowInterstitial();
 }
 
 void UIManager::EndGame() {

@@ -179,10 +179,16 @@ private:
                                   zv::Ref<zv::GameObject> thisObj, UISTATE nextState, float duration);
     zv::Routine WinRoutine();
     void SetCoinAnim(const std::string& name);
+    // Between levels: a fade from the win, reward or lose screen to the next
+    // attempt asks for an interstitial, unless a rewarded video was shown on
+    // that screen or the level left was the tutorial's.
+    void AskForInterstitial(UISTATE nextState);
     static void SetActive(const zv::Ref<zv::GameObject>& object, bool value);
     static bool IsActive(const zv::Ref<zv::GameObject>& object);
 
     bool fading_ = false;
+    // Rewarded videos shown when the current win or lose screen opened.
+    int rewardedAtResult_ = 0;
 };
 
 }  // namespace game

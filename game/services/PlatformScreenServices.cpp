@@ -31,6 +31,11 @@ void PlatformScreenServices::HideCPVideo() {
         sdk->HideCPVideo();
 }
 
+void PlatformScreenServices::ShowInterstitial() {
+    if (AdsManager* ads = Ads())
+        ads->ShowInterstitial();
+}
+
 bool PlatformScreenServices::IsRewardedVideoReady() {
     AdsManager* ads = Ads();
     return ads && ads->IsRewardedVideoReady();
@@ -38,8 +43,12 @@ bool PlatformScreenServices::IsRewardedVideoReady() {
 
 void PlatformScreenServices::ShowRewardedVideo(std::function<void()> earned,
                                                std::function<void()> cancelled) {
-    if (AdsManager* ads = Ads())
-        ads->ShowRewardedVideo(std::move(earned), std::move(cancelled));
+    AdsManager* ads = Ads();
+    if (!ads)
+        return;
+    if (ads->rewardedVideo && ads->rewardedVideo->IsLoaded())
+        ++rewardedShown_;
+    ads->ShowRewardedVideo(std::move(earned), std::move(cancelled));
 }
 
 void PlatformScreenServices::SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) {

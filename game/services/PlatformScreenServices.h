@@ -14,6 +14,7 @@ public:
     void ShowBanner() override;
     void ShowCPVideo() override;
     void HideCPVideo() override;
+    void ShowInterstitial() override;
     bool IsRewardedVideoReady() override;
     void ShowRewardedVideo(std::function<void()> earned, std::function<void()> cancelled) override;
     void SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) override;

@@ -2,6 +2,7 @@
 #include "game/services/SDKController.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/BuildInfo.h"
 #include "engine/core/Random.h"
@@ -59,6 +60,11 @@ void CPVideo::Stop() {
     gameObject().SetActive(false);
 }
 
+void CPVideo::Update() {
+    if (videoPlayer && videoPlayer->failed())
+        gameObject().SetActive(false);
+}
+
 void CPVideo::Clicked() {
     if (!urlClicked.empty())
         zv::UrlOpener::Get().Open(urlClicked);
@@ -74,6 +80,25 @@ SDKController::SDKController() {
     while (!host.empty() && host.back() == '/')
         host.pop_back();
     urlAds = host + ENDPOINT_PATH;
+    crossPromotionOn_ = IsCrossPromotionHost(host);
+}
+
+bool IsCrossPromotionHost(const std::string& host) {
+    if (!zv::IsWebUrl(host))
+        return false;
+    size_t start = host.find("://") + 3;
+    size_t end = host.find_first_of(":/?#", start);
+    std::string name = host.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    while (!name.empty() && name.back() == '.')
+        name.pop_back();
+    for (const char* reserved : {"invalid", "example", "test"}) {
+        std::string tld = reserved;
+        if (name == tld || (name.size() > tld.size() && name.ends_with("." + tld)))
+            return false;
+    }
+    return !name.empty();
 }
 
 SDKController* SDKController::Instance() {
@@ -139,6 +164,10 @@ void SDKController::OnDestroy() {
 
 void SDKController::Init() {
     platform = 1;
+    if (!crossPromotionOn_) {
+        Quarvel::Log("Cross-promotion: off (the endpoint host is empty or a placeholder)");
+        return;
+    }
     std::string cached = zv::PlayerPrefs::GetString(CACHE_KEY, "");
     if (!cached.empty()) {
         B_Apps apps;
@@ -185,7 +214,7 @@ std::string SDKController::RequestUrl() const {
 }
 
 void SDKController::StartFetch() {
-    if (fetching_)
+    if (fetching_ || !crossPromotionOn_)
         return;
     fetching_ = true;
     StartRoutine(Fetch());
@@ -218,6 +247,16 @@ zv::Routine SDKController::Fetch() {
 }
 
 void SDKController::ShowCPVideo() {
+    if (!crossPromotionOn_)
+        return;
+    if (!cpVideo) {
+        // The panel is authored in the main menu's template.
+        if (zv::Scene* scene = zv::Scene::Active()) {
+            std::vector<CPVideo*> panels = scene->FindObjectsOfType<CPVideo>(true);
+            if (!panels.empty())
+                cpVideo = panels.front();
+        }
+    }
     if (!cpApps) {
         isLoaded = false;
         StartFetch();
@@ -284,7 +323,8 @@ ZV_REGISTER_TYPE(CPVideo) {
     type.Field("videoPlayer", &CPVideo::videoPlayer)
         .Field("urlClicked", &CPVideo::urlClicked)
         .Field("gameTitle", &CPVideo::gameTitle)
-        .Operation("Clicked", &CPVideo::Clicked);
+        .Operation("Clicked", &CPVideo::Clicked)
+        .Operation("Stop", &CPVideo::Stop);
 }
 
 ZV_REGISTER_TYPE(SDKController) {

@@ -36,9 +36,13 @@ public:
     zv::Ref<zv::Text> gameTitle;
 
     void Play(const std::string& title, const std::string& urlVideo, const std::string& urlClicked);
+    // Also the panel's close control.
     void Stop();
     // The panel's tap: opens urlClicked with the platform (http and https only).
     void Clicked();
+    // A video that cannot be fetched or decoded hides the panel (the player
+    // has said why in the log).
+    void Update() override;
 };
 
 class SDKController : public zv::Component {
@@ -94,6 +98,10 @@ public:
     std::string RequestUrl() const;
     // Whether a fetch is waiting for the endpoint.
     bool fetching() const { return fetching_; }
+    // False while the endpoint's host is empty or a placeholder (a name
+    // under a reserved top-level domain that never resolves, such as the
+    // shipped ".invalid" one): then nothing is fetched and no panel shown.
+    bool crossPromotionOn() const { return crossPromotionOn_; }
 
 private:
     void InitCallback();
@@ -105,7 +113,13 @@ private:
     zv::Routine Fetch();
 
     bool fetching_ = false;
+    bool crossPromotionOn_ = false;
 };
+
+// Whether a cross-promotion host is one to ask: an http or https URL whose
+// host name is not under a top-level domain reserved for names that never
+// resolve (.invalid, .example, .test).
+bool IsCrossPromotionHost(const std::string& host);
 
 // Percent-encodes a query value (everything but unreserved characters).
 std::string PercentEncode(const std::string& value);

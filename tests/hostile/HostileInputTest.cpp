@@ -14,6 +14,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
+#include "engine/platform/VideoSource.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
@@ -55,6 +56,26 @@ TEST(HostileInputTest, SoundFilesOutsideWhatPlaysAreRefused) {
     zvtest::LogCapture log;
     EXPECT_EQ(zv::AudioClip::FromWav(longClip, "Long"), nullptr);
     EXPECT_TRUE(log.Contains("AudioClip Long: is 301 s long (at most 300 s)"));
+}
+
+// The video panel's files are refused before a picture is decoded: a
+// picture wider than the player takes, a video longer than it plays, a
+// container or a codec it does not speak.
+TEST(HostileInputTest, VideosOutsideWhatThePanelPlaysAreRefused) {
+    const Refusal cases[] = {
+        {"video-2000x16.mp4", "the picture is 2000x16 (at most 1920 a side)"},
+        {"video-lasts-121s.mp4", "the video lasts 121 s (at most 120 s)"},
+        {"video-in-avi.avi", "not a video in a container this game plays"},
+        {"video-mjpeg-codec.mp4", "the video's codec mjpeg is not one this game plays"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.file);
+        zv::VideoStream stream;
+        zv::DecodeVideo(Read(c.file), zv::VideoLimits{}, stream);
+        EXPECT_TRUE(stream.failed());
+        EXPECT_FALSE(stream.NextTime().has_value());
+        EXPECT_EQ(stream.error().rfind(c.logged, 0), 0u) << stream.error();
+    }
 }
 
 TEST(HostileInputTest, ADataChunkClaimingMoreThanTheFileKeepsWhatIsThere) {

@@ -259,16 +259,51 @@ def main_menu():
             button("Skin", (-180, 220), (190, 190), ORANGE, icon="IconShop", icon_size=100, sprite="Round"),
             button("Settings", (180, 220), (190, 190), BLUE, icon="IconSettings", icon_size=100, sprite="Round"),
         ]),
+        cross_promotion(),
     ], [
         {"type": "UIMainMenu", "play": ref("Bottom/Play"), "skin": ref("Bottom/Skin"),
          "settings": ref("Bottom/Settings"), "text_Level": ref("Top/LevelPill/Text"), "anim": ref(".")},
         animator("UIMainMenu"),
     ])
     controller("UIMainMenu", [
-        state("Enter", 0.4, slide("Top", (0, 500), (0, 0), 0.4), slide("Bottom", (0, -800), (0, 0), 0.4)),
+        state("Enter", 0.4, slide("Top", (0, 500), (0, 0), 0.4), slide("Bottom", (0, -800), (0, 0), 0.4),
+              slide("CPVideo", (CP_HIDDEN_X, CP_Y), (CP_X, CP_Y), 0.4)),
         state("Exit", 0.35, slide("Top", (0, 0), (0, 500), 0.35, "IN_BACK"),
-              slide("Bottom", (0, 0), (0, -800), 0.35, "IN_BACK")),
+              slide("Bottom", (0, 0), (0, -800), 0.35, "IN_BACK"),
+              slide("CPVideo", (CP_X, CP_Y), (CP_HIDDEN_X, CP_Y), 0.35, "IN_BACK")),
     ], default="Enter")
+
+
+# The cross-promotion card: at the left edge, halfway up, between the level
+# pill and Play in a portrait window and beside the course in a wide one.
+CP_W, CP_H = 440, 336
+CP_X, CP_Y = 24 + CP_W // 2, 40
+CP_HIDDEN_X = -CP_W
+
+
+def cross_promotion():
+    """The panel the services controller plays a promoted game's video in:
+    a 16:9 screen whose poster (a play sign) shows until the first picture
+    has been decoded, the game's title under it, a close control on its
+    corner. A tap on the card opens the game's link; it starts hidden."""
+    screen_w, screen_h = CP_W - 32, (CP_W - 32) * 9 // 16
+    screen_y = CP_H / 2 - 16 - screen_h / 2
+    close = node("Close", rect((CP_W / 2 - 22, CP_H / 2 - 22), (80, 80)), image("Round", GREY, raycast=True),
+                 {"type": "Button", "onClickTarget": ref("CPVideo"), "onClickOperation": "Stop"},
+                 children=[node("Icon", rect((0, 2), (40, 40)), image("IconCross", WHITE))])
+    return node("CPVideo", rect((CP_X, CP_Y), (CP_W, CP_H), (0, 0.5)),
+                image("Panel", CREAM, sliced=True, raycast=True),
+                {"type": "Button", "onClickTarget": ref("CPVideo"), "onClickOperation": "Clicked"},
+                {"type": "CPVideo", "videoPlayer": ref("CPVideo/Screen/Video"), "gameTitle": ref("CPVideo/Title")},
+                children=[
+                    node("Screen", rect((0, screen_y), (screen_w, screen_h)), image("Square", INK), children=[
+                        node("Poster", rect((0, 0), (96, 96)), image("IconPlay", alpha(WHITE, 0.7))),
+                        node("Video", stretch(), {"type": "RawImage", "raycastTarget": False},
+                             {"type": "VideoPlayer", "target": ref("CPVideo/Screen/Video")}),
+                    ]),
+                    node("Title", rect((0, -CP_H / 2 + 16 + 32), (CP_W - 40, 64)), text("", 44, INK)),
+                    close,
+                ], active=False)
 
 
 def coin():

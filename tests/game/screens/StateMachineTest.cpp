@@ -349,5 +349,57 @@ TEST_F(StateMachineTest, AStageThatFailsToLoadStillEndsTheFade) {
     EXPECT_FALSE(ErrorLines().empty()) << "the failure is logged";
 }
 
+// Which ways out of an attempt ask for an interstitial: leaving the lose
+// screen for the next attempt does, unless the level is the tutorial's or
+// the player has just watched a rewarded video there; a retry from play
+// never does.
+struct InterstitialCase {
+    const char* name;
+    int level;
+    // "retry" (the lose screen's plain retry), "rewarded" (its bomb-free
+    // retry, watched), "replay" (the gameplay screen's retry button).
+    const char* exit;
+    int requests;
+};
+
+class InterstitialAskTest : public StateMachineTest,
+                            public ::testing::WithParamInterface<InterstitialCase> {};
+
+TEST_P(InterstitialAskTest, AsksOnlyBetweenLevels) {
+    const InterstitialCase& c = GetParam();
+    EnterGameplay();
+    PlayLevel(c.level);
+    std::string exit = c.exit;
+    if (exit == "replay") {
+        ASSERT_TRUE(TapButton(ui->uiGameplay->retry.Get()));
+    } else {
+        // Lost to a bomb, the lose screen offers the bomb-free retry.
+        services->videoReady = exit == "rewarded";
+        ui->isLose = true;
+        ui->LoseGame(exit == "rewarded");
+        WaitUntilSettled();
+        ASSERT_EQ(ui->currState, UISTATE::LOSE);
+        if (exit == "rewarded") {
+            ASSERT_TRUE(TapButton(ui->uiLose->noBomb.Get()));
+            ASSERT_TRUE(services->Earn());
+        } else {
+            zv::Button* plain = ui->uiLose->noThanks && ui->uiLose->noThanks->gameObject().activeInHierarchy()
+                                    ? ui->uiLose->noThanks.Get()
+                                    : ui->uiLose->retryAfterAds.Get();
+            ASSERT_TRUE(TapButton(plain));
+        }
+    }
+    WaitUntilSettled();
+    EXPECT_EQ(ui->currState, UISTATE::GAMEPLAY);
+    EXPECT_EQ(services->Of("ShowInterstitial").size(), static_cast<size_t>(c.requests));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, InterstitialAskTest,
+                         ::testing::Values(InterstitialCase{"PlainRetryAfterALoss", 3, "retry", 1},
+                                           InterstitialCase{"TutorialLevelLost", 1, "retry", 0},
+                                           InterstitialCase{"RewardedRetryWatched", 3, "rewarded", 0},
+                                           InterstitialCase{"RetryDuringPlay", 3, "replay", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace zvtest

@@ -146,5 +146,53 @@ TEST_F(PlayedLevelAnalyticsTest, TheWinScreensBonusIsPaidForAWatchedVideo) {
     EXPECT_TRUE(has("app " + success + " {\"Coins\":"));
 }
 
+// Ten levels won through the real screens and the real advert manager.
+// Leaving a result screen for the next level asks for an interstitial
+// (except after the tutorial's level 1), and every third request that finds
+// one loaded shows it: after levels 4, 7 and 10, each counted in a design
+// and an app event.
+TEST_F(PlayedLevelAnalyticsTest, InterstitialsBetweenTenLevelsFollowTheirRhythm) {
+    auto* sdk = static_cast<zv::RecordingAdsSdk*>(&zv::AdsSdk::Get());
+    auto deliver = [](uint64_t advert, zv::AdEventType type) {
+        std::thread([=] { zv::AdsSdk::Deliver(advert, type); }).join();
+    };
+    WaitForMenu();
+    deliver(sdk->LastLoaded(zv::AdFormat::INTERSTITIAL), zv::AdEventType::LOADED);
+    EnterGameplay();
+    std::vector<int> shownAfter;
+    for (int level = 1; level <= 10; ++level) {
+        WinByTaps(level);
+        ASSERT_TRUE(StepUntil([this] { return ui->currState == game::UISTATE::WIN; }, 200)) << level;
+        WaitUntilSettled();
+        int shows = sdk->Count("show", zv::AdFormat::INTERSTITIAL);
+        EXPECT_EQ(shows, static_cast<int>(shownAfter.size())) << "nothing shows on the win screen itself";
+        // The plain choice: the reward screen's on every fourth win.
+        bool reward = ui->UIReward && ui->UIReward->activeSelf();
+        ASSERT_TRUE(TapButton(reward ? ui->uiReward->next.Get() : ui->uiWin->next.Get())) << level;
+        ASSERT_TRUE(StepUntil([this] { return ui->isFading(); }, 300)) << level;
+        if (sdk->Count("show", zv::AdFormat::INTERSTITIAL) > shows) {
+            shownAfter.push_back(level);
+            EXPECT_TRUE(zv::AudioListener::paused());
+            // The player closes it; the manager asks for the next one.
+            deliver(sdk->calls.back().advert, zv::AdEventType::CLOSED);
+            Step();
+            EXPECT_FALSE(zv::AudioListener::paused());
+            deliver(sdk->LastLoaded(zv::AdFormat::INTERSTITIAL), zv::AdEventType::LOADED);
+        }
+        WaitUntilSettled();
+        ASSERT_EQ(ui->currState, game::UISTATE::GAMEPLAY);
+        ASSERT_EQ(ui->Level(), level + 1);
+    }
+    EXPECT_EQ(shownAfter, (std::vector<int>{4, 7, 10}));
+    std::vector<std::string> events;
+    for (const std::string& line : Lines())
+        if (line.find("ShowInterstitial") != std::string::npos)
+            events.push_back(line);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "design ShowInterstitial 1.0", "app ShowInterstitial {\"InterstitialCount\":1}",
+                          "design ShowInterstitial 2.0", "app ShowInterstitial {\"InterstitialCount\":2}",
+                          "design ShowInterstitial 3.0", "app ShowInterstitial {\"InterstitialCount\":3}"}));
+}
+
 }  // namespace
 }  // namespace zvtest

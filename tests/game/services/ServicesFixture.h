@@ -11,6 +11,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Services.h"
+#include "engine/platform/VideoSource.h"
 #include "game/services/SDKController.h"
 #include "game/services/ServiceSettings.h"
 #include "tests/support/EngineTest.h"
@@ -49,6 +50,10 @@ protected:
         auto op = std::make_unique<zv::RecordingUrlOpener>();
         opener = op.get();
         zv::UrlOpener::Set(std::move(op));
+        // The panel's videos are never fetched here.
+        auto vs = std::make_unique<zv::RecordingVideoSource>();
+        videos = vs.get();
+        zv::VideoSource::Set(std::move(vs));
         auto storage = std::make_unique<zv::MemoryPlayerPrefsStorage>();
         prefs = storage.get();
         zv::PlayerPrefs::SetStorage(std::move(storage));
@@ -63,6 +68,7 @@ protected:
         zv::AttributionService::Set(nullptr);
         zv::AchievementsService::Set(nullptr);
         zv::UrlOpener::Set(nullptr);
+        zv::VideoSource::Set(nullptr);
         zv::PlayerPrefs::SetStorage(nullptr);
         game::ServiceSettings::Override(std::nullopt);
     }
@@ -90,6 +96,7 @@ protected:
     zv::RecordingAttributionService* attribution = nullptr;
     zv::RecordingAchievementsService* achievements = nullptr;
     zv::RecordingUrlOpener* opener = nullptr;
+    zv::RecordingVideoSource* videos = nullptr;
     zv::MemoryPlayerPrefsStorage* prefs = nullptr;
 };
 

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// Where the video panel player's pictures come from: a platform service that
+// fetches a video by URL and decodes it off the main thread into a short
+// queue of RGBA frames, looping. The player (VideoPlayer.h) takes the frames
+// that are due on the main thread.
+//
+// The desktop form fetches the file on the HTTP thread (Http.h, with the
+// file size as its body limit) and decodes it with FFmpeg on a thread of the
+// stream's own. Before a picture is decoded it refuses a container other
+// than MP4/QuickTime or Matroska/WebM, a codec other than the few listed in
+// VideoSource.cpp, a picture larger than maxSide and a duration longer than
+// maxSeconds; while decoding, a pass through the video ends after maxFrames
+// frames or maxSeconds of pictures, whatever the file claims. Sound is never
+// decoded: the panel is muted. The recording form keeps the URLs asked for
+// and plays the frames a test gives it.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zv {
+
+struct VideoLimits {
+    // The file as fetched.
+    size_t maxBytes = 16 * 1024 * 1024;
+    // The coded picture, either side.
+    int maxSide = 1920;
+    // The longest video accepted, from the container and counted while decoding.
+    double maxSeconds = 120.0;
+    // Frames decoded in one pass through the video.
+    int maxFrames = 3600;
+    // Decoded pictures are scaled down to fit a square of this side.
+    int frameMaxSide = 640;
+    double connectTimeoutSeconds = 5.0;
+    double totalTimeoutSeconds = 30.0;
+    bool loop = true;
+};
+
+struct VideoFrame {
+    // Seconds from the first frame; grows on through the loops.
+    double time = 0.0;
+    int width = 0;
+    int height = 0;
+    // Rows from the top, 4 bytes a pixel.
+    std::vector<uint8_t> rgba;
+};
+
+// One video being fetched and decoded. Shared by its player (main thread)
+// and its producer (the decoder's thread); closing it stops the producer.
+class VideoStream {
+public:
+    // Frames decoded ahead of the player.
+    static constexpr size_t QUEUE_FRAMES = 6;
+
+    VideoStream() = default;
+    // Closes the stream and joins its producer thread.
+    ~VideoStream();
+    VideoStream(const VideoStream&) = delete;
+    VideoStream& operator=(const VideoStream&) = delete;
+
+    // Main thread. The latest frame due at `clock` (earlier due ones are
+    // dropped); nothing when none is due yet.
+    std::optional<VideoFrame> TakeDue(double clock);
+    // The time of the next frame waiting, if any.
+    std::optional<double> NextTime() const;
+    bool failed() const;
+    // Why it failed (empty while it has not).
+    std::string error() const;
+    // The video played to its end and does not loop.
+    bool ended() const;
+    // Stops the producer (joining its thread); the stream stays readable.
+    void Close();
+
+    // Producer side, any thread. Waits while the queue is full; false once
+    // the stream is closed.
+    bool Push(VideoFrame frame);
+    void Fail(std::string error);
+    void End();
+    bool closed() const;
+    // Runs `body` on a thread of its own, unless the stream is closed.
+    void StartProducer(std::function<void(VideoStream&)> body);
+    // Blocks until the producer has nothing to do before the player takes a
+    // frame (queue full, ended, failed or closed, or no producer yet), or
+    // `seconds` have passed.
+    void WaitSettled(double seconds);
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<VideoFrame> frames_;
+    std::string error_;
+    bool failed_ = false;
+    bool ended_ = false;
+    bool closed_ = false;
+    bool producing_ = false;
+    std::thread producer_;
+};
+
+class VideoSource {
+public:
+    virtual ~VideoSource() = default;
+    // Starts fetching and decoding `url`; a URL that is not http or https
+    // gives a stream that has failed already.
+    virtual std::shared_ptr<VideoStream> Open(const std::string& url, const VideoLimits& limits) = 0;
+    // Headless frames call this so the same inputs give the same frames:
+    // every stream whose file has arrived decodes until its queue is full.
+    // Files still being fetched are not waited for.
+    virtual void Settle() {}
+
+    static VideoSource& Get();
+    static void Set(std::unique_ptr<VideoSource> source);
+};
+
+// Keeps the last file it fetched, so the menu's next visit plays the same
+// video again without asking the network.
+class DesktopVideoSource : public VideoSource, public std::enable_shared_from_this<DesktopVideoSource> {
+public:
+    std::shared_ptr<VideoStream> Open(const std::string& url, const VideoLimits& limits) override;
+    void Settle() override;
+
+private:
+    std::shared_ptr<const std::string> Cached(const std::string& url);
+    void Keep(const std::string& url, std::shared_ptr<const std::string> bytes);
+
+    std::mutex mutex_;
+    std::vector<std::weak_ptr<VideoStream>> streams_;
+    std::string cachedUrl_;
+    std::shared_ptr<const std::string> cachedBytes_;
+};
+
+// Decodes a whole video file held in memory into `stream` (the desktop
+// form's producer, run on the stream's thread): a plain function of its
+// input, for tests and the fuzzer.
+void DecodeVideo(const std::string& bytes, const VideoLimits& limits, VideoStream& stream);
+
+class RecordingVideoSource : public VideoSource {
+public:
+    std::shared_ptr<VideoStream> Open(const std::string& url, const VideoLimits& limits) override;
+
+    std::vector<std::string> opened;
+    // The streams handed out, in order; a test pushes frames into them or fails them.
+    std::vector<std::shared_ptr<VideoStream>> streams;
+};
+
+}  // namespace zv
