@@ -9,6 +9,7 @@
 #include <stb_image.h>
 
 #include "engine/app/Engine.h"
+#include "engine/app/Gamepads.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
@@ -18,6 +19,14 @@ namespace zv {
 
 namespace {
 bool MapKey(SDL_Keycode code, Key& out) {
+    if (code >= SDLK_1 && code <= SDLK_9) {
+        out = static_cast<Key>(static_cast<int>(Key::DIGIT_1) + (code - SDLK_1));
+        return true;
+    }
+    if (code >= SDLK_KP_1 && code <= SDLK_KP_9) {
+        out = static_cast<Key>(static_cast<int>(Key::DIGIT_1) + (code - SDLK_KP_1));
+        return true;
+    }
     if (code >= SDLK_a && code <= SDLK_z) {
         out = static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
         return true;
@@ -48,6 +57,13 @@ bool MapKey(SDL_Keycode code, Key& out) {
             return true;
         case SDLK_F11:
             out = Key::F11;
+            return true;
+        case SDLK_TAB:
+            out = Key::TAB;
+            return true;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            out = Key::SHIFT;
             return true;
         default:
             return false;
@@ -294,7 +310,11 @@ bool Window::PollEvents(Engine* engine) {
                 break;
             }
             case SDL_KEYDOWN: {
-                if (e.key.repeat)
+                // Held arrows and Tab repeat, to run through a screen's controls.
+                SDL_Keycode sym = e.key.keysym.sym;
+                bool repeats = sym == SDLK_TAB || sym == SDLK_UP || sym == SDLK_DOWN || sym == SDLK_LEFT ||
+                               sym == SDLK_RIGHT;
+                if (e.key.repeat && !repeats)
                     break;
                 if (e.key.keysym.sym == SDLK_F11)
                     ToggleFullscreen();
@@ -310,6 +330,7 @@ bool Window::PollEvents(Engine* engine) {
                 break;
             }
             default:
+                Gamepads::HandleEvent(e);
                 break;
         }
     }

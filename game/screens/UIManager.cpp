@@ -107,7 +107,11 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
-    if (zv::Input::GetKeyDown(zv::Key::ESCAPE) && !IsInputBlocked())
+    // B on a pad is the back key; Start pauses play and resumes it, as the
+    // back key does there.
+    bool start = zv::Input::GetPadDown(zv::PadButton::START) &&
+                 (currState == UISTATE::GAMEPLAY || currState == UISTATE::PAUSE);
+    if ((zv::Input::GetBackDown() || start) && !IsInputBlocked())
         BackKey();
 }
 
