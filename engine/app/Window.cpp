@@ -204,11 +204,7 @@ glm::vec2 Window::ToPixels(float x, float y) const {
     int ww = 1;
     int wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    glm::ivec2 d = drawableSize();
-    float sx = static_cast<float>(d.x) / static_cast<float>(std::max(ww, 1));
-    float sy = static_cast<float>(d.y) / static_cast<float>(std::max(wh, 1));
-    // SDL counts from the top-left; the engine from the bottom-left.
-    return {x * sx, static_cast<float>(d.y) - y * sy};
+    return WindowPointToPixels({x, y}, {ww, wh}, drawableSize());
 }
 
 void Window::SetPaused(Engine* engine, bool paused) {
