@@ -63,6 +63,11 @@ zv::Rect PlayKeys::ScreenRectOf(const ElectroMagnet& electro) {
         rect.min = glm::min(rect.min, glm::vec2(screen));
         rect.max = glm::max(rect.max, glm::vec2(screen));
     }
+    // A square round the touch target's centre: the focus ring goes round it
+    // as a circle, like the round buttons.
+    glm::vec2 middle = rect.center();
+    float side = std::max(rect.width(), rect.height());
+    rect = {middle - glm::vec2(0.5f * side), middle + glm::vec2(0.5f * side)};
     bool onScreen = rect.max.x > 0.0f && rect.max.y > 0.0f &&
                     rect.min.x < static_cast<float>(zv::Screen::width) &&
                     rect.min.y < static_cast<float>(zv::Screen::height);
@@ -142,12 +147,15 @@ void PlayKeys::Update() {
             if (zv::Input::GetKeyDown(NUMBER[i]))
                 gm->SwitchElectroMagnet(*order[i]);
         }
-        UIManager* ui = UIManager::Instance();
+        const UIManager* ui = UIManager::Instance();
         if ((zv::Input::GetKeyDown(SHUTDOWN_KEY) || zv::Input::GetPadDown(SHUTDOWN_PAD)) &&
             !ui->IsInputBlocked())
             PressShutdown();
     }
-    ShowHints(order, keyboard && playing);
+    // Once the attempt is decided the screen is on its way out: no hints.
+    UIManager* ui = UIManager::Instance();
+    bool open = ui && !ui->isWin && !ui->isLose && !ui->IsInputBlocked();
+    ShowHints(order, keyboard && playing && open);
 }
 
 zv::GameObject* PlayKeys::Hint(size_t index) {
@@ -210,9 +218,10 @@ void PlayKeys::ShowHints(const std::vector<ElectroMagnet*>& order, bool show) {
             zv::GameObject* hint = Hint(used);
             if (!hint)
                 break;
-            // Over the top-right corner of the magnet, clear of its body.
+            // By the top-right of the magnet, clear of the focus ring round it.
             zv::Rect rect = ScreenRectOf(*order[i]);
-            Place(*hint, {rect.max.x - offset * 0.3f, rect.max.y + offset * 0.4f});
+            float clear = (zv::UIFocus::RING_GAP + 6.0f) * s + offset * 0.7f;
+            Place(*hint, {rect.max.x + clear * 0.7f, rect.max.y - offset * 0.2f});
             if (auto* text = hint->GetComponentInChildren<zv::Text>())
                 text->text = std::to_string(i + 1);
             hint->SetActive(true);

@@ -41,8 +41,9 @@ public:
 
     // The stage's electromagnets on screen, in the number keys' order.
     std::vector<ElectroMagnet*> ScreenOrder() const;
-    // Where an electromagnet's touch target shows, in pixels; empty when it
-    // is not in front of the camera.
+    // Where an electromagnet's touch target shows: the square round its
+    // projection, in pixels; empty when it is off the screen or behind the
+    // camera.
     static zv::Rect ScreenRectOf(const ElectroMagnet& electro);
     // The hint objects now shown (for tests and screenshots).
     int visibleHints() const;
