@@ -56,8 +56,20 @@ inline CLI::Validator Quiet(CLI::Validator check) {
 inline std::string HelpFooter() {
     std::string keys =
         "Keys:\n"
+        "  Tab, Shift+Tab, arrows      Move the focus ring between buttons (and magnets in play)\n"
+        "  Return, Space               Press the button or switch the magnet in the ring\n"
+        "  1-9                         Switch a magnet, counted as seen: rows from the top, left\n"
+        "                              to right\n"
+        "  S                           Press the shutdown button\n"
         "  Esc                         Back: pause the game, close a screen, leave\n"
-        "  F11                         Switch between window and fullscreen\n";
+        "  F11                         Switch between window and fullscreen\n"
+        "\n"
+        "Game controller:\n"
+        "  D-pad, left stick           Move the focus ring\n"
+        "  A                           Press, or switch the magnet in the ring\n"
+        "  B                           Back\n"
+        "  X                           Press the shutdown button\n"
+        "  Start                       Pause and resume\n";
     if (zv::BuildInfo::isDevelopmentBuild)
         keys += "  A                           Change the sky and the worn skin (development builds)\n";
     return keys +

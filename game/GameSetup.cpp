@@ -14,12 +14,14 @@
 #include "engine/resources/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIFocus.h"
 #include "game/DesignerLoop.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
 #include "game/magnets/MagnetField.h"
 #include "game/play/CourseCamera.h"
 #include "game/play/GameManager.h"
+#include "game/play/PlayKeys.h"
 #include "game/screens/LoadManager.h"
 #include "game/screens/UILoading.h"
 #include "game/screens/UIManager.h"
@@ -37,6 +39,12 @@ void BuildGameplayScene(zv::Scene& scene) {
     UIManager* ui = managers->AddComponent<UIManager>();
     managers->AddComponent<SoundManager>();
     managers->AddComponent<ResourceManager>();
+    managers->AddComponent<PlayKeys>();
+    // The keyboard and pad focus ring, in the coin's gold, round about the
+    // round buttons and toggles.
+    zv::UIFocus::ringSprite = "Sprites/UI/FocusRing";
+    zv::UIFocus::roundSprites = {"Sprites/UI/Round", "Sprites/UI/Disc", "Sprites/UI/Pill"};
+    zv::UIFocus::ringColor = {1.0f, 0.84f, 0.26f, 1.0f};
 
     zv::GameObject* canvas = scene.CreateGameObject("Canvas");
     canvas->dontDestroyOnLoad = true;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/Gamepads.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/JsonText.h"
@@ -132,6 +133,7 @@ void Engine::Frame(double realSeconds) {
     Time::deltaTime = scaled;
     Time::time += scaled;
 
+    Gamepads::Poll();
     Input::BeginFrame();
     MainThread::RunPosted();
     // The one point where platform services' events reach the game.

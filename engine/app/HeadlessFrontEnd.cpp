@@ -2,6 +2,7 @@
 #include "engine/app/HeadlessFrontEnd.h"
 
 #include "engine/app/Engine.h"
+#include "engine/app/Gamepads.h"
 #include "engine/core/Log.h"
 
 namespace zv {
@@ -12,9 +13,13 @@ int HeadlessFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
         return 2;
     }
     int frames = options.frames > 0 ? options.frames : DEFAULT_FRAMES;
+    // Controllers need no display; each frame polls them.
+    bool pads = Gamepads::Open();
     for (int i = 0; i < frames && !engine.quitRequested(); ++i)
         engine.Frame();
     engine.SendApplicationQuit();
+    if (pads)
+        Gamepads::Close();
     return 0;
 }
 

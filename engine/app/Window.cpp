@@ -11,6 +11,7 @@
 #include <stb_image.h>
 
 #include "engine/app/Engine.h"
+#include "engine/app/Gamepads.h"
 #include "engine/app/ServerSurface.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -22,6 +23,14 @@ namespace zv {
 
 namespace {
 bool MapKey(SDL_Keycode code, Key& out) {
+    if (code >= SDLK_1 && code <= SDLK_9) {
+        out = static_cast<Key>(static_cast<int>(Key::DIGIT_1) + (code - SDLK_1));
+        return true;
+    }
+    if (code >= SDLK_KP_1 && code <= SDLK_KP_9) {
+        out = static_cast<Key>(static_cast<int>(Key::DIGIT_1) + (code - SDLK_KP_1));
+        return true;
+    }
     if (code >= SDLK_a && code <= SDLK_z) {
         out = static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
         return true;
@@ -52,6 +61,13 @@ bool MapKey(SDL_Keycode code, Key& out) {
             return true;
         case SDLK_F11:
             out = Key::F11;
+            return true;
+        case SDLK_TAB:
+            out = Key::TAB;
+            return true;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            out = Key::SHIFT;
             return true;
         default:
             return false;
@@ -239,9 +255,16 @@ glm::vec2 Window::PixelsPerPoint() const {
 }
 
 glm::vec2 Window::ToPixels(float x, float y) const {
-    glm::vec2 scale = PixelsPerPoint();
-    // SDL counts from the top-left; the engine from the bottom-left.
-    return {x * scale.x, static_cast<float>(surface_.y) - y * scale.y};
+    int ww = 1;
+    int wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    int dw = 1;
+    int dh = 1;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    // SDL's pair of sizes scales the point; it is flipped over the surface's
+    // real height, which SDL may not know yet.
+    glm::vec2 p = WindowPointToPixels({x, y}, {ww, wh}, {dw, dh});
+    return {p.x, p.y + static_cast<float>(surface_.y - dh)};
 }
 
 WindowRect Window::CurrentWindowed() const {
@@ -363,7 +386,11 @@ bool Window::PollEvents(Engine* engine) {
                 break;
             }
             case SDL_KEYDOWN: {
-                if (e.key.repeat)
+                // Held arrows and Tab repeat, to run through a screen's controls.
+                SDL_Keycode sym = e.key.keysym.sym;
+                bool repeats = sym == SDLK_TAB || sym == SDLK_UP || sym == SDLK_DOWN || sym == SDLK_LEFT ||
+                               sym == SDLK_RIGHT;
+                if (e.key.repeat && !repeats)
                     break;
                 if (e.key.keysym.sym == SDLK_F11)
                     ToggleFullscreen();
@@ -379,6 +406,7 @@ bool Window::PollEvents(Engine* engine) {
                 break;
             }
             default:
+                Gamepads::HandleEvent(e);
                 break;
         }
     }

@@ -52,6 +52,15 @@ struct WindowOptions {
     bool samplesOnSoftware = false;
 };
 
+// A point SDL reports in window coordinates (points from the top-left) as
+// drawable pixels from the bottom-left, the engine's touch space. On a HiDPI
+// display the drawable is larger than the window by the display's scale;
+// the picture, the UI scale and the touches all use the drawable's pixels.
+inline glm::vec2 WindowPointToPixels(glm::vec2 point, glm::ivec2 windowSize, glm::ivec2 drawableSize) {
+    glm::vec2 scale = glm::vec2(drawableSize) / glm::max(glm::vec2(windowSize), glm::vec2(1.0f));
+    return {point.x * scale.x, static_cast<float>(drawableSize.y) - point.y * scale.y};
+}
+
 class Window {
 public:
     // nullptr (logged) when SDL cannot open a display or a GL 3.3 core context.

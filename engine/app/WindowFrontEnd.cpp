@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/app/Engine.h"
+#include "engine/app/Gamepads.h"
 #include "engine/app/Window.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/core/Log.h"
@@ -33,6 +34,7 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
         Log::Error("No window could be opened; run with --headless to play without one");
         return 1;
     }
+    bool pads = Gamepads::Open();
     bool sound = SdlAudioDevice::Open();
     if (!sound)
         Log::Warning("Playing without sound");
@@ -77,6 +79,8 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     }
     if (sound)
         SdlAudioDevice::Close();
+    if (pads)
+        Gamepads::Close();
     return code;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zv {
 
@@ -17,6 +18,27 @@ bool Input::GetKeyDown(Key key) {
 }
 bool Input::GetKey(Key key) {
     return keysHeld_[static_cast<int>(key)];
+}
+
+bool Input::GetPadDown(PadButton button) {
+    return padDown_[static_cast<int>(button)];
+}
+bool Input::GetPad(PadButton button) {
+    return padHeld_[static_cast<int>(button)];
+}
+bool Input::GetBackDown() {
+    return GetKeyDown(Key::ESCAPE) || GetPadDown(PadButton::B);
+}
+
+void Input::PadDown(PadButton button) {
+    padEvents_.push_back(button);
+}
+void Input::PadUp(PadButton button) {
+    padUpEvents_.push_back(button);
+}
+
+void Input::SetStick(glm::vec2 value) {
+    stick_ = value;
 }
 
 void Input::PressTouch(int fingerId, glm::vec2 position) {
@@ -143,8 +165,41 @@ void Input::BeginFrame() {
     }
     for (Key k : keyUpEvents_)
         keysHeld_[static_cast<int>(k)] = false;
+    if (!keyEvents_.empty())
+        lastDevice_ = InputDevice::KEYBOARD;
     keyEvents_.clear();
     keyUpEvents_.clear();
+
+    // The stick's directions press and release like buttons, with a gap
+    // between the two thresholds so a stick resting near one does not chatter.
+    const std::pair<PadButton, float> directions[] = {{PadButton::STICK_RIGHT, stick_.x},
+                                                      {PadButton::STICK_LEFT, -stick_.x},
+                                                      {PadButton::STICK_UP, stick_.y},
+                                                      {PadButton::STICK_DOWN, -stick_.y}};
+    for (auto [button, along] : directions) {
+        bool held = padHeld_[static_cast<int>(button)];
+        if (!held && along > STICK_PRESS)
+            padEvents_.push_back(button);
+        else if (held && along < STICK_RELEASE)
+            padUpEvents_.push_back(button);
+    }
+    std::fill(std::begin(padDown_), std::end(padDown_), false);
+    for (PadButton b : padEvents_) {
+        padDown_[static_cast<int>(b)] = true;
+        padHeld_[static_cast<int>(b)] = true;
+    }
+    for (PadButton b : padUpEvents_) {
+        // A press and release in one frame still counts as down this frame.
+        padHeld_[static_cast<int>(b)] = false;
+    }
+    if (!padEvents_.empty())
+        lastDevice_ = InputDevice::GAMEPAD;
+    padEvents_.clear();
+    padUpEvents_.clear();
+    // Any finger or the mouse going down makes the pointer the latest device.
+    if (std::any_of(touches_.begin(), touches_.end(),
+                    [](const Touch& t) { return t.phase == TouchPhase::BEGAN; }))
+        lastDevice_ = InputDevice::POINTER;
 }
 
 void Input::Reset() {
@@ -155,6 +210,12 @@ void Input::Reset() {
     keyUpEvents_.clear();
     std::fill(std::begin(keysDown_), std::end(keysDown_), false);
     std::fill(std::begin(keysHeld_), std::end(keysHeld_), false);
+    padEvents_.clear();
+    padUpEvents_.clear();
+    std::fill(std::begin(padDown_), std::end(padDown_), false);
+    std::fill(std::begin(padHeld_), std::end(padHeld_), false);
+    stick_ = glm::vec2(0.0f);
+    lastDevice_ = InputDevice::POINTER;
     multiTouchEnabled = true;
 }
 

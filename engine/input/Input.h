@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Touches and keys as the game sees them in one frame. Front ends (the
-// window, tests, tools) feed raw events with the Press/Move/Release and
-// KeyDown calls; BeginFrame turns them into this frame's touch phases.
-// Without multi-touch only the first finger down is reported.
+// Touches, keys and game controllers as the game sees them in one frame.
+// Front ends (the window, tests, tools) feed raw events with the
+// Press/Move/Release, KeyDown and PadDown calls; BeginFrame turns them into
+// this frame's touch phases and key and pad presses. Without multi-touch
+// only the first finger down is reported.
+//
+// Every controller counts as one pad: its buttons by their position on an
+// Xbox-style pad (A the bottom face button), and the left stick as four
+// directions that go down past half of its travel and up again below a
+// third of it. lastDevice() is what the player used most recently, so the
+// UI can show its keyboard cues only to a keyboard or pad player.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -29,6 +36,18 @@ enum class Key {
     UP,
     DOWN,
     F11,
+    TAB,
+    SHIFT,
+    // The number row (and keypad) 1 to 9, in order.
+    DIGIT_1,
+    DIGIT_2,
+    DIGIT_3,
+    DIGIT_4,
+    DIGIT_5,
+    DIGIT_6,
+    DIGIT_7,
+    DIGIT_8,
+    DIGIT_9,
     A,
     B,
     C,
@@ -58,6 +77,27 @@ enum class Key {
     COUNT
 };
 
+enum class PadButton {
+    A,
+    B,
+    X,
+    Y,
+    BACK,
+    START,
+    DPAD_UP,
+    DPAD_DOWN,
+    DPAD_LEFT,
+    DPAD_RIGHT,
+    // The left stick pushed past half of its travel.
+    STICK_UP,
+    STICK_DOWN,
+    STICK_LEFT,
+    STICK_RIGHT,
+    COUNT
+};
+
+enum class InputDevice { POINTER, KEYBOARD, GAMEPAD };
+
 class Input {
 public:
     static inline bool multiTouchEnabled = true;
@@ -68,6 +108,12 @@ public:
     static const std::vector<Touch>& touches() { return touches_; }
     static bool GetKeyDown(Key key);
     static bool GetKey(Key key);
+    static bool GetPadDown(PadButton button);
+    static bool GetPad(PadButton button);
+    // The device back key: Escape, or B on a pad.
+    static bool GetBackDown();
+    // The kind of device behind the latest press (POINTER at start).
+    static InputDevice lastDevice() { return lastDevice_; }
 
     // Raw events, applied at the next BeginFrame.
     static void PressTouch(int fingerId, glm::vec2 position);
@@ -76,6 +122,12 @@ public:
     static void CancelTouch(int fingerId);
     static void KeyDown(Key key);
     static void KeyUp(Key key);
+    static void PadDown(PadButton button);
+    static void PadUp(PadButton button);
+    // The left stick, each axis -1..1, x right and y up.
+    static void SetStick(glm::vec2 value);
+    static constexpr float STICK_PRESS = 0.5f;
+    static constexpr float STICK_RELEASE = 0.33f;
     // A touch that begins next frame and ends the frame after.
     static void Tap(glm::vec2 position, int fingerId = 0);
 
@@ -95,6 +147,12 @@ private:
     static inline std::vector<Key> keyUpEvents_;
     static inline bool keysDown_[static_cast<int>(Key::COUNT)] = {};
     static inline bool keysHeld_[static_cast<int>(Key::COUNT)] = {};
+    static inline std::vector<PadButton> padEvents_;
+    static inline std::vector<PadButton> padUpEvents_;
+    static inline bool padDown_[static_cast<int>(PadButton::COUNT)] = {};
+    static inline bool padHeld_[static_cast<int>(PadButton::COUNT)] = {};
+    static inline glm::vec2 stick_{0.0f};
+    static inline InputDevice lastDevice_ = InputDevice::POINTER;
 };
 
 }  // namespace zv

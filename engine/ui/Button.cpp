@@ -76,6 +76,8 @@ void Button::Click() {
 
 ZV_REGISTER_TYPE(Button) {
     type.Field("interactable", &Button::interactable)
+        .Field("focusable", &Button::focusable)
+        .Field("focusPriority", &Button::focusPriority)
         .Field("targetGraphic", &Button::targetGraphic)
         .Field("normalColor", &Button::normalColor)
         .Field("pressedColor", &Button::pressedColor)

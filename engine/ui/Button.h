@@ -28,6 +28,10 @@ namespace zv {
 class Button : public Component {
 public:
     bool interactable = true;
+    // Whether the keyboard and pad focus can rest on it (UIFocus).
+    bool focusable = true;
+    // Controls of a higher priority take the focus first when a screen comes.
+    int focusPriority = 0;
     Ref<Graphic> targetGraphic;
     glm::vec4 normalColor{1.0f};
     glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};

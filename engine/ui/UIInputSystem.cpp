@@ -110,6 +110,7 @@ void UIInputSystem::RouteTouches() {
 
 void UIInputSystem::AfterUpdate() {
     RouteTouches();
+    focus_->Update();
     std::erase_if(buttons_, [](const Ref<Button>& b) { return !b; });
     for (auto& ref : buttons_)
         ref->RefreshTint();

@@ -4,9 +4,11 @@
 // sortingOrder, later siblings on top), and from there to the nearest Button
 // at or above that target. A target without a button (a full-screen
 // blocker) swallows the press. Touches stay in Input for the game's own
-// handling, as on a phone.
+// handling, as on a phone. Then the keyboard and pad focus (UIFocus) takes
+// this frame's keys and pad buttons.
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/SceneSystem.h"
+#include "engine/ui/UIFocus.h"
 
 namespace zv {
 
@@ -37,6 +40,8 @@ public:
     // Active canvases of the scene in draw order.
     std::vector<Canvas*> SortedCanvases() const;
 
+    UIFocus& focus() { return *focus_; }
+
     // Buttons whose tint is refreshed each frame.
     void AddButton(Button* button);
 
@@ -45,6 +50,7 @@ private:
     std::vector<Ref<Button>> buttons_;
     std::unordered_map<int, Ref<Button>> pressedByFinger_;
     std::vector<Graphic*> scratch_;
+    std::unique_ptr<UIFocus> focus_ = std::make_unique<UIFocus>(*this);
 };
 
 }  // namespace zv

@@ -98,27 +98,30 @@ void GameManager::HandleTouches() {
             continue;
         zv::GameObject* target = hit.gameObject();
         ElectroMagnet* electro = target ? target->GetComponent<ElectroMagnet>() : nullptr;
-        if (!electro)
+        if (electro)
+            SwitchElectroMagnet(*electro);
+    }
+}
+
+void GameManager::SwitchElectroMagnet(ElectroMagnet& electro) {
+    UIManager* ui = UIManager::Instance();
+    // After a win or a loss the countdown must stay stopped, or it could
+    // run out behind the coming win screen.
+    if (!ui || (!ui->isWin && !ui->isLose))
+        startTimer = true;
+    SoundManager* sound = SoundManager::Instance();
+    for (auto& entry : electro.m_magnets) {
+        Magnet* magnet = Get(entry);
+        if (!magnet)
             continue;
-        UIManager* ui = UIManager::Instance();
-        // After a win or a loss the countdown must stay stopped, or it could
-        // run out behind the coming win screen.
-        if (!ui || (!ui->isWin && !ui->isLose))
-            startTimer = true;
-        SoundManager* sound = SoundManager::Instance();
-        for (auto& entry : electro->m_magnets) {
-            Magnet* magnet = Get(entry);
-            if (!magnet)
-                continue;
-            if (vibration)
-                vibration->Vib(50);
-            if (sound)
-                sound->PlaySFX(SFX::SWITCHMAGNET);
-            magnet->SetMagnetActive(!magnet->isMagnetActive);
-        }
-        if (ui && ui->UITutorial && ui->UITutorial->activeInHierarchy() && ui->uiTutorial) {
-            ui->uiTutorial->LastTutorial();
-        }
+        if (vibration)
+            vibration->Vib(50);
+        if (sound)
+            sound->PlaySFX(SFX::SWITCHMAGNET);
+        magnet->SetMagnetActive(!magnet->isMagnetActive);
+    }
+    if (ui && ui->UITutorial && ui->UITutorial->activeInHierarchy() && ui->uiTutorial) {
+        ui->uiTutorial->LastTutorial();
     }
 }
 

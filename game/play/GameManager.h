@@ -22,6 +22,7 @@
 namespace game {
 
 class Magnet;
+class ElectroMagnet;
 class Kibbo;
 class Bomb;
 class Portal;
@@ -67,6 +68,10 @@ public:
 
     void Start() override;
     void Update() override;
+
+    // What a touch on an electromagnet does (and a key or pad press on it):
+    // flips each of its magnets and starts the countdown.
+    void SwitchElectroMagnet(ElectroMagnet& electro);
 
     void UpdateMagnet();
     void UpdateComponents();

@@ -121,7 +121,11 @@ std::string UIManager::LevelLabel() const {
 }
 
 void UIManager::Update() {
-    if (zv::Input::GetKeyDown(zv::Key::ESCAPE) && !IsInputBlocked())
+    // B on a pad is the back key; Start pauses play and resumes it, as the
+    // back key does there.
+    bool start = zv::Input::GetPadDown(zv::PadButton::START) &&
+                 (currState == UISTATE::GAMEPLAY || currState == UISTATE::PAUSE);
+    if ((zv::Input::GetBackDown() || start) && !IsInputBlocked())
         BackKey();
 }
 

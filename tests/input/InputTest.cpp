@@ -170,3 +170,57 @@ TEST_F(InputTest, InputIsSeenByUpdateInTheSameFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+using zv::InputDevice;
+using zv::PadButton;
+
+TEST_F(InputTest, PadButtonsAndTheStickPressOnceAndTheLastDeviceFollowsThePlayer) {
+    EXPECT_EQ(Input::lastDevice(), InputDevice::POINTER);
+    Input::PadDown(PadButton::A);
+    Step();
+    EXPECT_TRUE(Input::GetPadDown(PadButton::A));
+    EXPECT_TRUE(Input::GetPad(PadButton::A));
+    EXPECT_EQ(Input::lastDevice(), InputDevice::GAMEPAD);
+    Step();
+    EXPECT_FALSE(Input::GetPadDown(PadButton::A));
+    EXPECT_TRUE(Input::GetPad(PadButton::A));
+    Input::PadUp(PadButton::A);
+    Step();
+    EXPECT_FALSE(Input::GetPad(PadButton::A));
+
+    // B and Escape are both the back key.
+    Input::PadDown(PadButton::B);
+    Step();
+    EXPECT_TRUE(Input::GetBackDown());
+    Input::PadUp(PadButton::B);
+    PressKey(zv::Key::ESCAPE);
+    Step();
+    EXPECT_TRUE(Input::GetBackDown());
+    EXPECT_EQ(Input::lastDevice(), InputDevice::KEYBOARD);
+    Tap({10, 10});
+    Step();
+    EXPECT_EQ(Input::lastDevice(), InputDevice::POINTER);
+
+    // The stick: down past half its travel, up again below a third, and a
+    // stick wavering between the two does not press again.
+    const struct {
+        glm::vec2 stick;
+        bool down;
+        bool held;
+    } steps[] = {
+        {{0.0f, -0.45f}, false, false}, {{0.0f, -0.6f}, true, true},   {{0.0f, -0.4f}, false, true},
+        {{0.0f, -0.55f}, false, true},  {{0.0f, -0.2f}, false, false}, {{0.0f, -0.7f}, true, true},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        Input::SetStick(steps[i].stick);
+        Step();
+        EXPECT_EQ(Input::GetPadDown(PadButton::STICK_DOWN), steps[i].down) << "step " << i;
+        EXPECT_EQ(Input::GetPad(PadButton::STICK_DOWN), steps[i].held) << "step " << i;
+        EXPECT_FALSE(Input::GetPad(PadButton::STICK_UP));
+    }
+    EXPECT_EQ(Input::lastDevice(), InputDevice::GAMEPAD);
+}
+
+}  // namespace

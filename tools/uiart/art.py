@@ -175,6 +175,12 @@ def main():
     # A soft round glow for spotlights and shadows.
     glow = lambda x, y: math.hypot(x, y) / 32 - 0.5
     save("Glow", 64, [(glow, (1, 1, 1, 1))])
+    # The keyboard focus ring: a stroke round a square of corner radius 64,
+    # 16 px in from the edge, with a soft glow either side; sliced at half its
+    # size, so it stretches to any rectangle and keeps its corners round.
+    ring = lambda x, y: abs(circle(0, 0, 64)(x, y))
+    ring_glow = lambda x, y: 0.5 - math.exp(-((ring(x, y) / 8.0) ** 2))
+    save("FocusRing", 160, [(ring_glow, (1, 1, 1, 0.55)), (lambda x, y: ring(x, y) - 5, WHITE)], (80, 80, 80, 80))
 
     # Icons, white on transparent, 128 px.
     s = 128
