@@ -10,6 +10,7 @@
 #include "engine/ui/UIFocus.h"
 #include "engine/ui/UIInputSystem.h"
 #include "game/play/PlayKeys.h"
+#include "game/play/SolutionPlayer.h"
 #include "game/rewards/UISkinButton.h"
 #include "tests/game/screens/ScreenTest.h"
 #include "tests/support/VirtualPad.h"
@@ -239,10 +240,13 @@ TEST_F(KeyboardPlayTest, FirstLevelWonFromTheMenuWithTheKeyboardOnly) {
     ASSERT_EQ(focus().focused(), ui->uiTutorial->nextStep.Get());
     Hit(Key::RETURN);
     StepSeconds(4.5);
-    for (auto [index, seconds] : StoredSolution(1)) {
-        ASSERT_EQ(index, 0);
+    std::string error;
+    std::optional<game::Solution> solution = game::StoredSolution(1, error);
+    ASSERT_TRUE(solution) << error;
+    for (const game::SolutionStep& step : *solution) {
+        ASSERT_EQ(step.magnet, 0);
         Hit(Key::DIGIT_1);
-        StepSeconds(seconds);
+        StepSeconds(step.wait);
     }
     ASSERT_TRUE(StepUntil([this] { return ui->isWin; }, 30 * 30));
     ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::WIN; }, 90));
@@ -318,10 +322,13 @@ TEST_F(GamepadPlayTest, FirstLevelWonFromTheMenuWithAGameControllerOnly) {
     Push(PadButton::START);
     WaitUntilSettled();
     ASSERT_EQ(ui->currState, UISTATE::GAMEPLAY);
-    for (auto [index, seconds] : StoredSolution(1)) {
-        ASSERT_EQ(index, 0);
+    std::string error;
+    std::optional<game::Solution> solution = game::StoredSolution(1, error);
+    ASSERT_TRUE(solution) << error;
+    for (const game::SolutionStep& step : *solution) {
+        ASSERT_EQ(step.magnet, 0);
         Push(PadButton::A);
-        StepSeconds(seconds);
+        StepSeconds(step.wait);
     }
     ASSERT_TRUE(StepUntil([this] { return ui->isWin; }, 30 * 30));
     ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::WIN; }, 90));
