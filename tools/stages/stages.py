@@ -414,6 +414,7 @@ def apply_solutions():
             before = sum(w for _, w in steps[:-1]) + 2 * len(steps) / 60.0
             steps[-1][1] = math.ceil((entry["seconds"] - before) * 10 + 2) / 10.0
             st.solve(steps)
+            st.fewest = entry.get("fewest", 0)
         if entry and n >= 10:
             st.timer = int(math.ceil(entry["seconds"] / 0.5))
 
