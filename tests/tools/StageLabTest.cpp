@@ -351,6 +351,12 @@ TEST(ShippedStagesTest, RunsStoppedAtRestEndAsTheyDoPlayedToTheEnd) {
 }
 
 TEST(ShippedStagesTest, EveryStageIsAPuzzle) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Tens of thousands of forked plays: too slow under a sanitizer. The
+    // sanitized suites still play every stage through the other tests, and
+    // .ci/run runs the whole verifier on the ci build.
+    GTEST_SKIP() << "the whole search runs in zorvane-verify on the ci build";
+#endif
     std::vector<int> stages;
     for (int n = 1; n <= 30; ++n)
         stages.push_back(n);
