@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Pictures: refused from their header, or decoded within the size limit.
+// Under the fuzzer's memory limit, a decoder that asks for more than its
+// bounds shows as an out-of-memory finding.
+#include "engine/render/PngImage.h"
 #include "engine/render/Texture.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -10,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!texture)
         return 0;
     ZV_FUZZ_CHECK(texture->width() > 0 && texture->height() > 0);
-    ZV_FUZZ_CHECK(texture->width() <= 4096 && texture->height() <= 4096);
+    ZV_FUZZ_CHECK(texture->width() <= zv::MAX_PNG_SIDE && texture->height() <= zv::MAX_PNG_SIDE);
     ZV_FUZZ_CHECK(texture->pixels().size() == static_cast<size_t>(texture->width()) * texture->height() * 4);
     return 0;
 }
