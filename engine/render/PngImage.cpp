@@ -12,7 +12,7 @@ namespace zv {
 
 namespace {
 
-// Ancillary chunks are never read (see below); this only bounds what libpng
+// Ancillary chunks are passed over (see below); this only bounds what libpng
 // would set aside for one should that change.
 constexpr png_alloc_size_t MAX_CHUNK_BYTES = 1u << 20;
 
@@ -98,8 +98,8 @@ bool Run(png_structp png, png_infop info, Decoding& d, PngImage& out, std::vecto
     png_set_read_fn(png, &d, ReadBytes);
     png_set_user_limits(png, MAX_PNG_SIDE, MAX_PNG_SIDE);
     png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
-    // Only IHDR, PLTE, tRNS, IDAT and IEND are read: text, colour profiles
-    // and the rest are skipped unread, so none can be inflated.
+    // Only IHDR, PLTE, tRNS, IDAT and IEND are interpreted: text, colour
+    // profiles and the rest are passed over, so none is inflated.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     d.headerRead = true;

@@ -29,7 +29,7 @@ struct PngImage {
 
 // Decodes any PNG colour type and depth to 8-bit RGBA (a 16-bit channel keeps
 // its high byte; a tRNS colour becomes alpha). Only IHDR, PLTE, tRNS, IDAT and
-// IEND are read; every other chunk is skipped unread. False with `error` set
+// IEND are interpreted; every other chunk is passed over. False with `error` set
 // ("refused size 8192x8192 (at most 4096 a side)", "not a readable image
 // (...)") on anything else.
 bool DecodePng(const uint8_t* data, size_t size, PngImage& out, std::string& error);

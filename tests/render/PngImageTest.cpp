@@ -55,7 +55,7 @@ Bytes Encode(const Picture& p) {
     Chunk(png, "IHDR", header);
     if (p.withText) {
         Chunk(png, "tEXt", Bytes{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'});
-        Chunk(png, "iCCP", Bytes{'x', 0, 0, 1, 2, 3});  // not a profile: never read
+        Chunk(png, "iCCP", Bytes{'x', 0, 0, 1, 2, 3});  // not a profile: never interpreted
     }
     if (!p.palette.empty())
         Chunk(png, "PLTE", p.palette);
