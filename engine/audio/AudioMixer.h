@@ -45,6 +45,10 @@ public:
     // Adds nothing: writes `frames` stereo frames (2 floats each) of the sum
     // of every voice, clamped to -1..1, and advances the voices.
     void Mix(float* out, int frames);
+    // Advances every voice by `frames` as Mix would (loops wrap, a voice
+    // that plays out ends) without computing a sample: for a device nobody
+    // hears.
+    void Advance(int64_t frames);
 
     size_t voiceCount() const;
     // Stops every voice and clears the pause (a new run starts clean).
