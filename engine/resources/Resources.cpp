@@ -30,6 +30,26 @@ std::map<std::string, Resources::Loader>& Loaders() {
     return loaders;
 }
 
+// Templates as parsed, kept for the life of the process: a later load of a
+// file whose text is the same (and whose nested templates still load as
+// they did) takes the parse again instead of reading the JSON anew.
+struct ParsedTemplate {
+    std::string text;
+    std::shared_ptr<Template> parsed;
+};
+std::map<std::string, ParsedTemplate>& ParsedTemplates() {
+    static std::map<std::string, ParsedTemplate> parsed;
+    return parsed;
+}
+
+bool StillCurrent(const Template& parsed) {
+    for (const auto& nested : parsed.nested) {
+        if (Resources::LoadTemplate(nested->path).get() != nested.get())
+            return false;
+    }
+    return true;
+}
+
 bool ReadFile(const fs::path& file, std::string& text, std::string& error) {
     if (ReadWholeFile(file.string(), MAX_SETTINGS_FILE_BYTES, text, error) == FileReadResult::READ)
         return true;
@@ -85,6 +105,11 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
             Log::Error("Resources: ", json.string(), " ", error);
             return nullptr;
         }
+        std::string key = json.string();
+        auto known = ParsedTemplates().find(key);
+        if (known != ParsedTemplates().end() && known->second.text == text &&
+            StillCurrent(*known->second.parsed))
+            return known->second.parsed;
         std::string err;
         auto doc = ParseJsonText(text, err);
         if (!doc) {
@@ -93,7 +118,12 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
         }
         if (doc->is_object() && doc->contains("asset"))
             return LoadDataAsset(path, *doc);
-        return Template::Parse(path, text);
+        auto parsed = Template::FromJson(path, *doc);
+        if (parsed)
+            ParsedTemplates()[key] = {std::move(text), parsed};
+        else
+            ParsedTemplates().erase(key);
+        return parsed;
     }
     std::map<std::string, Resources::Loader> loaders;
     {
@@ -206,6 +236,43 @@ bool Resources::Exists(const std::string& path) {
 void Resources::ClearCache() {
     std::lock_guard lock(cacheMutex);
     Cache().clear();
+}
+
+int Resources::DropChangedTemplates() {
+    std::lock_guard lock(cacheMutex);
+    // Whatever is dropped loads again from its file (or from the kept parse
+    // when its text turns out the same), nested templates first.
+    std::vector<std::string> changed;
+    for (auto& [path, asset] : Cache()) {
+        auto* parsed = dynamic_cast<Template*>(asset.get());
+        if (!parsed)
+            continue;
+        fs::path file = fs::path(Paths::ResourceRoot()) / (path + ".json");
+        std::string text, error;
+        auto known = ParsedTemplates().find(file.string());
+        if (!ReadFile(file, text, error) || known == ParsedTemplates().end() || known->second.text != text ||
+            known->second.parsed.get() != parsed)
+            changed.push_back(path);
+    }
+    // A template holding a changed one changes with it.
+    for (bool more = true; more;) {
+        more = false;
+        for (auto& [path, asset] : Cache()) {
+            auto* parsed = dynamic_cast<Template*>(asset.get());
+            if (!parsed || std::find(changed.begin(), changed.end(), path) != changed.end())
+                continue;
+            for (const auto& nested : parsed->nested) {
+                if (std::find(changed.begin(), changed.end(), nested->path) != changed.end()) {
+                    changed.push_back(path);
+                    more = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (const std::string& path : changed)
+        Cache().erase(path);
+    return static_cast<int>(changed.size());
 }
 
 }  // namespace zv

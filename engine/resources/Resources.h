@@ -53,7 +53,14 @@ public:
     static void RegisterLoader(const std::string& extension, Loader loader);
     static bool IsValidPath(const std::string& path);
     static bool Exists(const std::string& path);
+    // Forgets what this run loaded. Templates stay parsed for the process:
+    // a file loaded again whose text has not changed is not read as JSON
+    // again.
     static void ClearCache();
+    // Forgets the loaded templates whose file (or a nested template's file)
+    // has changed since, so the next load reads them again; the count
+    // forgotten. The designer's loop calls it when the stage file changes.
+    static int DropChangedTemplates();
 };
 
 }  // namespace zv
