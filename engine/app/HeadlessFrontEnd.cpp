@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/app/HeadlessFrontEnd.h"
 
+#include <chrono>
+
 #include "engine/app/Engine.h"
+#include "engine/app/FrameStats.h"
 #include "engine/core/Log.h"
 
 namespace zv {
@@ -12,8 +15,13 @@ int HeadlessFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
         return 2;
     }
     int frames = options.frames > 0 ? options.frames : DEFAULT_FRAMES;
-    for (int i = 0; i < frames && !engine.quitRequested(); ++i)
+    for (int i = 0; i < frames && !engine.quitRequested(); ++i) {
+        auto began = std::chrono::steady_clock::now();
         engine.Frame();
+        if (options.frameStats)
+            options.frameStats->Add(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+    }
     return 0;
 }
 
