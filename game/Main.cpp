@@ -3,7 +3,10 @@
 // hands it to the window or the headless front end.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
 #include "engine/app/Engine.h"
+#include "engine/app/FrameStats.h"
 #include "engine/app/HeadlessFrontEnd.h"
 #include "engine/app/WindowFrontEnd.h"
 #include "engine/core/Log.h"
@@ -54,6 +57,9 @@ int main(int argc, char** argv) {
                    "Show an advert of KIND (interstitial or rewarded) once one has loaded")
         ->type_name("KIND")
         ->check(game::Quiet(CLI::IsMember({"interstitial", "rewarded"})));
+    bool frameStats = false;
+    app.add_flag("--frame-stats", frameStats,
+                 "At exit, print the p50, p99 and longest frame's work and the frames over 33 ms");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -85,7 +91,12 @@ int main(int argc, char** argv) {
     zv::HeadlessFrontEnd headlessFrontEnd;
     zv::WindowFrontEnd windowFrontEnd;
     zv::FrontEnd* runner = headless ? static_cast<zv::FrontEnd*>(&headlessFrontEnd) : &windowFrontEnd;
+    zv::FrameStats stats;
+    if (frameStats)
+        frontEnd.frameStats = &stats;
     int status = runner->Run(engine, frontEnd);
+    if (frameStats)
+        std::printf("%s\n", stats.Report().c_str());
     // A headless replay answers with its outcome: 0 only for a win.
     if (std::optional<bool> won = game::ReplayWon(engine); headless && won && status == 0 && !*won) {
         if (!engine.quitRequested())
