@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The zorvane program: parses the command line, builds the game's scene and
 // hands it to the window or the headless front end.
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
+#include <cstdlib>
+
+#include <CLI/CLI.hpp>
 
 #include "engine/app/Engine.h"
 #include "engine/app/FrameStats.h"
 #include "engine/app/HeadlessFrontEnd.h"
 #include "engine/app/WindowFrontEnd.h"
+#include "engine/core/Catalogue.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/SaveFolder.h"
 #include "game/AppIcon.h"
 #include "game/CommandLine.h"
@@ -60,6 +63,12 @@ int main(int argc, char** argv) {
     bool frameStats = false;
     app.add_flag("--frame-stats", frameStats,
                  "At exit, print the p50, p99 and longest frame's work and the frames over 33 ms");
+    std::string language;
+    app.add_option(
+           "--lang", language,
+           "Show the game's texts in LANG (de, en, ...; default from LANGUAGE, LC_ALL, LC_MESSAGES or "
+           "LANG)")
+        ->type_name("LANG");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -71,6 +80,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    zv::Catalogue::Choose(zv::Paths::LocaleFolder(), zv::Catalogue::Languages(language, std::getenv));
     frontEnd.iconPng = game::AppIconBytes();
     frontEnd.appId = ZV_APP_ID;
     if (headless && gameOptions.replay) {
