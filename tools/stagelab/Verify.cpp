@@ -169,9 +169,8 @@ const std::vector<std::pair<int, std::string>>& KnownFaults() {
     // without the shutdown button in at most one tap more. Listed faults are
     // reported as notes; any other fault fails the stage.
     static const std::vector<std::pair<int, std::string>> known = {
-        {3, "bomb"},      {6, "bomb"},      {7, "bomb"},      {14, "bomb"},     {15, "bomb"},
-        {22, "bomb"},     {30, "bomb"},     {11, "shutdown"}, {19, "shutdown"}, {22, "shutdown"},
-        {25, "shutdown"}, {28, "shutdown"}, {30, "shutdown"}};
+        {6, "bomb"},      {15, "bomb"},     {22, "bomb"},     {30, "bomb"},     {11, "shutdown"},
+        {19, "shutdown"}, {22, "shutdown"}, {25, "shutdown"}, {28, "shutdown"}, {30, "shutdown"}};
     return known;
 }
 

@@ -193,11 +193,14 @@ out += """
 
 - Still to be replaced (the verifier lets them through by name only):
   the repeats 13/16, 17/20, 21/24, 22/25 and 26/28 (`KnownRepeats`), and
-  the faults in `KnownFaults`: bombs that decide no schedule in 3, 6, 7, 14,
-  15, 22 and 30; stages 11, 19, 22, 25, 28 and 30 won without the shutdown button
+  the faults in `KnownFaults`: bombs that decide no schedule in 6, 15, 22
+  and 30; stages 11, 19, 22, 25, 28 and 30 won without the shutdown button
   in at most one tap more. Layout near-repeats the verifier does not flag
-  (7/14, 27/29, 11/22/25 with the finish moved, 4/6/15) are to be
-  replaced too.
+  (27/29, 11/22/25 with the finish moved, 4/6/15) are to be replaced too.
+- The bomb decides in 3 (the strong one's pull would bring the character
+  home too, but the bomb in its way goes in first), 7 and 14 (the short
+  block leaves the strong one alone a way round it, and the bomb on that
+  way goes in first: only the dimmed pair wins).
 - The accessories (`MagLev`, `IronManager`, `MagnetForceSetter`) are used
   by no stage yet.
 
