@@ -159,7 +159,7 @@ bool SameSolution(const Schedule& a, const Schedule& b, double tolerance) {
 const std::vector<std::pair<int, int>>& KnownRepeats() {
     // Stages still one puzzle with an earlier one, each to be replaced by a
     // stage of its own. Nothing else is let through.
-    static const std::vector<std::pair<int, int>> known = {{13, 16}, {17, 20}, {21, 24}, {22, 25}, {26, 28}};
+    static const std::vector<std::pair<int, int>> known = {{13, 16}, {17, 20}, {22, 25}, {26, 28}};
     return known;
 }
 

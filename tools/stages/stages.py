@@ -356,9 +356,12 @@ pocket(s, 1, "weak")
 s.coin(4, 3)
 corner_portal(s)
 
-s = stage(24, "Push through the gate, the finish on the left", 45, ["PUNKBOY_GREEN"])
+# 24: the push drives the bomb as well: shut everything down before it
+# reaches the finish, then push the character alone through the gate.
+s = stage(24, "The push drives the bomb too: shut down before it gets home", 45, ["PUNKBOY_GREEN"])
 push_gate(s, -1)
 s.kibbo(-0.3, 0)
+s.bomb(-1.8, 8)
 s.coin(-1, 8); s.coin(-2.5, 10)
 
 s = stage(25, "Shut down at the gate with two characters", 45, ["KING_BLUE", "BEAR"])
