@@ -183,8 +183,8 @@ out += """
 - Combined, in rising order of taps: the rail round a block (13, with a
   bomb on the line in 16), the dimmer with two characters (14), the weight
   gate (15), out of the pocket with the push (17, 20, 23), out of the pocket
-  and through the gate on the push alone (19), the push at the gate (21,
-  24), the shutdown at the gate with a bomb or two characters (22, 25),
+  and through the gate on the push alone (19), the push at the gate (21;
+  with a bomb it drives too, stopped by the shutdown: 24), the shutdown at the gate with a bomb or two characters (22, 25),
   through the gate and round a block (26, 28), the zig-zag through two gaps
   (27, weak: 29), and the four-leg zig-zag whose strong electromagnet drags
   the bomb in when it pulls alone (30).
@@ -192,12 +192,17 @@ out += """
 ## Open points
 
 - Still to be replaced (the verifier lets them through by name only):
-  the repeats 13/16, 17/20, 21/24, 22/25 and 26/28 (`KnownRepeats`), and
-  the faults in `KnownFaults`: bombs that decide no schedule in 3, 6, 7, 14,
-  15, 22 and 30; stages 11, 19, 22, 25, 28 and 30 won without the shutdown button
+  the repeats 13/16, 17/20, 22/25 and 26/28 (`KnownRepeats`), and
+  the faults in `KnownFaults`: bombs that decide no schedule in 6, 15, 22
+  and 30; stages 11, 19, 22, 25, 28 and 30 won without the shutdown button
   in at most one tap more. Layout near-repeats the verifier does not flag
-  (7/14, 27/29, 11/22/25 with the finish moved, 4/6/15) are to be
-  replaced too.
+  (27/29, 11/22/25 with the finish moved, 4/6/15) are to be replaced too.
+- The bomb decides in 3 (the strong one's pull would bring the character
+  home too, but the bomb in its way goes in first), 7 and 14 (the short
+  block leaves the strong one alone a way round it, and the bomb on that
+  way goes in first: only the dimmed pair wins). Stage 24 is no longer
+  stage 21 mirrored: the push drives a bomb up the course as well, and only
+  the shutdown, in time, keeps it out of the finish.
 - The accessories (`MagLev`, `IronManager`, `MagnetForceSetter`) are used
   by no stage yet.
 
