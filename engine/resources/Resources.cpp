@@ -25,16 +25,6 @@ std::map<std::string, std::shared_ptr<Asset>>& Cache() {
     static std::map<std::string, std::shared_ptr<Asset>> cache;
     return cache;
 }
-// Loaded on the load thread, not yet taken into the cache by the main thread:
-// a later request for the same path takes it instead of reading it again.
-std::map<std::string, std::shared_ptr<Asset>>& InFlight() {
-    static std::map<std::string, std::shared_ptr<Asset>> loaded;
-    return loaded;
-}
-Resources::JobPoster& LoadThread() {
-    static Resources::JobPoster post;
-    return post;
-}
 std::map<std::string, Resources::Loader>& Loaders() {
     static std::map<std::string, Resources::Loader> loaders;
     return loaders;
@@ -129,7 +119,6 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
         if (doc->is_object() && doc->contains("asset"))
             return LoadDataAsset(path, *doc);
         auto parsed = Template::FromJson(path, *doc);
-        std::lock_guard lock(cacheMutex);
         if (parsed)
             ParsedTemplates()[key] = {std::move(text), parsed};
         else
@@ -142,8 +131,6 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
         loaders = Loaders();
     }
     for (auto& [extension, loader] : loaders) {
-        if (!loader)
-            continue;
         fs::path file = base;
         file += extension;
         if (fs::is_regular_file(file, ec)) {
@@ -180,57 +167,11 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
 
 std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& path) {
     auto request = std::make_shared<ResourceRequest>();
-    JobPoster post;
-    {
-        std::lock_guard lock(cacheMutex);
-        post = LoadThread();
-    }
-    if (!post || !IsValidPath(path)) {
-        MainThread::Post([request, path] {
-            request->asset = Load(path);
-            request->done = true;
-        });
-        return request;
-    }
-    // Every request goes through the load thread, loaded or not, so requests
-    // complete in the order they were made.
-    post([request, path] {
-        std::shared_ptr<Asset> asset;
-        {
-            std::lock_guard lock(cacheMutex);
-            auto it = Cache().find(path);
-            if (it != Cache().end())
-                asset = it->second;
-            else if (auto loaded = InFlight().find(path); loaded != InFlight().end())
-                asset = loaded->second;
-        }
-        if (!asset) {
-            asset = LoadUncached(path);
-            std::lock_guard lock(cacheMutex);
-            if (asset)
-                InFlight()[path] = asset;
-        }
-        MainThread::Post([request, path, asset] {
-            std::lock_guard lock(cacheMutex);
-            InFlight().erase(path);
-            auto it = Cache().find(path);
-            if (it != Cache().end()) {
-                // Loaded meanwhile by another request: one asset per path.
-                request->asset = it->second;
-            } else {
-                request->asset = asset;
-                if (asset)
-                    Cache().emplace(path, asset);
-            }
-            request->done = true;
-        });
+    MainThread::Post([request, path] {
+        request->asset = Load(path);
+        request->done = true;
     });
     return request;
-}
-
-void Resources::SetLoadThread(JobPoster post) {
-    std::lock_guard lock(cacheMutex);
-    LoadThread() = std::move(post);
 }
 
 std::vector<std::shared_ptr<Asset>> Resources::LoadAllIn(const std::string& folder) {
@@ -295,7 +236,6 @@ bool Resources::Exists(const std::string& path) {
 void Resources::ClearCache() {
     std::lock_guard lock(cacheMutex);
     Cache().clear();
-    InFlight().clear();
 }
 
 int Resources::DropChangedTemplates() {

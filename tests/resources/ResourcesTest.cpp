@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -150,53 +148,6 @@ TEST_F(ResourcesTest, ParsedTemplatesAreKeptUntilTheirFilesChange) {
     zv::Resources::ClearCache();
     EXPECT_EQ(zv::Resources::LoadTemplate("Cache/Alone"), nullptr);
     EXPECT_TRUE(log->Contains("Cache/Alone"));
-    std::error_code ec;
-    std::filesystem::remove_all(assets, ec);
-}
-
-// An asynchronous load reads and decodes on the load thread, never on the
-// main thread; the result reaches the request and the cache at the start of
-// the next headless frame, requests in the order they were made, one asset
-// per path however many asked for it.
-TEST_F(ResourcesTest, AsyncLoadsDecodeOffTheMainThreadAndCompleteInOrder) {
-    std::filesystem::path assets =
-        std::filesystem::temp_directory_path() / ("zv-async-load-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(assets / "Resources" / "Async");
-    zv::Paths::SetAssetsFolder(assets.string());
-    for (const char* name : {"one.probe", "two.probe"})
-        std::ofstream(assets / "Resources" / "Async" / name) << name;
-    static std::vector<std::thread::id> decodedOn;
-    decodedOn.clear();
-    zv::Resources::RegisterLoader(".probe", [](const std::string&, const std::string&) {
-        decodedOn.push_back(std::this_thread::get_id());
-        return std::make_shared<TplData>();
-    });
-    std::vector<std::string> completed;
-    struct Waiter : zv::Component {};
-    auto* owner = scene().CreateGameObject("w")->AddComponent<Waiter>();
-    auto wait = [&](std::string path) -> zv::Routine {
-        auto request = zv::Resources::LoadAsync(path);
-        co_await zv::WaitUntilDone{request};
-        completed.push_back(path);
-    };
-    auto one = zv::Resources::LoadAsync("Async/one");
-    auto two = zv::Resources::LoadAsync("Async/two");
-    auto oneAgain = zv::Resources::LoadAsync("Async/one");
-    owner->StartRoutine(wait("Async/two"));
-    owner->StartRoutine(wait("Async/one"));
-    EXPECT_FALSE(one->IsDone());
-    Step();
-    ASSERT_TRUE(one->IsDone() && two->IsDone() && oneAgain->IsDone());
-    ASSERT_TRUE(one->asset && two->asset);
-    EXPECT_EQ(oneAgain->asset, one->asset);
-    EXPECT_EQ(zv::Resources::Load("Async/one"), one->asset);
-    // Each file decoded once, and on another thread.
-    ASSERT_EQ(decodedOn.size(), 2u);
-    for (std::thread::id id : decodedOn)
-        EXPECT_NE(id, std::this_thread::get_id());
-    Step();
-    EXPECT_EQ(completed, (std::vector<std::string>{"Async/two", "Async/one"}));
-    zv::Resources::RegisterLoader(".probe", nullptr);
     std::error_code ec;
     std::filesystem::remove_all(assets, ec);
 }
