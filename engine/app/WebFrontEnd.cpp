@@ -39,7 +39,7 @@ EM_JS(int, zv_software_webgl, (), {
         var lose = gl.getExtension('WEBGL_lose_context');
         if (lose)
             lose.loseContext();
-        return / swiftshader | llvmpipe | software / i.test(name) ? 1 : 0;
+        return new RegExp('swiftshader|llvmpipe|software', 'i').test(name) ? 1 : 0;
     } catch (e) {
         return 0;
     }
