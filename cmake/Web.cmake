@@ -100,6 +100,9 @@ function(zv_web_page target)
     # as browsers require.
     # (a file: the shell would take their "$" for its own)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library-funcs.json
+    # Debian's Emscripten 3.1.6 calls its HTML minifier with a broken
+    # command line; the page is small anyway.
+    -sMINIFY_HTML=0
     --shell-file ${web}/shell.html --pre-js ${web}/pre.js
     "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
   # The interface's default font, where the desktop program finds it.

@@ -89,10 +89,7 @@ class Console {
     this.lines.push(text);
     for (const w of [...this.waiters]) {
       const match = w.pattern.exec(text);
-      if (match) {
-        this.waiters.splice(this.waiters.indexOf(w), 1);
-        w.resolve(match);
-      }
+      if (match) w.settle(match);
     }
   }
   clear() {
@@ -102,12 +99,18 @@ class Console {
     const seen = this.lines.map((l) => pattern.exec(l)).find(Boolean);
     if (seen) return Promise.resolve(seen);
     return new Promise((resolve, reject) => {
-      const waiter = { pattern, resolve };
-      this.waiters.push(waiter);
-      setTimeout(() => {
-        this.waiters.splice(this.waiters.indexOf(waiter), 1);
+      const waiter = { pattern };
+      const done = () => this.waiters.splice(this.waiters.indexOf(waiter), 1);
+      const timer = setTimeout(() => {
+        done();
         reject(new Error(`no ${what} within ${timeoutMs / 1000} s`));
       }, timeoutMs);
+      waiter.settle = (match) => {
+        clearTimeout(timer);
+        done();
+        resolve(match);
+      };
+      this.waiters.push(waiter);
     });
   }
   errors() {
