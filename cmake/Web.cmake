@@ -39,6 +39,22 @@ set(BULLET_INCLUDE_DIRS ${ZV_WEB_PREFIX}/include/bullet)
 set(BULLET_LIBRARIES ${ZV_WEB_PREFIX}/lib/libBulletDynamics.a ${ZV_WEB_PREFIX}/lib/libBulletCollision.a
     ${ZV_WEB_PREFIX}/lib/libLinearMath.a)
 
+# Images and text: zlib, libpng, FreeType (without HarfBuzz, PNG glyphs,
+# Brotli or bzip2) and HarfBuzz over it, from Debian's source packages too.
+# No fontconfig: the default faces are packed with the page at the paths
+# the font lookup falls back to (engine/render/Font.cpp).
+zv_web_interface(ZLIB::ZLIB)
+target_include_directories(ZLIB::ZLIB INTERFACE ${ZV_WEB_PREFIX}/include)
+target_link_libraries(ZLIB::ZLIB INTERFACE ${ZV_WEB_PREFIX}/lib/libz.a)
+zv_web_interface(PkgConfig::LIBPNG)
+target_include_directories(PkgConfig::LIBPNG INTERFACE ${ZV_WEB_PREFIX}/include)
+target_link_libraries(PkgConfig::LIBPNG INTERFACE ${ZV_WEB_PREFIX}/lib/libpng.a ZLIB::ZLIB)
+zv_web_interface(PkgConfig::TEXT)
+target_include_directories(PkgConfig::TEXT INTERFACE ${ZV_WEB_PREFIX}/include/harfbuzz
+  ${ZV_WEB_PREFIX}/include/freetype2)
+target_link_libraries(PkgConfig::TEXT INTERFACE ${ZV_WEB_PREFIX}/lib/libharfbuzz.a
+  ${ZV_WEB_PREFIX}/lib/libfreetype.a ZLIB::ZLIB)
+
 zv_web_interface(glm::glm)
 target_include_directories(glm::glm INTERFACE ${ZV_WEB_PREFIX}/include)
 zv_web_interface(nlohmann_json::nlohmann_json)

@@ -7,6 +7,7 @@
 #include "engine/core/SceneSystem.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/resources/Resources.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -48,6 +49,9 @@ void StageFileWatch::Update() {
     if (first)
         return;
     Quarvel::Log("Stage file " + gm->stageFile + " changed; loading it again");
+    // Templates edited along with the stage show in this load too.
+    if (int dropped = zv::Resources::DropChangedTemplates())
+        Quarvel::Log(std::to_string(dropped) + " changed template(s) are read again");
     gm->LoadStage(level);
 }
 

@@ -19,6 +19,7 @@
 #include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
 #include "game/magnets/MagnetField.h"
+#include "game/play/CameraShake.h"
 #include "game/play/CourseCamera.h"
 #include "game/play/GameManager.h"
 #include "game/play/PlayKeys.h"
@@ -64,6 +65,7 @@ void BuildGameplayScene(zv::Scene& scene) {
     view->backgroundColor = {0.55f, 0.78f, 0.95f, 1.0f};
     view->clearToColor = true;
     camera->AddComponent<CourseCamera>();
+    camera->AddComponent<CameraShake>();
 
     zv::GameObject* light = scene.CreateGameObject("Sun");
     light->dontDestroyOnLoad = true;

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The zorvane program: parses the command line, builds the game's scene and
 // hands it to the window or the headless front end.
+#include <cstdio>
+#include <cstdlib>
+
 #include <CLI/CLI.hpp>
 
 #include "engine/app/Engine.h"
+#include "engine/app/FrameStats.h"
 #include "engine/app/HeadlessFrontEnd.h"
 #include "engine/app/WindowFrontEnd.h"
+#include "engine/core/Catalogue.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/SaveFolder.h"
 #include "game/AppIcon.h"
 #include "game/CommandLine.h"
@@ -54,6 +60,15 @@ int main(int argc, char** argv) {
                    "Show an advert of KIND (interstitial or rewarded) once one has loaded")
         ->type_name("KIND")
         ->check(game::Quiet(CLI::IsMember({"interstitial", "rewarded"})));
+    bool frameStats = false;
+    app.add_flag("--frame-stats", frameStats,
+                 "At exit, print the p50, p99 and longest frame's work and the frames over 33 ms");
+    std::string language;
+    app.add_option(
+           "--lang", language,
+           "Show the game's texts in LANG (de, en, ...; default from LANGUAGE, LC_ALL, LC_MESSAGES or "
+           "LANG)")
+        ->type_name("LANG");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -65,6 +80,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    zv::Catalogue::Choose(zv::Paths::LocaleFolder(), zv::Catalogue::Languages(language, std::getenv));
     frontEnd.iconPng = game::AppIconBytes();
     frontEnd.appId = ZV_APP_ID;
     if (headless && gameOptions.replay) {
@@ -85,7 +101,12 @@ int main(int argc, char** argv) {
     zv::HeadlessFrontEnd headlessFrontEnd;
     zv::WindowFrontEnd windowFrontEnd;
     zv::FrontEnd* runner = headless ? static_cast<zv::FrontEnd*>(&headlessFrontEnd) : &windowFrontEnd;
+    zv::FrameStats stats;
+    if (frameStats)
+        frontEnd.frameStats = &stats;
     int status = runner->Run(engine, frontEnd);
+    if (frameStats)
+        std::printf("%s\n", stats.Report().c_str());
     // A headless replay answers with its outcome: 0 only for a win.
     if (std::optional<bool> won = game::ReplayWon(engine); headless && won && status == 0 && !*won) {
         if (!engine.quitRequested())

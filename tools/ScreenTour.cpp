@@ -18,7 +18,9 @@
 
 #include "engine/app/Engine.h"
 #include "engine/app/Window.h"
+#include "engine/core/Catalogue.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -294,7 +296,12 @@ int main(int argc, char** argv) {
     app.add_option("DIR", dir, "Folder for the PNG files")->required();
     app.add_option("--width", width, "Window width")->check(CLI::PositiveNumber);
     app.add_option("--height", height, "Window height")->check(CLI::PositiveNumber);
+    std::string language;
+    app.add_option("--lang", language,
+                   "Show the texts in LANG (default from LANGUAGE, LC_ALL, LC_MESSAGES or LANG)")
+        ->type_name("LANG");
     CLI11_PARSE(app, argc, argv);
+    zv::Catalogue::Choose(zv::Paths::LocaleFolder(), zv::Catalogue::Languages(language, std::getenv));
     // The tour's saves are its own, in a scratch folder removed afterwards.
     std::error_code ignored;
     fs::path temp = fs::temp_directory_path(ignored);

@@ -56,6 +56,8 @@ Engine::Engine(const EngineOptions& options) : options_(options) {
     if (!options.assetsDir.empty())
         Paths::SetAssetsFolder(options.assetsDir);
     Resources::ClearCache();
+    // Asynchronous loads read and decode on the worker.
+    Resources::SetLoadThread(&Worker::Post);
     Layers::ResetDefaults();
     Layers::Load(Paths::SettingsFolder() + "/Layers.json");
     LoadTimeSettings();

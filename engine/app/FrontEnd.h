@@ -8,6 +8,7 @@
 namespace zv {
 
 class Engine;
+class FrameStats;
 
 struct FrontEndOptions {
     // Stop after this many frames; 0 runs until the game or the player quits.
@@ -25,6 +26,9 @@ struct FrontEndOptions {
     // The desktop's name for the program's windows (X11 class, Wayland app
     // id), matching its desktop entry; empty keeps SDL's default.
     std::string appId;
+    // When set, the work of every frame (events, the frame, the swap; not
+    // the cap's sleep) is added here.
+    FrameStats* frameStats = nullptr;
 };
 
 class FrontEnd {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/app/HeadlessFrontEnd.h"
 
+#include <chrono>
+
 #include "engine/app/Engine.h"
+#include "engine/app/FrameStats.h"
 #include "engine/app/Gamepads.h"
 #include "engine/core/Log.h"
 
@@ -15,8 +18,13 @@ int HeadlessFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     int frames = options.frames > 0 ? options.frames : DEFAULT_FRAMES;
     // Controllers need no display; each frame polls them.
     bool pads = Gamepads::Open();
-    for (int i = 0; i < frames && !engine.quitRequested(); ++i)
+    for (int i = 0; i < frames && !engine.quitRequested(); ++i) {
+        auto began = std::chrono::steady_clock::now();
         engine.Frame();
+        if (options.frameStats)
+            options.frameStats->Add(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+    }
     engine.SendApplicationQuit();
     if (pads)
         Gamepads::Close();

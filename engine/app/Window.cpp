@@ -8,7 +8,6 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <stb_image.h>
 
 #include "engine/app/Engine.h"
 #include "engine/app/Gamepads.h"
@@ -18,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/GpuContext.h"
+#include "engine/render/PngImage.h"
 
 namespace zv {
 
@@ -106,23 +106,20 @@ SDL_Window* MakeWindow(const WindowOptions& options, const WindowRect& rect, int
 void SetIcon(SDL_Window* window, std::span<const unsigned char> png) {
     if (png.empty())
         return;
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 4);
-    if (!pixels) {
-        Log::Error("Window: the icon does not decode (", stbi_failure_reason(), "); no icon");
+    PngImage icon;
+    std::string error;
+    if (!DecodePng(png.data(), png.size(), icon, error)) {
+        Log::Error("Window: the icon does not decode (", error, "); no icon");
         return;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                              icon.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface) {
         SDL_SetWindowIcon(window, surface);
         SDL_FreeSurface(surface);
     } else {
         Log::Error("Window: no surface for the icon (", SDL_GetError(), ")");
     }
-    stbi_image_free(pixels);
 }
 
 // The usable area (less panels and docks) of every display, the primary first.

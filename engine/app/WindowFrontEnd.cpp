@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/app/Engine.h"
+#include "engine/app/FrameStats.h"
 #include "engine/app/Gamepads.h"
 #include "engine/app/Window.h"
 #include "engine/audio/SdlAudioDevice.h"
@@ -46,6 +47,7 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     int frames = 0;
     bool drawnSinceSwap = false;
     while (true) {
+        auto workBegan = Clock::now();
         if (!window->PollEvents(&engine))
             break;
         window->UpdateScreenSize();
@@ -56,10 +58,17 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
         ++frames;
         drawnSinceSwap = true;
         bool finished = engine.quitRequested() || (options.frames > 0 && frames >= options.frames);
-        if (finished)
+        if (finished) {
+            if (options.frameStats)
+                options.frameStats->Add(
+                    std::chrono::duration<double, std::milli>(Clock::now() - workBegan).count());
             break;
+        }
         window->Swap();
         drawnSinceSwap = false;
+        if (options.frameStats)
+            options.frameStats->Add(
+                std::chrono::duration<double, std::milli>(Clock::now() - workBegan).count());
         // Vsync paces most displays; the cap holds the rate where it does not
         // (virtual displays, fast monitors).
         frameSeconds = 1.0 / std::max(Time::targetFrameRate, 1);

@@ -125,6 +125,31 @@ void AudioMixer::Reset() {
     masterVolume_ = 1.0f;
 }
 
+void AudioMixer::Advance(int64_t frames) {
+    if (frames <= 0)
+        return;
+    std::vector<std::shared_ptr<const AudioClip>> ended;
+    std::lock_guard lock(mutex_);
+    if (paused_)
+        return;
+    for (Voice& v : voices_) {
+        const int64_t clipFrames = v.clip->frames();
+        if (v.frame >= clipFrames && v.loop)
+            v.frame = 0;
+        int64_t left = clipFrames - v.frame;
+        if (frames <= left || !v.loop) {
+            v.frame += std::min(frames, std::max<int64_t>(left, 0));
+        } else {
+            // Mix leaves a loop that ends exactly on its last frame there,
+            // and wraps it when the next frame is asked for.
+            v.frame = (frames - left - 1) % clipFrames + 1;
+        }
+        if (!v.loop && v.frame >= clipFrames)
+            ended.push_back(std::move(v.clip));
+    }
+    std::erase_if(voices_, [](const Voice& v) { return !v.clip; });
+}
+
 void AudioMixer::Mix(float* out, int frames) {
     if (frames <= 0)
         return;

@@ -63,6 +63,10 @@ public:
     // of every voice at MIX_GAIN through the limiter (finite, within
     // -PeakLimiter::CEILING..CEILING), and advances the voices.
     void Mix(float* out, int frames);
+    // Advances every voice by `frames` as Mix would (loops wrap, a voice
+    // that plays out ends) without computing a sample: for a device nobody
+    // hears.
+    void Advance(int64_t frames);
 
     size_t voiceCount() const;
     // Stops every voice and clears both pauses (a new run starts clean).

@@ -16,6 +16,7 @@ constexpr double MAX_SECONDS_PER_ADVANCE = 5.0;
 
 double carriedFrames = 0.0;
 float peak = 0.0f;
+bool mixing = false;
 std::array<float, BLOCK_FRAMES * AudioMixer::CHANNELS> block;
 }  // namespace
 
@@ -27,6 +28,10 @@ void NullAudioDevice::Advance(double seconds) {
     carriedFrames = wanted - static_cast<double>(frames);
     peak = 0.0f;
     AudioMixer& mixer = AudioMixer::Get();
+    if (!mixing) {
+        mixer.Advance(frames);
+        return;
+    }
     while (frames > 0) {
         int n = static_cast<int>(std::min<int64_t>(frames, BLOCK_FRAMES));
         mixer.Mix(block.data(), n);
@@ -40,9 +45,14 @@ float NullAudioDevice::lastPeak() {
     return peak;
 }
 
+void NullAudioDevice::SetMixing(bool value) {
+    mixing = value;
+}
+
 void NullAudioDevice::Reset() {
     carriedFrames = 0.0;
     peak = 0.0f;
+    mixing = false;
 }
 
 }  // namespace zv

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The headless audio device: pulls from the mixer as much audio as the
-// given real time holds and discards it, so voices advance and end exactly
-// as they would through a sound card. Keeps the loudest sample of the last
-// pull for tests and tools.
+// The headless audio device: advances the mixer by as much audio as the
+// given real time holds, so voices advance and end exactly as they would
+// through a sound card. Nobody hears it, so it computes no sample unless
+// asked to (SetMixing): then it mixes, discards the sound and keeps the
+// loudest sample of the last pull for tests and tools.
 #pragma once
 
 namespace zv {
@@ -10,8 +11,11 @@ namespace zv {
 class NullAudioDevice {
 public:
     static void Advance(double seconds);
+    // 0 unless mixing.
     static float lastPeak();
-    // Forgets the fractional frame carried between pulls.
+    // Off by default and after Reset.
+    static void SetMixing(bool mixing);
+    // Forgets the fractional frame carried between pulls; stops mixing.
     static void Reset();
 };
 

@@ -13,14 +13,12 @@ Transform& Component::transform() const {
     return gameObject_->transform();
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !IsDestroying();
-}
-
 void Component::SetEnabled(bool value) {
     if (enabled_ == value)
         return;
     enabled_ = value;
+    if (value && gameObject_)
+        gameObject_->scene().NoteLive(this);
     if (!gameObject_ || !gameObject_->activeInHierarchy() || gameObject_->scene().building())
         return;
     if (value && !enabledNotified_ && awoken_) {

@@ -31,8 +31,9 @@ public:
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
-    // Enabled, and its object active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    // Enabled, its object active in the hierarchy, and not being destroyed
+    // (inline, defined in GameObject.h: the frame's passes ask it often).
+    inline bool isActiveAndEnabled() const;
 
     // Registered type name ("Rigidbody"), or empty for unregistered types.
     const std::string& typeName() const { return typeName_; }
@@ -53,8 +54,10 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
+    // A type that does not override these runs the base once: it notes that
+    // the type has none, and the scene stops calling it.
+    virtual void Update() { noUpdate_ = true; }
+    virtual void FixedUpdate() { noFixedUpdate_ = true; }
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(Collision&) {}
@@ -78,6 +81,13 @@ private:
     bool started_ = false;
     // Whether OnEnable has been delivered without a matching OnDisable.
     bool enabledNotified_ = false;
+    // The base Update / FixedUpdate ran: this component has none.
+    bool noUpdate_ = false;
+    bool noFixedUpdate_ = false;
+    // Which of the scene's pass lists hold this component (Scene::NoteLive).
+    bool inFixedList_ = false;
+    bool inUpdateList_ = false;
+    bool inStartList_ = false;
 };
 
 }  // namespace zv

@@ -45,6 +45,8 @@ void GameObject::RefreshActivation(bool nowActive) {
     // Components may add components from their callbacks: walk by index.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
+        if (nowActive)
+            scene_.NoteLive(c);
         if (c->IsDestroying() || !deliver)
             continue;
         if (nowActive) {
@@ -83,6 +85,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component, boo
         c->typeName_ = TypeNameOf(std::type_index(typeid(*c)));
     components_.push_back(std::move(component));
     scene_.RegisterComponent(c);
+    scene_.NoteLive(c);
     scene_.NoteHierarchyChanged();
     if (runLifecycle && !scene_.building() && activeInHierarchy_) {
         c->awoken_ = true;

@@ -101,6 +101,10 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy_ && !IsDestroying();
+}
+
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();

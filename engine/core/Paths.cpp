@@ -25,12 +25,15 @@ bool HasResources(const fs::path& folder) {
 // source tree's asset folder. Installs have none.
 constexpr const char* BUILD_TREE_MARKER = "zorvane-dev-assets";
 
-std::string FromBuildTree(const fs::path& programFolder) {
+std::string FromBuildTree(const fs::path& programFolder, fs::path* buildFolder = nullptr) {
     for (fs::path folder = programFolder; !folder.empty(); folder = folder.parent_path()) {
         std::ifstream marker(folder / BUILD_TREE_MARKER);
         std::string line;
-        if (marker && std::getline(marker, line) && !line.empty() && HasResources(line))
+        if (marker && std::getline(marker, line) && !line.empty() && HasResources(line)) {
+            if (buildFolder)
+                *buildFolder = folder;
             return line;
+        }
         if (folder == folder.root_path())
             break;
     }
@@ -74,6 +77,15 @@ void Paths::Init(const std::string& executablePath, const std::string& dataDirOv
     assetsFolder = FindAssets(executablePath);
     userDataFolder = FindUserData(dataDirOverride);
     userDataFound = true;
+}
+
+std::string Paths::LocaleFolder(const std::string& executablePath) {
+    std::error_code ec;
+    fs::path exe = executablePath.empty() ? fs::read_symlink("/proc/self/exe", ec) : fs::path(executablePath);
+    fs::path installed = (exe.parent_path() / ZV_LOCALE_FROM_PROGRAM).lexically_normal();
+    if (fs::path build; !exe.empty() && !FromBuildTree(exe.parent_path(), &build).empty())
+        return (build / "locale").string();
+    return installed.string();
 }
 
 const std::string& Paths::AssetsFolder() {

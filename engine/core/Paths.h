@@ -24,6 +24,11 @@ public:
     static std::string DataFolder() { return AssetsFolder() + "/Data"; }
     static std::string SettingsFolder() { return AssetsFolder() + "/Settings"; }
     static const std::string& UserDataFolder();
+    // The compiled translations (<language>/LC_MESSAGES/zorvane.mo): the
+    // installed locale folder at a path relative to the program fixed at
+    // configure time (ZV_LOCALE_FROM_PROGRAM), else, inside a build tree,
+    // its locale/ folder next to the marker file.
+    static std::string LocaleFolder(const std::string& executablePath = {});
     static void SetAssetsFolder(const std::string& folder);
     static void SetUserDataFolder(const std::string& folder);
 

@@ -2,6 +2,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
@@ -83,7 +84,103 @@ void Scene::RegisterComponent(Component* component) {
     components_.push_back(component);
 }
 
+void Scene::NoteLive(Component* c) {
+    if (!c->isActiveAndEnabled())
+        return;
+    if (!c->inFixedList_ && !c->noFixedUpdate_) {
+        c->inFixedList_ = true;
+        Join(fixedList_, c);
+    }
+    if (!c->inUpdateList_ && !c->noUpdate_) {
+        c->inUpdateList_ = true;
+        Join(updateList_, c);
+    }
+    if (!c->inStartList_ && !c->started_) {
+        c->inStartList_ = true;
+        Join(startList_, c);
+    }
+}
+
+void Scene::Join(PassList& list, Component* c) {
+    auto& entries = list.entries;
+    uint64_t index = c->creationIndex_;
+    if (entries.empty() || entries.back().index < index) {
+        entries.push_back({index, c});
+        return;
+    }
+    auto it = std::lower_bound(entries.begin(), entries.end(), index,
+                               [](const PassEntry& e, uint64_t i) { return e.index < i; });
+    if (it != entries.end() && it->index == index) {
+        // The hole it left when it stopped being live.
+        it->component = c;
+        return;
+    }
+    entries.insert(it, {index, c});
+    ++list.version;
+}
+
+void Scene::Leave(PassList& list, bool Component::*member, Component* c) {
+    if (!(c->*member))
+        return;
+    c->*member = false;
+    auto& entries = list.entries;
+    auto it = std::lower_bound(entries.begin(), entries.end(), c->creationIndex_,
+                               [](const PassEntry& e, uint64_t i) { return e.index < i; });
+    if (it != entries.end() && it->component == c) {
+        it->component = nullptr;
+        list.holes = true;
+    }
+}
+
+template <class Keep, class Call>
+void Scene::RunPass(PassList& list, bool Component::*member, uint64_t limit, Keep keep, Call call) {
+    ++passDepth_;
+    auto& entries = list.entries;
+    size_t pos = 0;
+    uint64_t seen = list.version;
+    uint64_t last = 0;
+    for (;;) {
+        if (list.version != seen) {
+            // Entries were inserted (or moved): carry on after the last one run.
+            seen = list.version;
+            pos = static_cast<size_t>(
+                std::upper_bound(entries.begin(), entries.end(), last,
+                                 [](uint64_t i, const PassEntry& e) { return i < e.index; }) -
+                entries.begin());
+        }
+        if (pos >= entries.size() || entries[pos].index >= limit)
+            break;
+        PassEntry entry = entries[pos++];
+        last = entry.index;
+        Component* c = entry.component;
+        if (!c)
+            continue;
+        if (!keep(c)) {
+            entries[pos - 1].component = nullptr;
+            c->*member = false;
+            list.holes = true;
+            continue;
+        }
+        call(c);
+    }
+    if (--passDepth_ == 0)
+        CompactPassLists();
+}
+
+void Scene::CompactPassLists() {
+    for (PassList* list : {&fixedList_, &updateList_, &startList_}) {
+        if (!list->holes)
+            continue;
+        std::erase_if(list->entries, [](const PassEntry& e) { return e.component == nullptr; });
+        list->holes = false;
+        ++list->version;
+    }
+}
+
 void Scene::ForgetComponent(Component* component) {
+    Leave(fixedList_, &Component::inFixedList_, component);
+    Leave(updateList_, &Component::inUpdateList_, component);
+    Leave(startList_, &Component::inStartList_, component);
     if (component->sceneIndex_ < components_.size() && components_[component->sceneIndex_] == component) {
         components_[component->sceneIndex_] = nullptr;
         componentsRemoved_ = true;
@@ -186,15 +283,15 @@ void Scene::StartIfNeeded(Component* c) {
 }
 
 void Scene::RunFixedUpdate() {
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (!c || !c->isActiveAndEnabled())
-            continue;
-        StartIfNeeded(c);
-        if (c->isActiveAndEnabled())
-            c->FixedUpdate();
-    }
+    // Components made during the pass wait for the next one.
+    RunPass(
+        fixedList_, &Component::inFixedList_, nextCreationIndex_,
+        [](Component* c) { return c->isActiveAndEnabled() && !c->noFixedUpdate_; },
+        [this](Component* c) {
+            StartIfNeeded(c);
+            if (c->isActiveAndEnabled())
+                c->FixedUpdate();
+        });
 }
 
 void Scene::RunFixedSystems() {
@@ -204,17 +301,17 @@ void Scene::RunFixedSystems() {
 
 void Scene::RunStartAndUpdate() {
     // Starts first, including those of components created by other Starts.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && !c->started_ && c->isActiveAndEnabled())
-            StartIfNeeded(c);
-    }
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled())
-            c->Update();
-    }
+    RunPass(
+        startList_, &Component::inStartList_, UINT64_MAX,
+        [](Component* c) { return c->isActiveAndEnabled() && !c->started_; },
+        [this](Component* c) { StartIfNeeded(c); });
+    RunPass(
+        updateList_, &Component::inUpdateList_, nextCreationIndex_,
+        [](Component* c) { return c->isActiveAndEnabled() && !c->noUpdate_; },
+        [](Component* c) {
+            if (c->started_)
+                c->Update();
+        });
     routines_.RunFrameWaits();
 }
 
@@ -409,6 +506,8 @@ void Scene::RunEndOfFrame() {
             components_[i]->sceneIndex_ = i;
         componentsRemoved_ = false;
     }
+    if (passDepth_ == 0)
+        CompactPassLists();
     for (size_t i = 0; i < orderedSystems_.size(); ++i)
         orderedSystems_[i]->EndOfFrame();
 }

@@ -112,8 +112,34 @@ public:
     void RemoveRoot(GameObject* object);
     void MoveRoot(GameObject* object, int index);
     void RegisterComponent(Component* component);
+    // The component may have become active and enabled: it joins the pass
+    // lists it belongs to (a no-op when it is already in them or not live).
+    void NoteLive(Component* component);
 
 private:
+    // The components a pass may call, in creation order: every active and
+    // enabled component that has the callback (for the start list: that has
+    // not started) is in it. Entries that stopped being live are dropped as
+    // a pass meets them, so an inactive subtree costs nothing per frame.
+    // Entries joining during a pass are inserted in creation order; the pass
+    // reaches those after its position (below its limit) and not those
+    // before it, exactly as a walk over every component in creation order.
+    struct PassEntry {
+        uint64_t index;
+        Component* component;
+    };
+    struct PassList {
+        std::vector<PassEntry> entries;
+        // Bumped when an insertion moves entries; a pass then finds its place again.
+        uint64_t version = 0;
+        bool holes = false;
+    };
+    void Join(PassList& list, Component* component);
+    void Leave(PassList& list, bool Component::*member, Component* component);
+    template <class Keep, class Call>
+    void RunPass(PassList& list, bool Component::*member, uint64_t limit, Keep keep, Call call);
+    void CompactPassLists();
+
     // Every object active in the hierarchy, depth first in sibling order,
     // until `visit` answers false.
     void VisitActive(const std::function<bool(GameObject&)>& visit) const;
@@ -126,6 +152,10 @@ private:
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::vector<Component*> components_;
+    PassList fixedList_;
+    PassList updateList_;
+    PassList startList_;
+    int passDepth_ = 0;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
     struct TimedDestroy {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Catalogue.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -199,10 +200,10 @@ void DesktopAdsSdk::SetBannerVisible(const Advert& advert, bool visible) {
         Fill(tag, {1.0f, 0.78f, 0.2f, 1.0f});
         RectTransform* tagText =
             Widget(*scene, "Text", &tag->transform(), {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 0.0f});
-        Label(tagText, "AD", 30.0f, INK, true);
+        Label(tagText, N_("AD"), 30.0f, INK, true);
         RectTransform* line = Widget(*scene, "Line", &strip->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
                                      {60.0f, 0.0f}, {560.0f, 90.0f});
-        Text* text = Label(line, "Your banner advert here", 32.0f, {0.86f, 0.88f, 0.95f, 1.0f});
+        Text* text = Label(line, N_("Your banner advert here"), 32.0f, {0.86f, 0.88f, 0.95f, 1.0f});
         text->alignment = TextAnchor::MIDDLE_LEFT;
         // The desktop banner is a picture only: presses go to the game under it.
         for (Graphic* graphic : root->GetComponentsInChildren<Graphic>())
@@ -248,11 +249,11 @@ DesktopAdPanel* DesktopAdPanel::Open(std::weak_ptr<DesktopAdsSdk> sdk, uint64_t 
     RectTransform* card = Widget(*scene, "Card", top, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {900, 1240});
     Sliced(Fill(card, accent), "Sprites/UI/Panel");
     Transform* c = &card->transform();
-    Label(Widget(*scene, "Sponsored", c, {0, 1}, {1, 1}, {0, -80}, {-120, 60}), "SPONSORED", 34.0f,
+    Label(Widget(*scene, "Sponsored", c, {0, 1}, {1, 1}, {0, -80}, {-120, 60}), N_("SPONSORED"), 34.0f,
           {1, 1, 1, 0.75f}, true)
         ->alignment = TextAnchor::MIDDLE_LEFT;
     Label(Widget(*scene, "Badge", c, {0.5f, 1}, {0.5f, 1}, {0, -200}, {820, 130}),
-          rewarded ? "Rewarded video" : "Advert", 88.0f, WHITE, true);
+          rewarded ? N_("Rewarded video") : N_("Advert"), 88.0f, WHITE, true);
 
     // Where the video plays on phones: a play disc on a darker screen.
     RectTransform* screen = Widget(*scene, "Screen", c, {0.5f, 1}, {0.5f, 1}, {0, -510}, {780, 440});
@@ -264,13 +265,13 @@ DesktopAdPanel* DesktopAdPanel::Open(std::weak_ptr<DesktopAdsSdk> sdk, uint64_t 
                  accent),
             "Sprites/UI/IconPlay");
     Label(Widget(*scene, "Note", &screen->transform(), {0.5f, 0}, {0.5f, 0}, {0, 60}, {740, 70}),
-          "A video advert plays here on phones", 36.0f, {1, 1, 1, 0.9f});
+          N_("A video advert plays here on phones"), 36.0f, {1, 1, 1, 0.9f});
 
     RectTransform* info = Widget(*scene, "Info", c, {0.5f, 0}, {0.5f, 0}, {0, 230}, {820, 380});
     Sliced(Fill(info, WHITE), "Sprites/UI/Panel");
     Transform* in = &info->transform();
     Label(Widget(*scene, "Caption", in, {0.5f, 1}, {0.5f, 1}, {0, -80}, {760, 90}),
-          rewarded ? "Watch to the end for your bonus" : "Thanks for playing!", 44.0f, INK, true);
+          rewarded ? N_("Watch to the end for your bonus") : N_("Thanks for playing!"), 44.0f, INK, true);
     panel->countdown_ = Label(Widget(*scene, "Countdown", in, {0.5f, 1}, {0.5f, 1}, {0, -170}, {760, 70}), "",
                               42.0f, SOFT_INK);
     RectTransform* track = Widget(*scene, "Track", in, {0.5f, 0}, {0.5f, 0}, {0, 90}, {680, 28});
@@ -321,8 +322,8 @@ void DesktopAdPanel::Update() {
 void DesktopAdPanel::Refresh() {
     int left = static_cast<int>(std::ceil(std::max(remaining, 0.0f)));
     if (countdown_) {
-        countdown_->text = format == AdFormat::REWARDED ? "Reward in " + std::to_string(left) + " s"
-                                                        : "Closes in " + std::to_string(left) + " s";
+        countdown_->text = Format(format == AdFormat::REWARDED ? Tr("Reward in {} s") : Tr("Closes in {} s"),
+                                  {std::to_string(left)});
     }
     if (progress_)
         progress_->fillAmount = seconds > 0.0f ? 1.0f - remaining / seconds : 1.0f;

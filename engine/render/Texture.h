@@ -32,7 +32,7 @@ public:
     bool repeat = true;
     bool linearFilter = true;
 
-    // Decodes PNG (or any format stb_image reads) bytes; nullptr on bad data (logged).
+    // Decodes PNG bytes (PngImage.h, with its bounds); nullptr on bad data (logged).
     static std::shared_ptr<Texture> Decode(const std::string& name, const uint8_t* data, size_t size);
 
     // GPU side, kept by the renderer: texture name and the context it lives in.

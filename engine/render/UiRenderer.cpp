@@ -12,6 +12,7 @@
 #include "engine/render/GpuContext.h"
 #include "engine/render/RawImage.h"
 #include "engine/render/ShaderSources.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/Texture.h"
 #include "engine/render/VertexLayout.h"
 #include "engine/resources/Resources.h"
@@ -217,36 +218,17 @@ void UiRenderer::AddText(Text& text) {
     std::shared_ptr<Font> font = Font::Get(text.font);
     if (!font)
         return;
-    Rect local = rt->rect();
+    if (std::find(fonts_.begin(), fonts_.end(), font.get()) == fonts_.end())
+        fonts_.push_back(font.get());
+    TextLayout layout = LayOutText(*font, text.Lines(), text.fontSize, text.lineSpacing, rt->rect(),
+                                   text.horizontalAlign(), text.verticalAlign());
     glm::mat3 toScreen = rt->LocalToScreen();
-    float scale = text.fontSize / Font::BAKE_HEIGHT;
-    std::vector<std::u32string> lines;
-    for (const std::string& line : text.Lines())
-        lines.push_back(Font::DecodeUtf8(line));
-    if (lines.empty())
-        return;
-    float lineStep = font->lineHeight() * scale * text.lineSpacing;
-    float blockHeight =
-        lineStep * static_cast<float>(lines.size() - 1) + (font->ascent() - font->descent()) * scale;
-    float blockTop = local.min.y + blockHeight + (local.height() - blockHeight) * text.verticalAlign();
-    float baseline = blockTop - font->ascent() * scale;
     const Texture* atlas = font->atlas().get();
-    for (const std::u32string& line : lines) {
-        float width = font->MeasureLine(line) * scale;
-        float pen = local.min.x + (local.width() - width) * text.horizontalAlign();
-        for (size_t i = 0; i < line.size(); ++i) {
-            const GlyphQuad& g = font->Glyph(line[i]);
-            glm::vec2 origin(pen, baseline);
-            AddQuad(atlas, toScreen, origin + g.min * scale, origin + g.max * scale, g.uvMin, g.uvMax, color);
-            pen += g.advance * scale;
-            if (i + 1 < line.size())
-                pen += font->Kerning(line[i], line[i + 1]) * scale;
-        }
-        baseline -= lineStep;
-    }
+    for (const TextQuad& q : layout.quads)
+        AddQuad(atlas, toScreen, q.min, q.max, q.uvMin, q.uvMax, color);
 }
 
-int UiRenderer::Draw(const Scene& scene, int width, int height) {
+void UiRenderer::Build(const Scene& scene) {
     vertices_.clear();
     batches_.clear();
     quads_ = 0;
@@ -274,6 +256,31 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
             }
         }
     }
+}
+
+int UiRenderer::Draw(const Scene& scene, int width, int height) {
+    // A font's atlas that grows while the frame is built moves the texture
+    // coordinates of quads already made: build again (the glyphs are all in
+    // the atlas by then, so the second pass does not grow it).
+    if (fonts_.empty()) {
+        if (std::shared_ptr<Font> plain = Font::Get(""))
+            fonts_.push_back(plain.get());
+    }
+    std::vector<uint64_t> generations;
+    for (int pass = 0; pass < 3; ++pass) {
+        size_t known = fonts_.size();
+        generations.clear();
+        for (Font* f : fonts_)
+            generations.push_back(f->layoutGeneration());
+        Build(scene);
+        bool moved = fonts_.size() != known;
+        for (size_t i = 0; i < known && !moved; ++i)
+            moved = fonts_[i]->layoutGeneration() != generations[i];
+        if (!moved)
+            break;
+    }
+    for (Font* f : fonts_)
+        f->Flush();
     if (vertices_.empty() || GpuContext::Current() == 0)
         return 0;
     if (context_ != GpuContext::Current()) {

@@ -20,6 +20,7 @@ class RawImage;
 class Text;
 class Canvas;
 class Graphic;
+class Font;
 
 struct UiVertex {
     glm::vec2 position;
@@ -55,12 +56,15 @@ private:
                  glm::vec2 uvMin, glm::vec2 uvMax, const glm::vec4& color);
     void AddTriangle(const Texture* texture, const UiVertex& a, const UiVertex& b, const UiVertex& c);
     void UseTexture(const Texture* texture);
+    void Build(const Scene& scene);
 
     std::vector<UiVertex> vertices_;
     std::vector<Batch> batches_;
     // Reused from frame to frame.
     std::vector<Canvas*> canvases_;
     std::vector<Graphic*> graphics_;
+    // The fonts drawn with so far (they live as long as the program).
+    std::vector<Font*> fonts_;
     std::shared_ptr<Texture> white_;
     GlShader shader_;
     unsigned vao_ = 0;

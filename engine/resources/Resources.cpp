@@ -25,9 +25,39 @@ std::map<std::string, std::shared_ptr<Asset>>& Cache() {
     static std::map<std::string, std::shared_ptr<Asset>> cache;
     return cache;
 }
+// Loaded on the load thread, not yet taken into the cache by the main thread:
+// a later request for the same path takes it instead of reading it again.
+std::map<std::string, std::shared_ptr<Asset>>& InFlight() {
+    static std::map<std::string, std::shared_ptr<Asset>> loaded;
+    return loaded;
+}
+Resources::JobPoster& LoadThread() {
+    static Resources::JobPoster post;
+    return post;
+}
 std::map<std::string, Resources::Loader>& Loaders() {
     static std::map<std::string, Resources::Loader> loaders;
     return loaders;
+}
+
+// Templates as parsed, kept for the life of the process: a later load of a
+// file whose text is the same (and whose nested templates still load as
+// they did) takes the parse again instead of reading the JSON anew.
+struct ParsedTemplate {
+    std::string text;
+    std::shared_ptr<Template> parsed;
+};
+std::map<std::string, ParsedTemplate>& ParsedTemplates() {
+    static std::map<std::string, ParsedTemplate> parsed;
+    return parsed;
+}
+
+bool StillCurrent(const Template& parsed) {
+    for (const auto& nested : parsed.nested) {
+        if (Resources::LoadTemplate(nested->path).get() != nested.get())
+            return false;
+    }
+    return true;
 }
 
 bool ReadFile(const fs::path& file, std::string& text, std::string& error) {
@@ -85,6 +115,11 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
             Log::Error("Resources: ", json.string(), " ", error);
             return nullptr;
         }
+        std::string key = json.string();
+        auto known = ParsedTemplates().find(key);
+        if (known != ParsedTemplates().end() && known->second.text == text &&
+            StillCurrent(*known->second.parsed))
+            return known->second.parsed;
         std::string err;
         auto doc = ParseJsonText(text, err);
         if (!doc) {
@@ -93,7 +128,13 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
         }
         if (doc->is_object() && doc->contains("asset"))
             return LoadDataAsset(path, *doc);
-        return Template::Parse(path, text);
+        auto parsed = Template::FromJson(path, *doc);
+        std::lock_guard lock(cacheMutex);
+        if (parsed)
+            ParsedTemplates()[key] = {std::move(text), parsed};
+        else
+            ParsedTemplates().erase(key);
+        return parsed;
     }
     std::map<std::string, Resources::Loader> loaders;
     {
@@ -101,6 +142,8 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
         loaders = Loaders();
     }
     for (auto& [extension, loader] : loaders) {
+        if (!loader)
+            continue;
         fs::path file = base;
         file += extension;
         if (fs::is_regular_file(file, ec)) {
@@ -137,11 +180,57 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
 
 std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& path) {
     auto request = std::make_shared<ResourceRequest>();
-    MainThread::Post([request, path] {
-        request->asset = Load(path);
-        request->done = true;
+    JobPoster post;
+    {
+        std::lock_guard lock(cacheMutex);
+        post = LoadThread();
+    }
+    if (!post || !IsValidPath(path)) {
+        MainThread::Post([request, path] {
+            request->asset = Load(path);
+            request->done = true;
+        });
+        return request;
+    }
+    // Every request goes through the load thread, loaded or not, so requests
+    // complete in the order they were made.
+    post([request, path] {
+        std::shared_ptr<Asset> asset;
+        {
+            std::lock_guard lock(cacheMutex);
+            auto it = Cache().find(path);
+            if (it != Cache().end())
+                asset = it->second;
+            else if (auto loaded = InFlight().find(path); loaded != InFlight().end())
+                asset = loaded->second;
+        }
+        if (!asset) {
+            asset = LoadUncached(path);
+            std::lock_guard lock(cacheMutex);
+            if (asset)
+                InFlight()[path] = asset;
+        }
+        MainThread::Post([request, path, asset] {
+            std::lock_guard lock(cacheMutex);
+            InFlight().erase(path);
+            auto it = Cache().find(path);
+            if (it != Cache().end()) {
+                // Loaded meanwhile by another request: one asset per path.
+                request->asset = it->second;
+            } else {
+                request->asset = asset;
+                if (asset)
+                    Cache().emplace(path, asset);
+            }
+            request->done = true;
+        });
     });
     return request;
+}
+
+void Resources::SetLoadThread(JobPoster post) {
+    std::lock_guard lock(cacheMutex);
+    LoadThread() = std::move(post);
 }
 
 std::vector<std::shared_ptr<Asset>> Resources::LoadAllIn(const std::string& folder) {
@@ -206,6 +295,44 @@ bool Resources::Exists(const std::string& path) {
 void Resources::ClearCache() {
     std::lock_guard lock(cacheMutex);
     Cache().clear();
+    InFlight().clear();
+}
+
+int Resources::DropChangedTemplates() {
+    std::lock_guard lock(cacheMutex);
+    // Whatever is dropped loads again from its file (or from the kept parse
+    // when its text turns out the same), nested templates first.
+    std::vector<std::string> changed;
+    for (auto& [path, asset] : Cache()) {
+        auto* parsed = dynamic_cast<Template*>(asset.get());
+        if (!parsed)
+            continue;
+        fs::path file = fs::path(Paths::ResourceRoot()) / (path + ".json");
+        std::string text, error;
+        auto known = ParsedTemplates().find(file.string());
+        if (!ReadFile(file, text, error) || known == ParsedTemplates().end() || known->second.text != text ||
+            known->second.parsed.get() != parsed)
+            changed.push_back(path);
+    }
+    // A template holding a changed one changes with it.
+    for (bool more = true; more;) {
+        more = false;
+        for (auto& [path, asset] : Cache()) {
+            auto* parsed = dynamic_cast<Template*>(asset.get());
+            if (!parsed || std::find(changed.begin(), changed.end(), path) != changed.end())
+                continue;
+            for (const auto& nested : parsed->nested) {
+                if (std::find(changed.begin(), changed.end(), nested->path) != changed.end()) {
+                    changed.push_back(path);
+                    more = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (const std::string& path : changed)
+        Cache().erase(path);
+    return static_cast<int>(changed.size());
 }
 
 }  // namespace zv

@@ -36,7 +36,15 @@ public:
     }
     static std::shared_ptr<Template> LoadTemplate(const std::string& path) { return Load<Template>(path); }
     // Completes on a later frame; poll IsDone() or co_await WaitUntilDone{request}.
+    // The file is read and decoded on the load thread (SetLoadThread); the
+    // main thread only takes the result into the cache, at the start of a
+    // frame (MainThread::RunPosted).
     static std::shared_ptr<ResourceRequest> LoadAsync(const std::string& path);
+    // Where LoadAsync reads and decodes: a function that runs a job on a
+    // background thread, jobs in the order posted (the engine's worker).
+    // Without one (nullptr) an asynchronous load runs whole on the main thread.
+    using JobPoster = std::function<void(std::function<void()>)>;
+    static void SetLoadThread(JobPoster post);
     // Every asset of type T in a folder (and its subfolders), ordered by file name.
     template <class T>
     static std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder) {
@@ -53,7 +61,14 @@ public:
     static void RegisterLoader(const std::string& extension, Loader loader);
     static bool IsValidPath(const std::string& path);
     static bool Exists(const std::string& path);
+    // Forgets what this run loaded. Templates stay parsed for the process:
+    // a file loaded again whose text has not changed is not read as JSON
+    // again.
     static void ClearCache();
+    // Forgets the loaded templates whose file (or a nested template's file)
+    // has changed since, so the next load reads them again; the count
+    // forgotten. The designer's loop calls it when the stage file changes.
+    static int DropChangedTemplates();
 };
 
 }  // namespace zv

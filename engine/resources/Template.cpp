@@ -59,6 +59,7 @@ public:
     bool ReadNode(const Json& j, int parent, const std::string& where, int depth);
     bool ResolveReferences();
     std::vector<TemplateNode> nodes;
+    std::vector<std::shared_ptr<const Template>> expanded;
     std::string error;
 
 private:
@@ -209,6 +210,7 @@ bool TemplateReader::ReadNode(const Json& j, int parent, const std::string& wher
         auto nested = Resources::LoadTemplate(path);
         if (!nested)
             return Fail(where + "/template", "cannot load template \"" + path + "\"");
+        expanded.push_back(nested);
         int offset = static_cast<int>(index);
         std::function<void(Json&)> shift = [&](Json& v) {
             if (v.is_object() && v.contains("$node")) {
@@ -345,6 +347,16 @@ const FieldInfo* FindFieldWithOwner(const TypeInfo& type, const std::string& nam
 }  // namespace
 
 std::shared_ptr<Template> Template::Parse(const std::string& resourcePath, const std::string& text) {
+    std::string err;
+    auto doc = ParseJsonText(text, err);
+    if (!doc) {
+        Log::Error("Template ", resourcePath, ".json: ", err);
+        return nullptr;
+    }
+    return FromJson(resourcePath, *doc);
+}
+
+std::shared_ptr<Template> Template::FromJson(const std::string& resourcePath, const Json& doc) {
     std::string file = resourcePath + ".json";
     for (auto& p : loadingStack) {
         if (p == resourcePath) {
@@ -352,15 +364,9 @@ std::shared_ptr<Template> Template::Parse(const std::string& resourcePath, const
             return nullptr;
         }
     }
-    std::string err;
-    auto doc = ParseJsonText(text, err);
-    if (!doc) {
-        Log::Error("Template ", file, ": ", err);
-        return nullptr;
-    }
     loadingStack.push_back(resourcePath);
     TemplateReader reader(file);
-    bool ok = reader.ReadNode(*doc, -1, "", 0) && reader.ResolveReferences();
+    bool ok = reader.ReadNode(doc, -1, "", 0) && reader.ResolveReferences();
     loadingStack.pop_back();
     if (!ok) {
         Log::Error(reader.error);
@@ -369,6 +375,7 @@ std::shared_ptr<Template> Template::Parse(const std::string& resourcePath, const
     auto result = std::make_shared<Template>();
     result->path = resourcePath;
     result->nodes = std::move(reader.nodes);
+    result->nested = std::move(reader.expanded);
     return result;
 }
 

@@ -74,10 +74,16 @@ class Template : public Asset {
 public:
     // Nodes in depth-first order; node 0 is the root.
     std::vector<TemplateNode> nodes;
+    // The templates expanded into this one, as loaded when it was read: a
+    // parse kept for a file whose text is unchanged still holds only while
+    // each of these is still what its path loads.
+    std::vector<std::shared_ptr<const Template>> nested;
 
     // Reads and checks a template; on any fault returns nullptr after one
     // log line naming the file and the JSON position.
     static std::shared_ptr<Template> Parse(const std::string& resourcePath, const std::string& text);
+    // The same, from the file's JSON already parsed.
+    static std::shared_ptr<Template> FromJson(const std::string& resourcePath, const nlohmann::json& doc);
 };
 
 // Builds a copy of the template in the active scene. Awake/OnEnable run

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "engine/ui/Text.h"
 
+#include "engine/core/Catalogue.h"
 #include "engine/resources/TypeRegistry.h"
 
 namespace zv {
 
+const std::string& Text::shownText() const {
+    return Catalogue::Translate(text);
+}
+
 std::vector<std::string> Text::Lines() const {
+    const std::string& text = shownText();
     std::vector<std::string> lines;
     size_t start = 0;
     while (true) {

@@ -5,7 +5,9 @@
 // Clips are loaded once, by resource path, by Preload.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +65,29 @@ public:
     // True once a Preload has filled every table entry it could.
     bool preloaded() const { return preloaded_; }
 
+    // Effects heard many times in a row (taps, coins, hits) play a copy of
+    // their clip retuned by a few cents, a different one each time, so a run
+    // of them does not sound like one sample repeated. Their offsets in cents:
+    static constexpr int PITCH_CENTS[] = {-70, -35, 0, 35, 70};
+    static constexpr int PITCH_VARIANTS = static_cast<int>(std::size(PITCH_CENTS));
+    // The retuned copies of an effect, empty for the effects that always play as authored.
+    const std::vector<std::shared_ptr<zv::AudioClip>>& Variants(SFX sfx) const;
+    // The clip a PlaySFX of `sfx` plays next: a variant other than the one
+    // played last, or the table's clip.
+    std::shared_ptr<zv::AudioClip> NextShot(SFX sfx);
+
 private:
+    void BuildVariants();
+
     bool preloaded_ = false;
+    std::vector<std::vector<std::shared_ptr<zv::AudioClip>>> variants_;
+    std::vector<int> lastVariant_;
+    // Our own generator: the sound's choices never touch the game's random numbers.
+    uint32_t pick_ = 0x9e3779b9u;
 };
+
+// `clip` played `cents` higher (lower when negative): resampled by linear
+// interpolation, so it also gets shorter (longer) by the same ratio.
+std::shared_ptr<zv::AudioClip> Retuned(const zv::AudioClip& clip, int cents);
 
 }  // namespace game

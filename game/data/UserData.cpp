@@ -18,6 +18,12 @@ namespace {
 
 using Json = nlohmann::json;
 
+// A stored value as a warning shows it: at most 40 characters.
+std::string Shown(const std::string& text) {
+    constexpr size_t MOST = 40;
+    return text.size() <= MOST ? text : text.substr(0, MOST) + "...";
+}
+
 // Reads an integer field; false when present but not an integral number.
 bool ReadInt(const Json& doc, const char* key, int& out) {
     auto it = doc.find(key);
@@ -76,19 +82,23 @@ bool ReadStringList(const Json& doc, const char* key, std::vector<std::string>& 
         Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" is not a list: " + it->dump());
         return false;
     }
-    bool clean = true;
     std::vector<std::string> list;
+    size_t refused = 0;
+    std::string first;
     for (const Json& entry : *it) {
-        if (entry.is_string()) {
+        if (entry.is_string())
             list.push_back(entry.get<std::string>());
-        } else {
-            Quarvel::LogWarning("UserData: an entry of \"" + std::string(key) +
-                                "\" is not a string: " + entry.dump());
-            clean = false;
-        }
+        else if (refused++ == 0)
+            first = entry.dump();
     }
+    if (refused == 1)
+        Quarvel::LogWarning("UserData: an entry of \"" + std::string(key) +
+                            "\" is not a string: " + Shown(first));
+    else if (refused > 1)
+        Quarvel::LogWarning("UserData: " + std::to_string(refused) + " entries of \"" + std::string(key) +
+                            "\" are not strings, the first " + Shown(first));
     out = std::move(list);
-    return clean;
+    return refused == 0;
 }
 
 void KeepInRange(const char* key, int& value, int low, int high) {
@@ -118,13 +128,21 @@ bool IsSkinId(const std::string& id) {
 // bought, and they stay on across a restart.
 void KeepSkinsValid(UserData& data) {
     std::vector<std::string> kept;
+    size_t dropped = 0;
+    std::string first;
     for (const std::string& id : data.collectedSkin) {
         if (IsSkinId(id))
             kept.push_back(id);
-        else
-            Quarvel::LogWarning("UserData: \"collectedSkin\" holds \"" + id +
-                                "\", which is no skin; dropped");
+        else if (dropped++ == 0)
+            first = id;
     }
+    // One line however many there are.
+    if (dropped == 1)
+        Quarvel::LogWarning("UserData: \"collectedSkin\" holds \"" + Shown(first) +
+                            "\", which is no skin; dropped");
+    else if (dropped > 1)
+        Quarvel::LogWarning("UserData: \"collectedSkin\" holds " + std::to_string(dropped) +
+                            " entries that are no skin, the first \"" + Shown(first) + "\"; dropped");
     if (std::find(kept.begin(), kept.end(), UserData::FIRST_SKIN) == kept.end()) {
         Quarvel::LogWarning(std::string("UserData: \"collectedSkin\" lacks ") + UserData::FIRST_SKIN +
                             ", which every player owns; added");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Catalogue.h"
 #include "engine/core/Time.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
@@ -205,7 +206,7 @@ void UIGameplay::SetText() {
 }
 
 std::string UIGameplay::SetTextInResult() const {
-    return "Time Left: " + TimeText(timer);
+    return zv::Format(zv::Tr("Time Left: {}"), {TimeText(timer)});
 }
 
 ZV_REGISTER_TYPE(UIGameplay) {

@@ -2,6 +2,7 @@
 #include "game/rewards/UIReward.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Catalogue.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -30,9 +31,11 @@ void UIReward::ResetUIWin() {
     if (text_Timer && ui->uiGameplay)
         text_Timer->text = ui->uiGameplay->SetTextInResult();
     if (text_Claim)
-        text_Claim->text = "Claim \n" + std::to_string(SumCoins(ui->tempCoins, BOX_COINS)) + " Coins";
+        text_Claim->text =
+            zv::Format(zv::Tr("Claim \n{} Coins"), {std::to_string(SumCoins(ui->tempCoins, BOX_COINS))});
     if (text_Claim1X)
-        text_Claim1X->text = "Claim: " + std::to_string(ui->tempCoins == 0 ? 10 : ui->tempCoins) + " Coins";
+        text_Claim1X->text =
+            zv::Format(zv::Tr("Claim: {} Coins"), {std::to_string(ui->tempCoins == 0 ? 10 : ui->tempCoins)});
     if (text_Timer)
         text_Timer->gameObject().SetActive(ui->Level() != 1);
     paid_ = false;

@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Catalogue.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -24,11 +25,11 @@ namespace game {
 
 class UITutorial : public zv::Component {
 public:
-    static constexpr const char* TEXT_WELCOME = "Welcome to Zorvane :)";
-    static constexpr const char* TEXT_CHARACTER = "This is your character";
-    static constexpr const char* TEXT_MAGNET = "This is magnet";
-    static constexpr const char* TEXT_PRESS = "Now, Press the magnet";
-    static constexpr const char* TEXT_RELEASE = "Don't Forget release it";
+    static constexpr const char* TEXT_WELCOME = zv::N_("Welcome to Zorvane :)");
+    static constexpr const char* TEXT_CHARACTER = zv::N_("This is your character");
+    static constexpr const char* TEXT_MAGNET = zv::N_("This is magnet");
+    static constexpr const char* TEXT_PRESS = zv::N_("Now, Press the magnet");
+    static constexpr const char* TEXT_RELEASE = zv::N_("Don't Forget release it");
     static constexpr float STEP_SECONDS = 2.0f;
     static constexpr float RELEASE_HINT_SECONDS = 1.0f;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Catalogue.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -60,16 +61,18 @@ void UIWin::ResetUIWin() {
     if (isTripleAds) {
         Show(claim3X, true);
         if (text_Claim3x)
-            text_Claim3x->text = "Claim \n" + std::to_string(MultiplyCoins(ui->tempCoins, 3)) + " Coins";
+            text_Claim3x->text =
+                zv::Format(zv::Tr("Claim \n{} Coins"), {std::to_string(MultiplyCoins(ui->tempCoins, 3))});
     } else {
         Show(claim2X, true);
         if (text_Claim2x)
-            text_Claim2x->text = "Claim \n" + std::to_string(MultiplyCoins(ui->tempCoins, 2)) + " Coins";
+            text_Claim2x->text =
+                zv::Format(zv::Tr("Claim \n{} Coins"), {std::to_string(MultiplyCoins(ui->tempCoins, 2))});
     }
     if (text_Timer)
         text_Timer->gameObject().SetActive(ui->Level() != 1);
     if (text_Claim)
-        text_Claim->text = "Claim " + std::to_string(ui->tempCoins) + " Coins";
+        text_Claim->text = zv::Format(zv::Tr("Claim {} Coins"), {std::to_string(ui->tempCoins)});
     SetInteractable(claim2X, true);
     SetInteractable(claim3X, true);
     SetInteractable(next, true);

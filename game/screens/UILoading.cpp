@@ -2,6 +2,7 @@
 #include "game/screens/UILoading.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Catalogue.h"
 #include "engine/core/Scene.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Text.h"
@@ -13,12 +14,12 @@ void UILoading::Start() {
 }
 
 zv::Routine UILoading::LabelRoutine() {
-    static constexpr const char* TEXTS[] = {"Loading", "Loading.", "Loading..", "Loading..."};
+    // "Loading" with no dot to three, one step at a time.
     for (;;) {
-        for (const char* text : TEXTS) {
+        for (size_t dots = 0; dots <= 3; ++dots) {
             co_await zv::WaitForSeconds{STEP_SECONDS};
             if (text_Loading)
-                text_Loading->text = text;
+                text_Loading->text = zv::Tr("Loading") + std::string(dots, '.');
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Catalogue.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeNames.h"
 #include "engine/input/Input.h"
@@ -113,7 +114,7 @@ void UIManager::Start() {
 
 std::string UIManager::LevelLabel() const {
     if (!designerRun)
-        return "Level " + std::to_string(Level());
+        return zv::Format(zv::Tr("Level {}"), {std::to_string(Level())});
     GameManager* gm = GameManager::Instance();
     if (gm && gm->e_environment && !gm->e_environment->Level().empty())
         return gm->e_environment->Level();

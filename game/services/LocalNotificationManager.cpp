@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "engine/core/Catalogue.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Notifications.h"
 #include "engine/resources/Resources.h"
@@ -76,8 +77,8 @@ void LocalNotificationManager::SetOneDayNotificaiton() {
     zv::LocalNotifications& service = zv::LocalNotifications::Get();
     service.RegisterChannel({CHANNEL_ID, CHANNEL_NAME, CHANNEL_DESCRIPTION, CHANNEL_IMPORTANCE});
     zv::Notification n;
-    n.title = title;
-    n.text = body;
+    n.title = zv::Tr(title);
+    n.text = zv::Tr(body);
     n.channelId = CHANNEL_ID;
     n.fireTime = service.Now() + std::chrono::hours(DELAY_HOURS);
     service.Schedule(n);

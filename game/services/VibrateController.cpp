@@ -3,6 +3,7 @@
 
 #include "engine/platform/Vibrator.h"
 #include "engine/resources/TypeRegistry.h"
+#include "game/play/CameraShake.h"
 #include "game/screens/UIManager.h"
 
 namespace game {
@@ -22,6 +23,8 @@ void VibrateController::DoVibrate(long ms) {
     if (!Allowed())
         return;
     zv::Vibrator::Get().Vibrate(ms);
+    // A desktop has no vibrator: the camera shakes instead.
+    CameraShake::Kick(static_cast<int>(ms));
 }
 
 ZV_REGISTER_TYPE(VibrateController) {

@@ -27,6 +27,8 @@ protected:
         EngineTest::SetUp();
         AudioMixer::Get().Reset();
         zv::NullAudioDevice::Reset();
+        // These tests listen to what is mixed.
+        zv::NullAudioDevice::SetMixing(true);
         source = scene().CreateGameObject("Sound")->AddComponent<zv::AudioSource>();
     }
     void TearDown() override {

@@ -111,7 +111,27 @@ TEST_F(MixHeadroomTest, TheWorstOverlapOfTheGamesClipsNeverReachesFullScaleOrACu
     EXPECT_EQ(m.atFullScale, 0);
     EXPECT_LE(m.peak, PeakLimiter::CEILING + 1e-4f);
     EXPECT_LE(m.longestFlatRun, 2) << "samples held flat, as a clip would";
-    // Limited, not smothered: the loud part still comes close to the ceiling.
+}
+
+// Far past anything the game plays (every effect four times over in one
+// buffer): the limiter holds the ceiling without a cut flat run, and the loud
+// part still comes close to it — limited, not smothered.
+TEST_F(MixHeadroomTest, FourTimesEveryEffectIsLimitedNotSmothered) {
+    std::vector<std::shared_ptr<zv::AudioClip>> effects;
+    for (const char* name : game::SoundManager::SFX_NAMES)
+        effects.push_back(Clip(name));
+    for (const auto& clip : effects)
+        ASSERT_TRUE(clip);
+    std::vector<float> out = Pull(2.0, [&](int frame) {
+        if (frame == 0)
+            for (int copy = 0; copy < 4; ++copy)
+                for (const auto& clip : effects)
+                    AudioMixer::Get().Start(clip, 1.0f, false, false);
+    });
+    Measure m = Measured(out);
+    EXPECT_EQ(m.atFullScale, 0);
+    EXPECT_LE(m.peak, PeakLimiter::CEILING + 1e-4f);
+    EXPECT_LE(m.longestFlatRun, 2);
     EXPECT_GT(m.peak, 0.9f * PeakLimiter::CEILING);
 }
 

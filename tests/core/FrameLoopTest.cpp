@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/FrameStats.h"
 #include "engine/app/HeadlessFrontEnd.h"
 #include "engine/core/SceneSystem.h"
 #include "tests/support/EngineTest.h"
@@ -168,6 +169,51 @@ TEST_F(FrameLoopTest, HeadlessFrontEndRunsTheAskedFramesOrStopsOnQuit) {
 
     options.screenshot = "shot.png";
     EXPECT_EQ(frontEnd.Run(*engine, options), 2);
+}
+
+// Nearest-rank percentiles: the value at rank ceil(p/100 * n) of the sorted
+// frames, so p99 of 100 frames is the second longest and of 50 the longest.
+TEST(FrameStats, PercentilesAreNearestRankAndSlowFramesAreThoseOver33Ms) {
+    struct Case {
+        std::vector<double> frames;
+        double p50, p99, max;
+        size_t slow;
+    };
+    std::vector<double> hundred;
+    for (int i = 100; i >= 1; --i)
+        hundred.push_back(i);  // 100 down to 1 ms: the order added does not matter
+    std::vector<double> fifty(hundred.begin() + 50, hundred.end());  // 50 down to 1
+    const Case cases[] = {
+        {{}, 0, 0, 0, 0},           {{7}, 7, 7, 7, 0},
+        {{4, 2}, 2, 4, 4, 0},       {{33, 33.01, 5}, 33, 33.01, 33.01, 1},
+        {hundred, 50, 99, 100, 67}, {fifty, 25, 50, 50, 17},
+    };
+    for (const Case& c : cases) {
+        zv::FrameStats stats;
+        for (double ms : c.frames)
+            stats.Add(ms);
+        SCOPED_TRACE(c.frames.size());
+        EXPECT_EQ(stats.count(), c.frames.size());
+        EXPECT_DOUBLE_EQ(stats.Percentile(50), c.p50);
+        EXPECT_DOUBLE_EQ(stats.Percentile(99), c.p99);
+        EXPECT_DOUBLE_EQ(stats.Max(), c.max);
+        EXPECT_EQ(stats.SlowFrames(), c.slow);
+    }
+    zv::FrameStats stats;
+    for (double ms : {1.0, 2.5, 40.0})
+        stats.Add(ms);
+    EXPECT_EQ(stats.Report(), "frame work: 3 frames, p50 2.50 ms, p99 40.00 ms, max 40.00 ms, 1 over 33 ms");
+}
+
+TEST_F(FrameLoopTest, HeadlessFrontEndAddsEveryFrameToTheFrameStats) {
+    zv::HeadlessFrontEnd frontEnd;
+    zv::FrameStats stats;
+    zv::FrontEndOptions options;
+    options.frames = 12;
+    options.frameStats = &stats;
+    EXPECT_EQ(frontEnd.Run(*engine, options), 0);
+    EXPECT_EQ(stats.count(), 12u);
+    EXPECT_GE(stats.Percentile(50), 0.0);
 }
 
 }  // namespace

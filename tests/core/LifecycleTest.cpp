@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ public:
     std::string tag;
     std::function<void(Probe&)> onUpdate;
     std::function<void(Probe&)> onAwake;
+    std::function<void(Probe&)> onFixedUpdate;
     int updates = 0;
 
     void Say(const char* what) { events.push_back(tag + ":" + what); }
@@ -43,6 +45,8 @@ public:
     void FixedUpdate() override {
         if (recordFixed)
             Say("FixedUpdate");
+        if (onFixedUpdate)
+            onFixedUpdate(*this);
     }
     void OnApplicationPause(bool paused) override { Say(paused ? "Pause" : "Resume"); }
     void OnDestroy() override { Say("OnDestroy"); }
@@ -466,3 +470,145 @@ TEST_F(LifecycleTest, HierarchyVersionMovesOnTreeAndActivationChanges) {
 }
 
 }  // namespace
+
+// Changes one component makes during a pass to another one before it in the
+// creation order (behind) or after it (ahead), and how often the other one
+// runs in that pass and in the next: a change ahead is seen by the same pass,
+// one behind by the next, in FixedUpdate as in Update.
+struct MidPassCase {
+    std::string name;
+    bool fixed;  // made from FixedUpdate (else from Update)
+    bool ahead;
+    enum Setup { RUNNING, DISABLED, INACTIVE } setup;
+    std::function<void(Probe&)> change;
+    int thisPass;
+    int nextPass;
+};
+
+class MidPassChangeTest : public LifecycleTest, public ::testing::WithParamInterface<MidPassCase> {};
+
+TEST_P(MidPassChangeTest, TakesEffectWhereTheCreationOrderSays) {
+    const MidPassCase& c = GetParam();
+    recordFixed = true;
+    ASSERT_FLOAT_EQ(zv::Time::fixedDeltaTime, 0.02f);
+    Probe* behind = scene().CreateGameObject("behind")->AddComponent<Probe>("behind");
+    Probe* driver = scene().CreateGameObject("driver")->AddComponent<Probe>("driver");
+    Probe* ahead = scene().CreateGameObject("ahead")->AddComponent<Probe>("ahead");
+    Probe* target = c.ahead ? ahead : behind;
+    engine->Frame(0.02);  // everyone started
+    if (c.setup == MidPassCase::DISABLED)
+        target->SetEnabled(false);
+    if (c.setup == MidPassCase::INACTIVE)
+        target->gameObject().SetActive(false);
+    engine->Frame(0.02);  // and the pass lists settled
+    bool armed = true;
+    auto fire = [&](Probe&) {
+        if (std::exchange(armed, false))
+            c.change(*target);
+    };
+    (c.fixed ? driver->onFixedUpdate : driver->onUpdate) = fire;
+    std::string pass = target->tag + (c.fixed ? ":FixedUpdate" : ":Update");
+    auto runs = [&] {
+        Events got = Take();
+        return std::count(got.begin(), got.end(), pass);
+    };
+    Take();
+    engine->Frame(0.02);
+    EXPECT_EQ(runs(), c.thisPass);
+    engine->Frame(0.02);
+    EXPECT_EQ(runs(), c.nextPass);
+}
+
+std::vector<MidPassCase> MidPassCases() {
+    auto enable = [](Probe& p) { p.SetEnabled(true); };
+    auto disable = [](Probe& p) { p.SetEnabled(false); };
+    auto activate = [](Probe& p) { p.gameObject().SetActive(true); };
+    auto deactivate = [](Probe& p) { p.gameObject().SetActive(false); };
+    auto flicker = [](Probe& p) {
+        p.gameObject().SetActive(false);
+        p.gameObject().SetActive(true);
+        p.SetEnabled(false);
+        p.SetEnabled(true);
+    };
+    auto destroy = [](Probe& p) { zv::Destroy(&p); };
+    auto destroyObject = [](Probe& p) { zv::Destroy(&p.gameObject()); };
+    std::vector<MidPassCase> cases;
+    for (bool fixed : {false, true}) {
+        std::string in = fixed ? "InFixedUpdate" : "InUpdate";
+        auto add = [&](std::string name, bool ahead, MidPassCase::Setup setup,
+                       std::function<void(Probe&)> change, int thisPass, int nextPass) {
+            cases.push_back({name + in, fixed, ahead, setup, std::move(change), thisPass, nextPass});
+        };
+        add("EnableAhead", true, MidPassCase::DISABLED, enable, 1, 1);
+        add("EnableBehind", false, MidPassCase::DISABLED, enable, 0, 1);
+        add("ActivateAhead", true, MidPassCase::INACTIVE, activate, 1, 1);
+        add("ActivateBehind", false, MidPassCase::INACTIVE, activate, 0, 1);
+        add("DisableAhead", true, MidPassCase::RUNNING, disable, 0, 0);
+        add("DisableBehind", false, MidPassCase::RUNNING, disable, 1, 0);
+        add("DeactivateAhead", true, MidPassCase::RUNNING, deactivate, 0, 0);
+        add("FlickerAhead", true, MidPassCase::RUNNING, flicker, 1, 1);
+        add("FlickerBehind", false, MidPassCase::RUNNING, flicker, 1, 1);
+        add("DestroyAhead", true, MidPassCase::RUNNING, destroy, 0, 0);
+        // An object asked to go finishes the frame; its component alone stops at once.
+        add("DestroyObjectAhead", true, MidPassCase::RUNNING, destroyObject, 1, 0);
+        add("DestroyBehind", false, MidPassCase::RUNNING, destroy, 1, 0);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, MidPassChangeTest, ::testing::ValuesIn(MidPassCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Components switched on in another order than they were made still run in
+// the order they were made; a component made during a pass waits for the
+// next, and one switched off and on again, or made while its object was
+// inactive, runs once a pass like the rest.
+TEST_F(LifecycleTest, PassesKeepTheCreationOrderWhateverTheOrderOfActivation) {
+    std::vector<zv::GameObject*> objects;
+    for (const char* tag : {"a", "b", "c", "d"}) {
+        zv::GameObject* o = scene().CreateGameObject(tag);
+        o->SetActive(false);
+        o->AddComponent<Probe>(tag);
+        objects.push_back(o);
+    }
+    for (int i : {3, 1, 0, 2})
+        objects[i]->SetActive(true);
+    objects[1]->GetComponent<Probe>()->SetEnabled(false);
+    objects[1]->GetComponent<Probe>()->SetEnabled(true);
+    Probe* spawner = objects[3]->GetComponent<Probe>();
+    spawner->onUpdate = [this](Probe& self) {
+        if (self.updates == 1)
+            scene().CreateGameObject("e")->AddComponent<Probe>("e");
+    };
+    Step();
+    Events got = Take();
+    std::erase_if(got, [](const std::string& e) { return e.find(":Update") == std::string::npos; });
+    EXPECT_EQ(got, (Events{"a:Update", "b:Update", "c:Update", "d:Update"}));
+    Step();
+    got = Take();
+    std::erase_if(got, [](const std::string& e) { return e.find(":Update") == std::string::npos; });
+    EXPECT_EQ(got, (Events{"a:Update", "b:Update", "c:Update", "d:Update", "e:Update"}));
+}
+
+// A component without an Update or FixedUpdate of its own still starts (before
+// the first fixed step after it is made), and one of an inactive subtree is
+// not called at all.
+TEST_F(LifecycleTest, ComponentsWithoutUpdatesStillStartAndInactiveOnesAreNotCalled) {
+    struct StartOnly : zv::Component {
+        void Start() override { events.push_back("StartOnly:Start"); }
+    };
+    scene().CreateGameObject("s")->AddComponent<StartOnly>();
+    recordFixed = true;
+    scene().CreateGameObject("p")->AddComponent<Probe>("p");
+    auto* off = scene().CreateGameObject("off");
+    off->AddComponent<Probe>("off");
+    off->SetActive(false);
+    Take();
+    for (int i = 0; i < 3; ++i)
+        engine->Frame(0.02);
+    Events got = Take();
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4),
+              (Events{"StartOnly:Start", "p:Start", "p:FixedUpdate", "p:Update"}));
+    EXPECT_EQ(
+        std::count_if(got.begin(), got.end(), [](const std::string& e) { return e.starts_with("off:"); }), 0);
+}

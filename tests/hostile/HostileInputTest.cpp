@@ -2,8 +2,13 @@
 // Files built to make a reader do unbounded work, overflow a number or reach
 // undefined behaviour (they are kept in inputs/ and seed the fuzzers). Each is
 // refused with one line naming it and the limit, or played safely.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -120,6 +125,70 @@ TEST(HostileInputTest, PicturesAreMeasuredBeforeTheyAreDecoded) {
         EXPECT_EQ(zv::Texture::Decode(c.file, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
                   nullptr);
         EXPECT_TRUE(log.Contains(c.logged));
+    }
+}
+
+// The address space this process uses now, from /proc/self/statm (pages).
+size_t AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// Caps this process's address space at `headroom` bytes above what it uses
+// now, runs `check` and exits with its result.
+[[noreturn]] void ExitWithinAddressSpace(size_t headroom, const std::function<bool()>& check) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + headroom;
+    setrlimit(RLIMIT_AS, &limit);
+    std::_Exit(check() ? 0 : 1);
+}
+
+// Runs `check` in a child process whose address space may grow by at most
+// `headroom` bytes: an allocation beyond that fails there as it would on a
+// small device.
+void ExpectWithinAddressSpace(size_t headroom, const std::function<bool()>& check) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ExitWithinAddressSpace(headroom, check), ::testing::ExitedWithCode(0), "");
+}
+
+// A few bytes that claim gigabytes of compressed data, and a picture of one
+// pixel whose compressed data inflates to 100 MiB: each is decided within a
+// small, fixed amount of memory, with at most one line.
+TEST(HostileInputTest, PicturesDecodeWithinBoundedMemory) {
+    struct Case {
+        const char* file;
+        const char* logged;  // nullptr: decodes to its one pixel
+    };
+    const Case cases[] = {
+        {"png-idat-claims-2gb.png",
+         "Texture png-idat-claims-2gb.png: not a readable image (the file ends inside a chunk"},
+        {"png-idat-inflates-100mb.png", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = Read(c.file);
+        auto check = [&] {
+            zvtest::LogCapture log;
+            auto texture =
+                zv::Texture::Decode(c.file, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            std::vector<std::string> lines = log.Lines();
+            if (c.logged)
+                return !texture && lines.size() == 1 && lines[0].find(c.logged) != std::string::npos;
+            return texture && texture->width() == 1 && texture->height() == 1 &&
+                   texture->pixels() == std::vector<uint8_t>{0x10, 0x20, 0x30, 0xff} && lines.empty();
+        };
+        EXPECT_TRUE(check());
+        // The sanitizers' allocators do not run under a capped address space.
+        if (!SANITIZED)
+            ExpectWithinAddressSpace(size_t{128} << 20, check);
     }
 }
 

@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Loading by resource path: refusal of escaping paths, the cache, async
 // loads that complete on a later frame, and data assets by folder.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "engine/core/Paths.h"
 #include "engine/resources/Resources.h"
 #include "tests/resources/ResourceFixture.h"
 
@@ -84,6 +93,112 @@ TEST_F(ResourcesTest, LoadAllGivesTheFoldersDataAssetsOrderedByName) {
 TEST_F(ResourcesTest, MalformedDataAssetIsRefusedWithItsFieldNamed) {
     EXPECT_EQ(zv::Resources::Load("Tests/BadData"), nullptr);
     EXPECT_TRUE(log->Contains("Tests/BadData.json: at /order"));
+}
+
+// Templates stay parsed for the process: loaded again after the run's cache
+// is cleared (as by a new Engine) an unchanged file gives the same parse, a
+// changed one (or one whose nested template changed) is read again. Within a
+// run, the designer's loop forgets exactly the templates whose files changed.
+TEST_F(ResourcesTest, ParsedTemplatesAreKeptUntilTheirFilesChange) {
+    std::filesystem::path assets =
+        std::filesystem::temp_directory_path() / ("zv-template-cache-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(assets / "Resources" / "Cache");
+    zv::Paths::SetAssetsFolder(assets.string());
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(assets / "Resources" / "Cache" / name) << text;
+    };
+    auto inner = [](int mass) {
+        return R"({"name": "Inner", "components": [{"type": "TplBody", "mass": )" + std::to_string(mass) +
+               "}]}";
+    };
+    auto massOf = [](const zv::Template& t) {
+        return t.nodes.back().components.at(0).fields.json().at("mass").get<int>();
+    };
+    write("Inner.json", inner(2));
+    write("Outer.json", R"({"name": "Outer", "children": [{"template": "Cache/Inner"}]})");
+    write("Alone.json", R"({"name": "Alone"})");
+    auto outer = zv::Resources::LoadTemplate("Cache/Outer");
+    auto alone = zv::Resources::LoadTemplate("Cache/Alone");
+    ASSERT_TRUE(outer && alone);
+    EXPECT_EQ(massOf(*outer), 2);
+
+    zv::Resources::ClearCache();
+    EXPECT_EQ(zv::Resources::LoadTemplate("Cache/Outer"), outer);
+    EXPECT_EQ(zv::Resources::DropChangedTemplates(), 0);
+
+    // Only the nested file changes: the run keeps what it loaded until the
+    // designer's loop asks, which forgets the nested one and its holder.
+    write("Inner.json", inner(5));
+    EXPECT_EQ(zv::Resources::LoadTemplate("Cache/Outer"), outer);
+    EXPECT_EQ(zv::Resources::DropChangedTemplates(), 2);
+    auto edited = zv::Resources::LoadTemplate("Cache/Outer");
+    ASSERT_TRUE(edited);
+    EXPECT_NE(edited, outer);
+    EXPECT_EQ(massOf(*edited), 5);
+    EXPECT_EQ(zv::Resources::LoadTemplate("Cache/Alone"), alone);
+
+    // A new run after another edit of the nested file reads it again.
+    write("Inner.json", inner(7));
+    zv::Resources::ClearCache();
+    auto again = zv::Resources::LoadTemplate("Cache/Outer");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(massOf(*again), 7);
+    EXPECT_EQ(zv::Resources::LoadTemplate("Cache/Alone"), alone);
+
+    // A file turned bad is refused, not served from the kept parse.
+    write("Alone.json", R"({"name": )");
+    zv::Resources::ClearCache();
+    EXPECT_EQ(zv::Resources::LoadTemplate("Cache/Alone"), nullptr);
+    EXPECT_TRUE(log->Contains("Cache/Alone"));
+    std::error_code ec;
+    std::filesystem::remove_all(assets, ec);
+}
+
+// An asynchronous load reads and decodes on the load thread, never on the
+// main thread; the result reaches the request and the cache at the start of
+// the next headless frame, requests in the order they were made, one asset
+// per path however many asked for it.
+TEST_F(ResourcesTest, AsyncLoadsDecodeOffTheMainThreadAndCompleteInOrder) {
+    std::filesystem::path assets =
+        std::filesystem::temp_directory_path() / ("zv-async-load-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(assets / "Resources" / "Async");
+    zv::Paths::SetAssetsFolder(assets.string());
+    for (const char* name : {"one.probe", "two.probe"})
+        std::ofstream(assets / "Resources" / "Async" / name) << name;
+    static std::vector<std::thread::id> decodedOn;
+    decodedOn.clear();
+    zv::Resources::RegisterLoader(".probe", [](const std::string&, const std::string&) {
+        decodedOn.push_back(std::this_thread::get_id());
+        return std::make_shared<TplData>();
+    });
+    std::vector<std::string> completed;
+    struct Waiter : zv::Component {};
+    auto* owner = scene().CreateGameObject("w")->AddComponent<Waiter>();
+    auto wait = [&](std::string path) -> zv::Routine {
+        auto request = zv::Resources::LoadAsync(path);
+        co_await zv::WaitUntilDone{request};
+        completed.push_back(path);
+    };
+    auto one = zv::Resources::LoadAsync("Async/one");
+    auto two = zv::Resources::LoadAsync("Async/two");
+    auto oneAgain = zv::Resources::LoadAsync("Async/one");
+    owner->StartRoutine(wait("Async/two"));
+    owner->StartRoutine(wait("Async/one"));
+    EXPECT_FALSE(one->IsDone());
+    Step();
+    ASSERT_TRUE(one->IsDone() && two->IsDone() && oneAgain->IsDone());
+    ASSERT_TRUE(one->asset && two->asset);
+    EXPECT_EQ(oneAgain->asset, one->asset);
+    EXPECT_EQ(zv::Resources::Load("Async/one"), one->asset);
+    // Each file decoded once, and on another thread.
+    ASSERT_EQ(decodedOn.size(), 2u);
+    for (std::thread::id id : decodedOn)
+        EXPECT_NE(id, std::this_thread::get_id());
+    Step();
+    EXPECT_EQ(completed, (std::vector<std::string>{"Async/two", "Async/one"}));
+    zv::Resources::RegisterLoader(".probe", nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(assets, ec);
 }
 
 }  // namespace

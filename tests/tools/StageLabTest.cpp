@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* DICT =
-    "1;Prefabs/Stage/Stage2|2;Prefabs/Ground|3;Prefabs/Kibbo|4;Prefabs/ElectroMagnet|5;Prefabs/Finish|"
+    "1;Prefabs/Stage/Stage2|2;Prefabs/Ground|3;Prefabs/Kibbo|4;Prefabs/ElectroMagnet|5;Prefabs/"
+    "Finish|6;Prefabs/Coin|"
     "7;Prefabs/Wall|8;Prefabs/Bomb|9;Prefabs/Obstacle|11;Prefabs/Stage/ElectroMagnetStrong|12;Prefabs/Portal";
 
 struct Obj {
@@ -33,7 +34,7 @@ struct Obj {
 
 // A walled 10 x 20 course with the given objects and stored solution, and
 // its portals out of the way in the corners behind the start.
-std::string Course(std::vector<Obj> objs, const std::string& solution, int portals = 1) {
+std::string Course(std::vector<Obj> objs, const std::string& solution, int portals = 1, int fewest = -1) {
     std::vector<Obj> all = {{1, 0, 0},
                             {2, 0, 6, 10, 20},
                             {7, -5.25f, 6, 0.5f, 20},
@@ -53,6 +54,10 @@ std::string Course(std::vector<Obj> objs, const std::string& solution, int porta
                                {"r", {{"x", 0}, {"y", 0}, {"z", 0}}}});
     }
     doc["solution"] = nlohmann::json::parse(solution);
+    // The solver's fewest taps: by default the stored solution's own.
+    int taps = static_cast<int>(doc["solution"].size());
+    if (fewest != 0)
+        doc["fewest"] = fewest > 0 ? fewest : std::max(1, taps);
     return doc.dump();
 }
 
@@ -133,7 +138,22 @@ INSTANTIATE_TEST_SUITE_P(
             "no simple schedule brings a bomb"},
         FaultCase{"NoSolutionStored", Course(ROUND, "[]"), "no stored solution"},
         FaultCase{"NoPortal", Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]", 0), "0 portals (want one)"},
-        FaultCase{"TwoPortals", Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]", 2), "2 portals (want one)"}),
+        FaultCase{"TwoPortals", Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]", 2), "2 portals (want one)"},
+        // Straight at the finish with needless taps: on, off, on again; one
+        // tap wins.
+        FaultCase{"ATapFewerWins", Course(STRAIGHT, "[[0, 0.5], [0, 0.5], [0, 5.0]]"),
+                  "won in 1 taps, fewer than the stored solution's 3"},
+        FaultCase{"NoFewestRecorded", Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]", 1, 0),
+                  "no fewest-tap count recorded"},
+        FaultCase{"MoreTapsThanTheFewest", Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]", 1, 2),
+                  "the stored solution has 3 taps, the solver's fewest is 2"},
+        // A bomb far off to the side never changes how a schedule ends.
+        FaultCase{
+            "BombThatNeverMatters",
+            Course(
+                {{3, 0, 0}, {9, 0.5f, 5, 7, 0.6f}, {5, 0, 10}, {11, 0, 14}, {4, -4.3f, 6.5f}, {8, 4.5f, 1}},
+                "[[1, 3.0], [0, 4.0], [1, 6.0]]"),
+            "the bomb does not matter"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StageLabTest, AStrongElectromagnetDragsABombHomeAndANormalOneDoesNot) {
@@ -156,18 +176,56 @@ TEST_F(StageLabTest, PortalGatePassesACharacterOnlyWhileEveryElectromagnetIsOff)
     EXPECT_EQ(coasted.outcome, stagelab::Outcome::Win) << "switched off before the gate, it coasts through";
 }
 
-TEST_F(StageLabTest, SameObjectListInTwoStagesIsAFault) {
-    Write(5, Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]"));
-    Write(6, Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]"));
-    Write(7, Course(STRAIGHT, "[[0, 5.0]]"));
-    std::vector<stagelab::StageReport> reports(3);
-    for (int i = 0; i < 3; ++i)
+TEST_F(StageLabTest, TwoStagesThatAreOnePuzzleAreAFault) {
+    // Stage 6: stage 5 mirrored, its block 0.3 further up and a coin added;
+    // stage 7: another layout with stage 5's taps, waits 0.05 s off; stage
+    // 8: a layout of its own and taps of its own.
+    std::vector<Obj> mirrored = {{3, 0, 0},  {9, -0.5f, 5.3f, 7, 0.6f}, {5, 0, 10},
+                                 {4, 0, 14}, {4, 4.3f, 6.5f},           {6, 1, 3}};
+    // Two portals, one in each corner, so that the course itself mirrors.
+    Write(5, Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]", 2));
+    Write(6, Course(mirrored, "[[1, 2.0], [0, 5.0], [1, 6.0]]", 2));
+    Write(7, Course(STRAIGHT, "[[1, 3.05], [0, 3.95], [1, 6.0]]"));
+    Write(8, Course({{3, 0, 0}, {5, 0, 8}, {4, 0, 12}, {4, -4, 2}}, "[[0, 5.0]]"));
+    std::vector<stagelab::StageReport> reports(4);
+    for (int i = 0; i < 4; ++i)
         reports[static_cast<size_t>(i)].stage = 5 + i;
     stagelab::CheckDistinct(reports, assets.string());
     EXPECT_TRUE(reports[0].ok);
-    EXPECT_FALSE(reports[1].ok);
-    EXPECT_TRUE(HasFault(reports[1], "same object list as stage 5"));
-    EXPECT_TRUE(reports[2].ok);
+    EXPECT_TRUE(HasFault(reports[1], "one puzzle with stage 5: the layout of stage 5 mirrored"));
+    EXPECT_TRUE(HasFault(reports[2], "one puzzle with stage 5: the same taps as stage 5"));
+    EXPECT_TRUE(reports[3].ok) << reports[3].Line();
+}
+
+TEST(LayoutTest, MatchesWithinHalfAUnitAsTheyStandOrMirrored) {
+    struct Case {
+        const char* name;
+        float dx, dz;  // the second layout's block moved
+        bool mirror;   // the second layout mirrored
+        bool same, sameMirrored;
+    };
+    auto layout = [](float dx, float dz, bool mirror) {
+        float m = mirror ? -1.0f : 1.0f;
+        std::vector<stagelab::Placed> out(3);
+        out[0] = {"Prefabs/Kibbo", {m * 1.0f, 0, 0}, {1, 1, 1}, 0};
+        out[1] = {"Prefabs/Obstacle", {m * (0.5f + dx), 0, 5 + dz}, {7, 1, 0.6f}, 0};
+        out[2] = {"Prefabs/ElectroMagnet", {m * -4.3f, 0, 6.5f}, {1, 1, 1}, 0};
+        return out;
+    };
+    for (const Case& c :
+         {Case{"as it stands", 0, 0, false, true, false}, Case{"0.4 off", 0.3f, 0.25f, false, true, false},
+          Case{"0.6 off", 0.6f, 0, false, false, false}, Case{"mirrored", 0, 0, true, false, true},
+          Case{"mirrored, 0.3 off", 0, 0.3f, true, false, true}}) {
+        auto a = layout(0, 0, false);
+        auto b = layout(c.dx, c.dz, c.mirror);
+        EXPECT_EQ(stagelab::SameLayout(a, b, false), c.same) << c.name;
+        EXPECT_EQ(stagelab::SameLayout(a, b, true), c.sameMirrored) << c.name;
+    }
+    // Another template in one place is another layout.
+    auto a = layout(0, 0, false);
+    auto b = layout(0, 0, false);
+    b[2].path = "Prefabs/Stage/ElectroMagnetStrong";
+    EXPECT_FALSE(stagelab::SameLayout(a, b, false));
 }
 
 TEST(ForkTest, AChildAnswersFromTheParentsStateAndLeavesItAsItWas) {
@@ -293,9 +351,16 @@ TEST(ShippedStagesTest, RunsStoppedAtRestEndAsTheyDoPlayedToTheEnd) {
 }
 
 TEST(ShippedStagesTest, EveryStageIsAPuzzle) {
-    std::vector<stagelab::StageReport> reports;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Tens of thousands of forked plays: too slow under a sanitizer. The
+    // sanitized suites still play every stage through the other tests, and
+    // .ci/run runs the whole verifier on the ci build.
+    GTEST_SKIP() << "the whole search runs in zorvane-verify on the ci build";
+#endif
+    std::vector<int> stages;
     for (int n = 1; n <= 30; ++n)
-        reports.push_back(stagelab::VerifyStage(n, {}));
+        stages.push_back(n);
+    std::vector<stagelab::StageReport> reports = stagelab::VerifyStages(stages, {});
     stagelab::CheckDistinct(reports, "");
     for (auto& r : reports)
         EXPECT_TRUE(r.ok) << r.Line();

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "game/play/GameManager.h"
+#include "game/play/SolutionPlayer.h"
 #include "tools/stagelab/Solve.h"
 
 int main(int argc, char** argv) {
@@ -41,6 +42,13 @@ int main(int argc, char** argv) {
     app.add_option("--play", play, "Replay this schedule ([[magnet, seconds], ...]) instead of searching");
     app.add_option("--trace", trace, "With --play: print the bodies' positions every so many seconds");
     app.add_flag("--json", json, "Print only the solution's JSON");
+    bool nearStored = false;
+    app.add_flag("--near-stored", nearStored,
+                 "Look for a win with fewer taps than the stored solution on a 0.05 s grid, tapping only "
+                 "within --window seconds of its taps");
+    app.add_option("--window", options.window,
+                   "With --near-stored: seconds either side of a stored tap (default 0.3)")
+        ->check(CLI::Range(0.05, 5.0));
     bool noShutdown = false;
     app.add_flag("--no-shutdown", noShutdown, "Leave the shutdown button out of the search");
     CLI11_PARSE(app, argc, argv);
@@ -89,6 +97,42 @@ int main(int argc, char** argv) {
                     stagelab::OutcomeName(r.outcome), r.seconds, r.timeLeft, r.coins / 10,
                     r.bombFinished ? "yes" : "no");
         return r.outcome == stagelab::Outcome::Win ? 0 : 1;
+    }
+
+    if (nearStored) {
+        std::string error;
+        auto stored = game::StoredSolution(stage, error);
+        if (!options.assets.empty())
+            stored = game::StoredSolutionOfFile(
+                options.assets + "/Data/Map/default/" + std::to_string(stage) + ".txt", error);
+        if (!stored || stored->empty()) {
+            std::cerr << "stage " << stage << ": no stored solution" << (error.empty() ? "" : ": ") << error
+                      << "\n";
+            return 2;
+        }
+        int taps = static_cast<int>(stored->size());
+        if (taps < 2) {
+            std::printf("stage %d: fewest 1 taps (the stored solution has one)\n", stage);
+            return 0;
+        }
+        options.interval = 0.05;
+        options.maxTaps = taps - 1;
+        options.refine = 0;
+        options.near = stagelab::TapTimes(*stored);
+        auto began = std::chrono::steady_clock::now();
+        stagelab::SolveResult s = stagelab::Solve(stage, options);
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (s.found) {
+            std::printf("stage %d: beaten: %zu taps, fewer than the stored %d: %s (%d decisions, %.2f s)\n",
+                        stage, s.schedule.size(), taps, stagelab::ScheduleJson(s.schedule).c_str(),
+                        s.candidates, took);
+            return 1;
+        }
+        std::printf(
+            "stage %d: fewest %d taps: none with fewer near the stored taps on the 0.05 s grid "
+            "(%d decisions, %.2f s)\n",
+            stage, taps, s.candidates, took);
+        return 0;
     }
 
     auto began = std::chrono::steady_clock::now();

@@ -15,9 +15,31 @@ namespace stagelab {
 // the child.
 std::optional<std::string> InChild(const std::function<std::string()>& job);
 
+// A child started by StartChild and not yet waited for.
+struct Child {
+    int pid = -1;
+    int fd = -1;
+};
+// Starts `job` in a forked child without waiting for it.
+std::optional<Child> StartChild(const std::function<std::string()>& job);
+// The text the child's job returned (nullopt when it died first); waits for it.
+std::optional<std::string> FinishChild(const Child& child);
+
 // Before a fork: the engine's file worker thread must not run (a child has
 // only the thread that forked), and buffered output must not be written twice.
 void PrepareFork();
+
+// Processes that play share the machine's cores through a count of tokens
+// kept in memory every forked process sees: one that plays holds a token,
+// one that only waits for others holds none. Until Init, Acquire and Release
+// do nothing.
+namespace Cores {
+// `count` tokens (0: one per core); call once, before forking.
+void Init(int count);
+void Acquire();
+void Release();
+int Count();
+}  // namespace Cores
 
 // Writes all of `data` to `fd`; false when the other end went.
 bool WriteAll(int fd, const void* data, size_t size);

@@ -406,6 +406,12 @@ struct Search {
         // halves the processes made.
         if (coarse && n.since > FINE_DECISIONS && n.since % 2 != 0)
             tapping = false;
+        if (tapping && !options.near.empty()) {
+            bool close = false;
+            for (double t : options.near)
+                close = close || std::abs(now - t) <= options.window + 1e-9;
+            tapping = close;
+        }
         if (n.layer > 0 && n.taps < bestTaps)
             out.push_back(WAIT);
         if (tapping) {
@@ -538,115 +544,130 @@ nlohmann::json SolveJson(const SolveResult& s) {
 
 }  // namespace
 
+SolveResult SolveLoaded(StageRun& run, const SolveOptions& options) {
+    SolveResult result;
+    // The search adopts the states' processes (their parents end early) and reaps them.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // Whole frames, in steps of 0.05 s (3 frames), so the stored waits replay exactly.
+    double interval = std::max(1.0, std::round(options.interval / 0.05)) * 0.05;
+    int magnets = run.MagnetCount();
+    int workers = options.workers > 0 ? options.workers
+                                      : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (magnets == 0) {
+        result.error = "the stage has no electromagnet";
+        return result;
+    }
+    float limit = run.TimeLimit();
+    double horizon = options.horizon > 0.0 ? options.horizon : (limit > 0.0f ? limit : 30.0);
+    // Past the countdown nothing is left to decide; without one, the
+    // last tap is followed for as long as a countdown-free stage needs.
+    double lastLayer = limit > 0.0f ? limit + 1.0 : horizon + 30.0;
+    void* board =
+        mmap(nullptr, sizeof(Slot) * SLOTS, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (board == MAP_FAILED) {
+        result.error = "no memory for the search";
+        return result;
+    }
+    // One search per tap limit, rising: a search with few taps is small,
+    // and the first that wins has the fewest taps.
+    // Searches with rising tap limits: small ones first, as a stage
+    // solved with few taps is solved in a moment, then the whole limit
+    // at once, which costs less than a search for each count.
+    // One search with a tap limit and a beam; a search with a budget
+    // stops (finding nothing) once it has played that many decisions.
+    auto search = [&](int limit, int proven, int beam, int budget) -> Schedule {
+        Search one(options, run);
+        one.proven = proven;
+        one.coarse = limit > 3;
+        one.interval = interval;
+        one.magnets = magnets;
+        one.workers = workers;
+        one.maxTaps = limit;
+        one.beamWidth = beam;
+        one.budget = budget;
+        one.slots = static_cast<Slot*>(board);
+        int fds[2];
+        if (pipe(fds) != 0) {
+            result.error = "no pipe for the search";
+            return {};
+        }
+        one.reports = fds[0];
+        one.reportWriter = fds[1];
+        int winner = one.Run(horizon, lastLayer);
+        close(fds[0]);
+        result.candidates += one.played;
+        return winner >= 0 ? one.ScheduleOf(winner) : Schedule{};
+    };
+    // Searches with rising tap limits: small ones first, as a stage
+    // solved with few taps is solved in a moment, then the whole limit
+    // at once, which costs less than a search for each count.
+    std::vector<int> limits;
+    for (int taps : {1, 2, 3, options.maxTaps}) {
+        if (taps <= options.maxTaps && (limits.empty() || taps > limits.back()))
+            limits.push_back(taps);
+    }
+    int beam = std::max(1, options.beam);
+    std::vector<Schedule> found;  // best last
+    int proven = 0;
+    for (int taps : limits) {
+        // The search past three taps, the largest, keeps two thirds of
+        // the beam: the refinement below widens it again where a tap
+        // fewer may be found.
+        Schedule s = search(taps, proven, taps > 3 ? std::max(1, beam * 2 / 3) : beam, 0);
+        proven = taps;
+        if (!s.empty()) {
+            found.push_back(s);
+            break;
+        }
+    }
+    // Then, within the budget, a wider beam for one tap fewer: the beam
+    // can crowd out the one prefix a shorter solution needs.
+    while (!found.empty() && found.back().size() > 1 && result.candidates < options.refine) {
+        Schedule s = search(static_cast<int>(found.back().size()) - 1, 0, 2 * beam,
+                            options.refine - result.candidates);
+        if (s.empty())
+            break;
+        found.push_back(s);
+    }
+    munmap(board, sizeof(Slot) * SLOTS);
+    // The schedule as the verifier plays it, from the loaded stage.
+    for (auto it = found.rbegin(); it != found.rend() && !result.found; ++it) {
+        result.schedule = *it;
+        std::optional<std::string> replay = InChild([&] { return ResultJson(run.Run(*it)).dump(); });
+        nlohmann::json doc = replay ? nlohmann::json::parse(*replay, nullptr, false) : nlohmann::json();
+        if (doc.is_object()) {
+            result.run = ResultFrom(doc);
+            result.found = result.run.outcome == Outcome::Win;
+        }
+        if (!result.found)
+            result.error = "the schedule found does not win when replayed: " + ScheduleJson(*it);
+    }
+    if (result.found)
+        result.error.clear();
+    return result;
+}
+
+std::vector<double> TapTimes(const Schedule& s) {
+    std::vector<double> out;
+    double t = 0.0;
+    for (const Step& step : s) {
+        out.push_back(t);
+        t += step.wait;
+    }
+    return out;
+}
+
 SolveResult Solve(int stage, const SolveOptions& options) {
     // The search runs in a process of its own: it adopts the states'
     // processes (their parents end early) and reaps them.
     std::optional<std::string> text = InChild([&]() -> std::string {
-        SolveResult result;
-        prctl(PR_SET_CHILD_SUBREAPER, 1);
         StageRun run(options.assets, stage);
         if (!run.Load()) {
+            SolveResult result;
             result.error = run.error();
             return SolveJson(result).dump();
         }
-        // Whole frames, in steps of 0.05 s (3 frames), so the stored waits replay exactly.
-        double interval = std::max(1.0, std::round(options.interval / 0.05)) * 0.05;
-        int magnets = run.MagnetCount();
-        int workers = options.workers > 0
-                          ? options.workers
-                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        if (magnets == 0) {
-            result.error = "the stage has no electromagnet";
-            return SolveJson(result).dump();
-        }
-        float limit = run.TimeLimit();
-        double horizon = options.horizon > 0.0 ? options.horizon : (limit > 0.0f ? limit : 30.0);
-        // Past the countdown nothing is left to decide; without one, the
-        // last tap is followed for as long as a countdown-free stage needs.
-        double lastLayer = limit > 0.0f ? limit + 1.0 : horizon + 30.0;
-        void* board =
-            mmap(nullptr, sizeof(Slot) * SLOTS, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (board == MAP_FAILED) {
-            result.error = "no memory for the search";
-            return SolveJson(result).dump();
-        }
-        // One search per tap limit, rising: a search with few taps is small,
-        // and the first that wins has the fewest taps.
-        // Searches with rising tap limits: small ones first, as a stage
-        // solved with few taps is solved in a moment, then the whole limit
-        // at once, which costs less than a search for each count.
-        // One search with a tap limit and a beam; a search with a budget
-        // stops (finding nothing) once it has played that many decisions.
-        auto search = [&](int limit, int proven, int beam, int budget) -> Schedule {
-            Search one(options, run);
-            one.proven = proven;
-            one.coarse = limit > 3;
-            one.interval = interval;
-            one.magnets = magnets;
-            one.workers = workers;
-            one.maxTaps = limit;
-            one.beamWidth = beam;
-            one.budget = budget;
-            one.slots = static_cast<Slot*>(board);
-            int fds[2];
-            if (pipe(fds) != 0) {
-                result.error = "no pipe for the search";
-                return {};
-            }
-            one.reports = fds[0];
-            one.reportWriter = fds[1];
-            int winner = one.Run(horizon, lastLayer);
-            close(fds[0]);
-            result.candidates += one.played;
-            return winner >= 0 ? one.ScheduleOf(winner) : Schedule{};
-        };
-        // Searches with rising tap limits: small ones first, as a stage
-        // solved with few taps is solved in a moment, then the whole limit
-        // at once, which costs less than a search for each count.
-        std::vector<int> limits;
-        for (int taps : {1, 2, 3, options.maxTaps}) {
-            if (taps <= options.maxTaps && (limits.empty() || taps > limits.back()))
-                limits.push_back(taps);
-        }
-        int beam = std::max(1, options.beam);
-        std::vector<Schedule> found;  // best last
-        int proven = 0;
-        for (int taps : limits) {
-            // The search past three taps, the largest, keeps two thirds of
-            // the beam: the refinement below widens it again where a tap
-            // fewer may be found.
-            Schedule s = search(taps, proven, taps > 3 ? std::max(1, beam * 2 / 3) : beam, 0);
-            proven = taps;
-            if (!s.empty()) {
-                found.push_back(s);
-                break;
-            }
-        }
-        // Then, within the budget, a wider beam for one tap fewer: the beam
-        // can crowd out the one prefix a shorter solution needs.
-        while (!found.empty() && found.back().size() > 1 && result.candidates < options.refine) {
-            Schedule s = search(static_cast<int>(found.back().size()) - 1, 0, 2 * beam,
-                                options.refine - result.candidates);
-            if (s.empty())
-                break;
-            found.push_back(s);
-        }
-        munmap(board, sizeof(Slot) * SLOTS);
-        // The schedule as the verifier plays it, from the loaded stage.
-        for (auto it = found.rbegin(); it != found.rend() && !result.found; ++it) {
-            result.schedule = *it;
-            std::optional<std::string> replay = InChild([&] { return ResultJson(run.Run(*it)).dump(); });
-            nlohmann::json doc = replay ? nlohmann::json::parse(*replay, nullptr, false) : nlohmann::json();
-            if (doc.is_object()) {
-                result.run = ResultFrom(doc);
-                result.found = result.run.outcome == Outcome::Win;
-            }
-            if (!result.found)
-                result.error = "the schedule found does not win when replayed: " + ScheduleJson(*it);
-        }
-        if (result.found)
-            result.error.clear();
-        return SolveJson(result).dump();
+        return SolveJson(SolveLoaded(run, options)).dump();
     });
     SolveResult out;
     nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/stagelab/StageRun.h"
 
@@ -29,6 +30,10 @@ struct SolveOptions {
     int refine = 16000;
     // The gameplay screen's shutdown button is one of the choices.
     bool shutdown = true;
+    // When not empty, taps come only at decisions within `window` seconds
+    // of one of these play times (a fine grid searched near known taps).
+    std::vector<double> near;
+    double window = 0.3;
 };
 
 struct SolveResult {
@@ -40,5 +45,11 @@ struct SolveResult {
 };
 
 SolveResult Solve(int stage, const SolveOptions& options);
+// The same search on a stage already loaded in `run`, in this process, which
+// it makes the reaper of the states' processes: call it in a child process.
+SolveResult SolveLoaded(StageRun& run, const SolveOptions& options);
+// When each step of `s` is tapped, as the search's decisions count time:
+// the waits before it summed (a tap's own delivery frames left out).
+std::vector<double> TapTimes(const Schedule& s);
 
 }  // namespace stagelab

@@ -270,6 +270,18 @@ int StageRun::Portals() const {
     return static_cast<int>(engine_->scene().FindObjectsOfType<game::Portal>().size());
 }
 
+int StageRun::RemoveBombs() {
+    int removed = 0;
+    for (auto& b : gm_->bombs) {
+        if (b) {
+            b->gameObject().SetActive(false);
+            ++removed;
+        }
+    }
+    gm_->bombs.clear();
+    return removed;
+}
+
 int StageRun::Coins() const {
     int taken = 0;
     for (game::Coins* c : engine_->scene().FindObjectsOfType<game::Coins>()) {

@@ -134,6 +134,10 @@ public:
     // Portals in the loaded stage.
     int Portals() const;
 
+    // Takes every bomb off the course (the stage as it would play without
+    // them); returns how many there were.
+    int RemoveBombs();
+
     // Plays a whole schedule and then on, as RunOptions says.
     RunResult Run(const Schedule& schedule, const RunOptions& options = {});
 

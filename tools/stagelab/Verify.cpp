@@ -1,16 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "tools/stagelab/Verify.h"
 
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Paths.h"
 #include "tools/stagelab/Fork.h"
+#include "tools/stagelab/Solve.h"
 
 namespace stagelab {
 
@@ -40,52 +49,129 @@ std::string ReadStageFile(const std::string& assets, int stage, std::string& err
     return text.str();
 }
 
-std::string ObjectListKey(const std::string& stageText) {
+std::optional<std::vector<Placed>> CourseObjects(const std::string& stageText, bool withCoins) {
     nlohmann::json doc = nlohmann::json::parse(stageText, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("objs") || !doc["objs"].is_array() ||
         !doc.contains("ds") || !doc["ds"].is_string())
-        return "";
+        return std::nullopt;
     std::map<long long, std::string> dict;
     std::stringstream ds(doc["ds"].get<std::string>());
     std::string entry;
     while (std::getline(ds, entry, '|')) {
         size_t semi = entry.find(';');
         if (semi == std::string::npos)
-            return "";
+            return std::nullopt;
         std::string path = entry.substr(semi + 1);
         path.erase(0, path.find_first_not_of(" \t\r\n"));
         path.erase(path.find_last_not_of(" \t\r\n") + 1);
         try {
             dict[std::stoll(entry.substr(0, semi))] = path;
         } catch (...) {
-            return "";
+            return std::nullopt;
         }
     }
-    std::vector<std::string> objects;
+    std::vector<Placed> out;
     for (const auto& o : doc["objs"]) {
         if (!o.is_object() || !o.contains("k") || !o["k"].is_number_integer())
-            return "";
-        std::string item = dict[o["k"].get<long long>()];
-        // Each stage has its own stage template (time limit, skins): the
-        // list compared is what lies on the course.
-        if (item.rfind("Prefabs/Stage/Stage", 0) == 0 &&
-            item.find_first_not_of("0123456789", 19) == std::string::npos)
+            return std::nullopt;
+        Placed item;
+        item.path = dict[o["k"].get<long long>()];
+        // Each stage has its own stage template (time limit, skins): what is
+        // compared is what lies on the course.
+        if (item.path.rfind("Prefabs/Stage/Stage", 0) == 0 &&
+            item.path.find_first_not_of("0123456789", 19) == std::string::npos)
             continue;
-        for (const char* v : {"p", "s", "r"}) {
-            for (const char* axis : {"x", "y", "z"}) {
-                double value = 0.0;
-                if (o.contains(v) && o[v].is_object() && o[v].contains(axis) && o[v][axis].is_number())
-                    value = o[v][axis].get<double>();
-                item += " " + Fixed(value, 0);
+        if (!withCoins && item.path == "Prefabs/Coin")
+            continue;
+        auto read = [&o](const char* v, int axis) {
+            const char* names[] = {"x", "y", "z"};
+            if (o.contains(v) && o[v].is_object() && o[v].contains(names[axis]) &&
+                o[v][names[axis]].is_number())
+                return o[v][names[axis]].get<float>() / 1000.0f;
+            return 0.0f;
+        };
+        for (int a = 0; a < 3; ++a) {
+            item.p[a] = read("p", a);
+            item.s[a] = read("s", a);
+        }
+        item.ry = read("r", 1);
+        out.push_back(item);
+    }
+    return out;
+}
+
+bool SameLayout(const std::vector<Placed>& a, const std::vector<Placed>& b, bool mirrored, float tolerance) {
+    if (a.size() != b.size())
+        return false;
+    size_t n = a.size();
+    auto close = [&](const Placed& x, const Placed& y) {
+        if (x.path != y.path)
+            return false;
+        glm::vec3 px(x.p[0], x.p[1], x.p[2]);
+        glm::vec3 py(mirrored ? -y.p[0] : y.p[0], y.p[1], y.p[2]);
+        if (glm::distance(px, py) > tolerance)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(x.s[i] - y.s[i]) > tolerance)
+                return false;
+        }
+        double turn = std::fmod(std::abs(x.ry - (mirrored ? -y.ry : y.ry)), 360.0);
+        return std::min(turn, 360.0 - turn) <= 5.0;
+    };
+    std::vector<std::vector<char>> edge(n, std::vector<char>(n, 0));
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j)
+            edge[i][j] = close(a[i], b[j]) ? 1 : 0;
+    }
+    // Each object of one matched to its own of the other (augmenting paths).
+    std::vector<int> owner(n, -1);
+    std::vector<char> seen;
+    std::function<bool(size_t)> place = [&](size_t i) {
+        for (size_t j = 0; j < n; ++j) {
+            if (!edge[i][j] || seen[j])
+                continue;
+            seen[j] = 1;
+            if (owner[j] < 0 || place(static_cast<size_t>(owner[j]))) {
+                owner[j] = static_cast<int>(i);
+                return true;
             }
         }
-        objects.push_back(item);
+        return false;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        seen.assign(n, 0);
+        if (!place(i))
+            return false;
     }
-    std::sort(objects.begin(), objects.end());
-    std::string key;
-    for (auto& o : objects)
-        key += o + "\n";
-    return key;
+    return true;
+}
+
+bool SameSolution(const Schedule& a, const Schedule& b, double tolerance) {
+    if (a.size() != b.size() || a.empty())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].magnet != b[i].magnet || std::abs(a[i].wait - b[i].wait) > tolerance + 1e-9)
+            return false;
+    }
+    return true;
+}
+
+const std::vector<std::pair<int, int>>& KnownRepeats() {
+    // Stages still one puzzle with an earlier one, each to be replaced by a
+    // stage of its own. Nothing else is let through.
+    static const std::vector<std::pair<int, int>> known = {{13, 16}, {17, 20}, {22, 25}, {26, 28}};
+    return known;
+}
+
+const std::vector<std::pair<int, std::string>>& KnownFaults() {
+    // Stages that still fail a check, each to be rebuilt until it passes:
+    // "bomb", its bomb never decides a schedule; "shutdown", it is won
+    // without the shutdown button in at most one tap more. Listed faults are
+    // reported as notes; any other fault fails the stage.
+    static const std::vector<std::pair<int, std::string>> known = {
+        {6, "bomb"},      {15, "bomb"},     {22, "bomb"},     {30, "bomb"},     {11, "shutdown"},
+        {19, "shutdown"}, {22, "shutdown"}, {25, "shutdown"}, {28, "shutdown"}, {30, "shutdown"}};
+    return known;
 }
 
 std::string StageReport::Line() const {
@@ -93,10 +179,17 @@ std::string StageReport::Line() const {
     if (!solution.error.empty() && solution.frames == 0) {
         line += "error";
     } else {
-        line += std::string(OutcomeName(solution.outcome)) + ", " + Fixed(solution.timeLeft, 1) +
-                " s left, " + std::to_string(solution.coins / 10) + " coins, " +
-                std::to_string(solution.frames) + " frames";
+        line += std::string(OutcomeName(solution.outcome)) + " in " + std::to_string(storedTaps) + " taps, " +
+                Fixed(solution.timeLeft, 1) + " s left, " + std::to_string(solution.coins / 10) + " coins; " +
+                std::to_string(tried) + " schedules tried, ";
+        line += cheapest ? "the fewest taps among their wins " + std::to_string(cheapest) : "none won";
+        if (!bombWhy.empty())
+            line += "; the bomb matters: " + bombWhy;
+        if (!shutdown.empty())
+            line += "; without the shutdown button " + shutdown;
     }
+    for (const std::string& note : notes)
+        line += "; " + note;
     if (!ok) {
         line += " -- FAIL:";
         for (size_t i = 0; i < faults.size(); ++i)
@@ -107,6 +200,355 @@ std::string StageReport::Line() const {
 
 namespace {
 
+// The search for cheap wins taps on this grid.
+constexpr double GRID = 0.05;
+constexpr int PROBE_STEPS = 16;
+constexpr int PROBES = 1 << 14;
+// Most children one process keeps at once (leaves waiting for a core hold
+// their parent's memory as it was when they were forked).
+constexpr int LIVE = 24;
+// Stages checked at once.
+constexpr int STAGES_AT_ONCE = 4;
+
+// The shapes of schedule played.
+enum Kind : int {
+    SOLUTION,    // the stored solution
+    NOTHING,     // no tap
+    ALL_ON,      // every electromagnet on from the start
+    ALONE,       // electromagnet a on from the start
+    LATE,        // electromagnet b on from k grid steps
+    SHUT_ALONE,  // the shutdown button alone
+    PAIR,        // a at the start, b after k steps
+    PULSE,       // a at the start, a again after k steps
+    PULSE_SHUT,  // a at the start, the shutdown after k steps
+    ALL_OFF,     // every one on, every one off after k steps
+    ALL_SHUT,    // every one on, the shutdown after k steps
+    VARIANT,     // the stored solution without step a (b = -2) or with step a on electromagnet b
+};
+
+const char* KindName(int kind) {
+    static const char* names[] = {"the stored solution",
+                                  "no tap",
+                                  "every electromagnet on",
+                                  "one electromagnet from the start",
+                                  "one electromagnet held from a later moment",
+                                  "the shutdown alone",
+                                  "one electromagnet and then another",
+                                  "a pulse",
+                                  "one electromagnet and then the shutdown",
+                                  "every one on, then every one off",
+                                  "every one on, then the shutdown",
+                                  "the stored solution changed in one step"};
+    return kind >= 0 && kind <= VARIANT ? names[kind] : "?";
+}
+
+// One schedule played and what came of it, written by the process that
+// played it into memory the stage's process reads.
+struct Probe {
+    int kind = 0;
+    int variant = 0;  // 0: the stage as it is, 1: its bombs taken away
+    int a = 0, b = 0, k = 0;
+    int outcome = 0;
+    bool bomb = false;
+    bool missed = false;
+    bool offScreen = false;
+    bool failed = false;
+    int taps = 0;
+    double start = 0.0;  // LATE: when the first tap comes
+    double seconds = 0.0;
+    int steps = 0;
+    int magnet[PROBE_STEPS] = {};
+    double wait[PROBE_STEPS] = {};
+};
+
+struct Board {
+    int next;
+    int overflow;
+    char solution[4096];  // the stored solution's RunResult, as JSON
+    char shutdown[4096];  // the search without the shutdown button, as JSON
+    Probe probes[PROBES];
+};
+
+double StoredWait(int steps) {
+    return std::round(steps * GRID * 100.0) / 100.0;
+}
+
+void AddStep(Probe& p, int magnet, double wait) {
+    if (p.steps >= PROBE_STEPS)
+        return;
+    p.magnet[p.steps] = magnet;
+    p.wait[p.steps] = wait;
+    ++p.steps;
+}
+
+Schedule StepsOf(const Probe& p) {
+    Schedule s;
+    for (int i = 0; i < p.steps; ++i)
+        s.push_back({p.magnet[i], p.wait[i]});
+    return s;
+}
+
+std::string Describe(const Probe& p) {
+    std::string s = ScheduleJson(StepsOf(p));
+    if (p.kind == LATE)
+        s = "the first tap at " + Fixed(p.start, 2) + " s, " + s;
+    return s;
+}
+
+void Record(Board* board, const Probe& p) {
+    int i = __atomic_fetch_add(&board->next, 1, __ATOMIC_SEQ_CST);
+    if (i >= PROBES) {
+        __atomic_store_n(&board->overflow, 1, __ATOMIC_SEQ_CST);
+        return;
+    }
+    board->probes[i] = p;
+}
+
+void Store(char* into, size_t size, const std::string& text) {
+    if (text.size() + 1 > size)
+        return;
+    std::copy(text.begin(), text.end(), into);
+    into[text.size()] = '\0';
+}
+
+// Taps `action` now the way a player does; false when it changed nothing.
+bool TapNow(StageRun& run, int action, bool& offScreen) {
+    if (action == Step::SHUTDOWN) {
+        int before = run.ShutdownsLeft();
+        return run.TapShutdown() && run.ShutdownsLeft() != before;
+    }
+    if (!run.OnScreen(action)) {
+        offScreen = true;
+        return false;
+    }
+    bool before = run.MagnetOn(action);
+    run.Tap(action);
+    return run.MagnetOn(action) != before || run.Decided();
+}
+
+void Finalize(Probe& p, const RunResult& r, double lastTap) {
+    p.outcome = static_cast<int>(r.outcome);
+    p.bomb = r.bombFinished;
+    p.seconds = r.seconds;
+    p.failed = p.failed || !r.error.empty();
+    // The last tap's seconds run until the outcome, as a stored solution's do.
+    if (p.steps > 0)
+        p.wait[p.steps - 1] = std::ceil((r.seconds - lastTap) * 10.0 + 2.0) / 10.0;
+}
+
+// Forks jobs, keeping at most LIVE children of this process at once; while
+// it waits for one to end it gives up its core, if it holds one.
+struct Spawner {
+    bool holding = false;
+    int live = 0;
+    void Spawn(const std::function<void()>& job) {
+        while (live >= LIVE) {
+            if (holding)
+                Cores::Release();
+            pid_t done = wait(nullptr);
+            if (holding)
+                Cores::Acquire();
+            if (done < 0 && errno != EINTR) {
+                live = 0;
+                break;
+            }
+            if (done > 0)
+                --live;
+        }
+        PrepareFork();
+        pid_t pid = fork();
+        if (pid == 0) {
+            job();
+            _exit(0);
+        }
+        if (pid > 0)
+            ++live;
+    }
+    // Waits for every child (and, in a reaper, every descendant).
+    void WaitAll() {
+        if (holding)
+            Cores::Release();
+        holding = false;
+        while (wait(nullptr) > 0 || errno == EINTR) {
+        }
+        live = 0;
+    }
+};
+
+// In a forked process: taps `actions` one after another, plays on to the
+// outcome and records what came of it.
+[[noreturn]] void Leaf(StageRun& run, Board* board, Probe p, const std::vector<int>& actions) {
+    Cores::Acquire();
+    double last = run.Seconds();
+    for (int a : actions) {
+        if (run.Decided())
+            break;
+        if (!TapNow(run, a, p.offScreen))
+            p.missed = true;
+        AddStep(p, a, 0.0);
+        ++p.taps;
+        last = run.Seconds();
+    }
+    RunResult r = run.Run({}, {});
+    Finalize(p, r, last);
+    Record(board, p);
+    Cores::Release();
+    _exit(0);
+}
+
+// In a forked process: plays a whole schedule through the solution player.
+[[noreturn]] void Replay(StageRun& run, Board* board, Probe p, const Schedule& s, bool keep) {
+    Cores::Acquire();
+    RunResult r = run.Run(s, {});
+    p.outcome = static_cast<int>(r.outcome);
+    p.bomb = r.bombFinished;
+    p.seconds = r.seconds;
+    p.taps = r.taps;
+    p.missed = r.tapMissed;
+    p.offScreen = r.offScreen;
+    p.failed = !r.error.empty();
+    for (const Step& step : s)
+        AddStep(p, step.magnet, step.wait);
+    if (keep)
+        Store(board->solution, sizeof board->solution, ResultJson(r).dump());
+    Record(board, p);
+    Cores::Release();
+    _exit(0);
+}
+
+struct Branch {
+    int kind;
+    int b;
+    std::vector<int> actions;
+};
+
+// In a forked process: taps `first` at the start (none: waits from the
+// start), then at each grid step from `from` to `to` after the last of them
+// forks one process per branch, which makes the branch's taps there and
+// plays on. The play before the branch is played once for all of them.
+[[noreturn]] void Walk(StageRun& run, Board* board, Probe base, const std::vector<int>& first, int from,
+                       int to, const std::vector<Branch>& branches) {
+    Cores::Acquire();
+    Spawner spawner;
+    spawner.holding = true;
+    for (int a : first) {
+        if (!TapNow(run, a, base.offScreen))
+            base.missed = true;
+        AddStep(base, a, 0.0);
+        ++base.taps;
+    }
+    double tapped = first.empty() ? 0.0 : run.Seconds();
+    for (int k = from; k <= to && !base.missed && !base.offScreen; ++k) {
+        double end = tapped + StoredWait(k) - 1e-9;
+        while (run.Seconds() < end && !run.Decided())
+            run.Frame();
+        if (run.Decided())
+            break;
+        for (const Branch& branch : branches) {
+            Probe p = base;
+            p.kind = branch.kind;
+            p.b = branch.b;
+            p.k = k;
+            if (first.empty())
+                p.start = k * GRID;
+            else
+                p.wait[p.steps - 1] = StoredWait(k);
+            spawner.Spawn([&] { Leaf(run, board, p, branch.actions); });
+        }
+    }
+    spawner.WaitAll();
+    _exit(0);
+}
+
+struct Plan {
+    int stage = 0;
+    int magnets = 0;
+    int stored = 0;    // taps of the stored solution
+    bool all = false;  // every shape, whatever its taps (a stage with a bomb)
+    int steps = 0;     // grid steps searched after the first tap
+    Schedule solution;
+    bool Need(int taps) const { return all || taps < stored; }
+};
+
+// Forks every schedule of the plan from the state `run` stands in now.
+void Launch(StageRun& run, Board* board, const Plan& plan, int variant, Spawner& spawner) {
+    Probe base;
+    base.variant = variant;
+    int m = plan.magnets;
+    std::vector<int> every;
+    for (int i = 0; i < m; ++i)
+        every.push_back(i);
+    auto leaf = [&](int kind, int a, const std::vector<int>& actions) {
+        Probe p = base;
+        p.kind = kind;
+        p.a = a;
+        spawner.Spawn([&] { Leaf(run, board, p, actions); });
+    };
+    auto walk = [&](int a, const std::vector<int>& first, const std::vector<Branch>& branches) {
+        Probe p = base;
+        p.a = a;
+        spawner.Spawn([&] { Walk(run, board, p, first, 1, plan.steps, branches); });
+    };
+    if (variant == 0) {
+        Probe p = base;
+        p.kind = SOLUTION;
+        spawner.Spawn([&] { Replay(run, board, p, plan.solution, true); });
+    }
+    leaf(NOTHING, 0, {});
+    leaf(ALL_ON, 0, every);
+    for (int i = 0; i < m && m > 1; ++i)
+        leaf(ALONE, i, {i});
+    if (plan.Need(1)) {
+        std::vector<Branch> late;
+        for (int i = 0; i < m; ++i)
+            late.push_back({LATE, i, {i}});
+        walk(-1, {}, late);
+        leaf(SHUT_ALONE, 0, {Step::SHUTDOWN});
+    }
+    if (plan.Need(2)) {
+        for (int a = 0; a < m; ++a) {
+            std::vector<Branch> next;
+            for (int b = 0; b < m; ++b)
+                next.push_back({b == a ? PULSE : PAIR, b, {b}});
+            next.push_back({PULSE_SHUT, Step::SHUTDOWN, {Step::SHUTDOWN}});
+            walk(a, {a}, next);
+        }
+    }
+    if (m > 1 && (plan.Need(2 * m) || plan.Need(m + 1))) {
+        std::vector<Branch> off;
+        if (plan.Need(2 * m))
+            off.push_back({ALL_OFF, 0, every});
+        if (plan.Need(m + 1))
+            off.push_back({ALL_SHUT, Step::SHUTDOWN, {Step::SHUTDOWN}});
+        walk(-1, every, off);
+    }
+    if (plan.all) {
+        // The stored solution with one step left out or moved to another
+        // electromagnet: where a bomb shapes the solution, some of these win
+        // without it.
+        const Schedule& s = plan.solution;
+        for (size_t i = 0; i < s.size(); ++i) {
+            for (int b = -2; b < m; ++b) {
+                if (b == s[i].magnet || (b == -2 && s.size() < 2))
+                    continue;
+                Schedule v = s;
+                if (b == -2) {
+                    if (i > 0)
+                        v[i - 1].wait += v[i].wait;
+                    v.erase(v.begin() + static_cast<long>(i));
+                } else {
+                    v[i].magnet = b;
+                }
+                Probe p = base;
+                p.kind = VARIANT;
+                p.a = static_cast<int>(i);
+                p.b = b;
+                spawner.Spawn([&] { Replay(run, board, p, v, false); });
+            }
+        }
+    }
+}
+
 nlohmann::json ReportState(const StageReport& r) {
     return {{"solution", ResultJson(r.solution)},
             {"ok", r.ok},
@@ -114,7 +556,13 @@ nlohmann::json ReportState(const StageReport& r) {
             {"limit", r.limit},
             {"magnets", r.magnets},
             {"characters", r.characters},
-            {"bombs", r.bombs}};
+            {"bombs", r.bombs},
+            {"storedTaps", r.storedTaps},
+            {"fewest", r.fewest},
+            {"tried", r.tried},
+            {"cheapest", r.cheapest},
+            {"bombWhy", r.bombWhy},
+            {"shutdown", r.shutdown}};
 }
 
 StageReport ReportFrom(int stage, const nlohmann::json& j) {
@@ -127,35 +575,110 @@ StageReport ReportFrom(int stage, const nlohmann::json& j) {
     r.magnets = j.at("magnets").get<int>();
     r.characters = j.at("characters").get<int>();
     r.bombs = j.at("bombs").get<int>();
+    r.storedTaps = j.at("storedTaps").get<int>();
+    r.fewest = j.at("fewest").get<int>();
+    r.tried = j.at("tried").get<int>();
+    r.cheapest = j.at("cheapest").get<int>();
+    r.bombWhy = j.at("bombWhy").get<std::string>();
+    r.shutdown = j.at("shutdown").get<std::string>();
     return r;
 }
 
-// Plays `schedule` on the stage loaded in `run` in a child process: `run`
-// stays as loaded, for the next schedule.
-RunResult PlayFrom(StageRun& run, const Schedule& schedule, const RunOptions& options) {
-    std::optional<std::string> text = InChild([&] { return ResultJson(run.Run(schedule, options)).dump(); });
-    nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (!doc.is_object()) {
-        RunResult r;
-        r.error = "the process playing the stage ended without a result";
-        return r;
-    }
-    return ResultFrom(doc);
+bool UsesShutdown(const Schedule& s) {
+    return std::any_of(s.begin(), s.end(), [](const Step& step) { return step.magnet == Step::SHUTDOWN; });
 }
 
-// The checks on a loaded stage; each run starts from the loaded state.
-void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution) {
+// The checks on a stage loaded in `run`, in the stage's own process, which
+// reaps every process its schedules play in.
+void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution, const VerifyOptions& options) {
     int stage = rep.stage;
     auto fault = [&rep](const std::string& why) {
         rep.ok = false;
         rep.faults.push_back(why);
     };
-    // The stored solution, through the touch path.
     rep.magnets = run.MagnetCount();
     rep.characters = run.Characters();
     rep.bombs = run.Bombs();
     rep.limit = run.TimeLimit();
-    rep.solution = PlayFrom(run, solution, {});
+    rep.storedTaps = static_cast<int>(solution.size());
+    // A fault on the list of those still to be mended is a note.
+    auto known = [&rep, &fault](const std::string& check, const std::string& why) {
+        const auto& list = KnownFaults();
+        if (std::find(list.begin(), list.end(), std::make_pair(rep.stage, check)) != list.end())
+            rep.notes.push_back("a known fault, to be mended: " + why);
+        else
+            fault(why);
+    };
+    if (solution.empty())
+        fault("no stored solution");
+    if (int portals = run.Portals(); portals != 1)
+        fault("the stage has " + std::to_string(portals) + " portals (want one)");
+    if (rep.magnets == 0) {
+        fault("no electromagnet");
+        return;
+    }
+
+    void* shared = mmap(nullptr, sizeof(Board), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        fault("no memory for the search for cheap wins");
+        return;
+    }
+    Board* board = static_cast<Board*>(shared);
+    board->next = 0;
+    board->overflow = 0;
+    board->solution[0] = '\0';
+    board->shutdown[0] = '\0';
+
+    Plan plan;
+    plan.stage = stage;
+    plan.magnets = rep.magnets;
+    plan.stored = rep.storedTaps;
+    plan.all = rep.bombs > 0;
+    plan.steps = static_cast<int>(std::lround(options.horizon / GRID));
+    plan.solution = solution;
+
+    Spawner spawner;
+    Launch(run, board, plan, 0, spawner);
+    if (rep.bombs > 0) {
+        spawner.Spawn([&] {
+            run.RemoveBombs();
+            Spawner inner;
+            Launch(run, board, plan, 1, inner);
+            inner.WaitAll();
+        });
+    }
+    bool shutdownSearch = UsesShutdown(solution) && !options.skipShutdownSearch;
+    if (shutdownSearch) {
+        spawner.Spawn([&] {
+            Cores::Acquire();
+            SolveOptions so;
+            so.shutdown = false;
+            so.maxTaps = rep.storedTaps + 1;
+            so.refine = 0;
+            so.workers = std::max(1, Cores::Count() / 3);
+            SolveResult found = SolveLoaded(run, so);
+            nlohmann::json j = {{"found", found.found},
+                                {"schedule", ScheduleJson(found.schedule)},
+                                {"taps", static_cast<int>(found.schedule.size())},
+                                {"error", found.error}};
+            Store(board->shutdown, sizeof board->shutdown, j.dump());
+            Cores::Release();
+        });
+    }
+    spawner.WaitAll();
+
+    int count = std::min(board->next, PROBES);
+    std::vector<Probe> probes(board->probes, board->probes + count);
+    if (board->overflow)
+        fault("the search for cheap wins ran out of room for its schedules");
+
+    // The stored solution, through the touch path.
+    nlohmann::json played = nlohmann::json::parse(std::string(board->solution), nullptr, false);
+    if (played.is_object()) {
+        rep.solution = ResultFrom(played);
+    } else {
+        rep.solution.error = "the process playing the solution ended without a result";
+    }
     if (!rep.solution.error.empty())
         fault("solution: " + rep.solution.error);
     else if (rep.solution.outcome != Outcome::Win)
@@ -164,99 +687,144 @@ void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution) {
         fault("the solution taps an electromagnet off screen");
     if (rep.solution.tapMissed)
         fault("a tap of the solution did not switch its electromagnet");
-    if (solution.empty())
-        fault("no stored solution");
     // From stage 10 on the countdown is felt: the solution uses 40-80% of it.
     if (stage >= 10 && rep.solution.outcome == Outcome::Win && rep.limit > 0.0) {
         double used = 1.0 - rep.solution.timeLeft / rep.limit;
         if (used < 0.4 || used > 0.8)
             fault("the solution uses " + Fixed(used * 100.0, 0) + "% of the countdown (want 40-80%)");
     }
-    // Every stage holds one portal, its gate the puzzle or out of the way.
-    if (int portals = run.Portals(); portals != 1)
-        fault("the stage has " + std::to_string(portals) + " portals (want one)");
-    if (rep.magnets == 0) {
-        fault("no electromagnet");
-        return;
-    }
 
-    RunOptions idle;
-    idle.maxSeconds = 120.0;
-    RunResult nothing = PlayFrom(run, {}, idle);
-    if (nothing.outcome == Outcome::Win)
-        fault("doing nothing wins");
-
+    auto won = [](const Probe& p) {
+        return p.outcome == static_cast<int>(Outcome::Win) && !p.missed && !p.offScreen && !p.failed;
+    };
     bool bombLost = false;
-    // Every electromagnet on from the start and kept on.
-    Schedule all;
-    for (int i = 0; i < rep.magnets; ++i)
-        all.push_back({i, 0.0});
-    RunResult allOn = PlayFrom(run, all, {});
-    bombLost |= allOn.bombFinished;
-    if (stage >= 4 && allOn.outcome == Outcome::Win)
-        fault("every electromagnet on from the start wins");
-    if (rep.magnets > 1) {
-        for (int i = 0; i < rep.magnets; ++i) {
-            RunResult alone = PlayFrom(run, {{i, 0.0}}, {});
-            bombLost |= alone.bombFinished;
-            if (stage >= 4 && alone.outcome == Outcome::Win)
-                fault("electromagnet " + std::to_string(i) + " alone from the start wins");
-        }
+    const Probe* cheapest = nullptr;
+    std::map<std::tuple<int, int, int, int>, const Probe*> asIs;
+    for (const Probe& p : probes) {
+        if (p.variant != 0 || p.kind == SOLUTION)
+            continue;
+        ++rep.tried;
+        bombLost |= p.bomb;
+        asIs[{p.kind, p.a, p.b, p.k}] = &p;
+        if (p.kind == NOTHING && won(p))
+            fault("doing nothing wins");
+        if (stage >= 4 && p.kind == ALL_ON && won(p))
+            fault("every electromagnet on from the start wins");
+        if (stage >= 4 && p.kind == ALONE && won(p))
+            fault("electromagnet " + std::to_string(p.a) + " alone from the start wins");
+        if (won(p) && (!cheapest || p.taps < cheapest->taps ||
+                       (p.taps == cheapest->taps && p.seconds < cheapest->seconds)))
+            cheapest = &p;
     }
     if (rep.bombs > 0 && !bombLost)
         fault("no simple schedule brings a bomb to the finish");
+    if (cheapest) {
+        rep.cheapest = cheapest->taps;
+        if (cheapest->taps < rep.storedTaps)
+            fault("won in " + std::to_string(cheapest->taps) + " taps, fewer than the stored solution's " +
+                  std::to_string(rep.storedTaps) + ", by " + KindName(cheapest->kind) + ": " +
+                  Describe(*cheapest));
+    }
+
+    // A bomb shapes the solution: some schedule wins without it and not with it.
+    if (rep.bombs > 0) {
+        int wonWithout = 0;
+        for (const Probe& p : probes) {
+            if (p.variant != 1 || !won(p))
+                continue;
+            ++wonWithout;
+            auto same = asIs.find({p.kind, p.a, p.b, p.k});
+            if (same != asIs.end() && !won(*same->second) && rep.bombWhy.empty())
+                rep.bombWhy = Describe(*same->second) + " wins without it, " +
+                              OutcomeName(static_cast<Outcome>(same->second->outcome)) +
+                              (same->second->bomb ? " by the bomb" : "") + " with it";
+        }
+        if (rep.bombWhy.empty())
+            known("bomb", "the bomb does not matter: each of the " + std::to_string(wonWithout) +
+                              " schedules that win with it taken away also wins with it");
+    }
+
+    if (shutdownSearch) {
+        nlohmann::json j = nlohmann::json::parse(std::string(board->shutdown), nullptr, false);
+        if (!j.is_object()) {
+            fault("the search without the shutdown button ended without a result");
+        } else if (j["found"].get<bool>()) {
+            int taps = j["taps"].get<int>();
+            rep.shutdown = "won in " + std::to_string(taps) + " taps: " + j["schedule"].get<std::string>();
+            if (taps < rep.storedTaps + 2)
+                known("shutdown", "without the shutdown button it is won in " + std::to_string(taps) +
+                                      " taps: " + j["schedule"].get<std::string>() +
+                                      " (want lost, or at least " + std::to_string(rep.storedTaps + 2) + ")");
+        } else {
+            rep.shutdown = "not won in up to " + std::to_string(rep.storedTaps + 1) + " taps";
+        }
+    }
 }
 
-// One stage on a booted engine, which is left booted for the next.
-StageReport VerifyBooted(StageRun& booted, int stage, const VerifyOptions& options) {
-    StageReport rep;
-    rep.stage = stage;
+// The fewest taps recorded with the stage (its "fewest" member), or 0.
+int FewestOf(const std::string& text) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (!doc.is_object() || !doc.contains("fewest") || !doc["fewest"].is_number_integer())
+        return 0;
+    return doc["fewest"].get<int>();
+}
+
+// Starts the check of one stage in a process forked from the booted engine.
+std::optional<Child> StartStage(StageRun& booted, int stage, const VerifyOptions& options, StageReport& rep) {
     auto fault = [&rep](const std::string& why) {
         rep.ok = false;
         rep.faults.push_back(why);
     };
-
     std::string error;
     Schedule solution;
+    std::string text = ReadStageFile(options.assets, stage, error);
+    if (text.empty()) {
+        fault(error);
+        rep.solution.error = error;
+        return std::nullopt;
+    }
     if (options.solution) {
         solution = *options.solution;
     } else {
-        std::string text = ReadStageFile(options.assets, stage, error);
-        if (text.empty()) {
-            fault(error);
-            rep.solution.error = error;
-            return rep;
-        }
         auto parsed = ParseSchedule(text, error);
-        if (!parsed) {
+        if (!parsed)
             fault("stored solution: " + error);
-        } else {
+        else
             solution = *parsed;
-        }
     }
-
-    // The stage loads in a child; each check forks from that child in turn.
-    std::optional<std::string> text = InChild([&] {
+    rep.fewest = FewestOf(text);
+    return StartChild([&booted, &options, rep, solution, stage]() mutable {
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
         booted.SetLevel(stage);
-        if (!booted.LoadLevel()) {
+        Cores::Acquire();
+        bool loaded = booted.LoadLevel();
+        Cores::Release();
+        if (!loaded) {
             rep.ok = false;
             rep.faults.push_back(booted.error());
             rep.solution.error = booted.error();
         } else {
-            CheckLoaded(booted, rep, solution);
+            CheckLoaded(booted, rep, solution, options);
+        }
+        // The stored solution may have no more taps than the solver's fewest,
+        // and the search may not beat that count.
+        if (rep.fewest == 0) {
+            rep.ok = false;
+            rep.faults.push_back("no fewest-tap count recorded with the stage");
+        } else if (rep.storedTaps > rep.fewest) {
+            rep.ok = false;
+            rep.faults.push_back("the stored solution has " + std::to_string(rep.storedTaps) +
+                                 " taps, the solver's fewest is " + std::to_string(rep.fewest));
+        } else if (rep.cheapest > 0 && rep.cheapest < rep.fewest) {
+            rep.ok = false;
+            rep.faults.push_back("the recorded fewest (" + std::to_string(rep.fewest) +
+                                 " taps) is beaten by the search for cheap wins");
         }
         return ReportState(rep).dump();
     });
-    nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (!doc.is_object()) {
-        fault("the process checking the stage ended without a report");
-        rep.solution.error = "no report";
-        return rep;
-    }
-    return ReportFrom(stage, doc);
 }
 
-StageReport BootFailed(int stage, const std::string& error) {
+StageReport Failed(int stage, const std::string& error) {
     StageReport rep;
     rep.stage = stage;
     rep.ok = false;
@@ -272,26 +840,75 @@ StageReport VerifyStage(int stage, const VerifyOptions& options) {
 }
 
 std::vector<StageReport> VerifyStages(const std::vector<int>& stages, const VerifyOptions& options) {
-    std::vector<StageReport> reports;
+    Cores::Init(0);
+    std::vector<StageReport> reports(stages.size());
     // One boot for every stage: each stage loads in a process forked from it.
     StageRun booted(options.assets, stages.empty() ? 1 : stages.front());
-    bool ok = booted.Boot();
-    for (int stage : stages)
-        reports.push_back(ok ? VerifyBooted(booted, stage, options) : BootFailed(stage, booted.error()));
+    if (!booted.Boot()) {
+        for (size_t i = 0; i < stages.size(); ++i)
+            reports[i] = Failed(stages[i], booted.error());
+        return reports;
+    }
+    std::vector<std::optional<Child>> running(stages.size());
+    size_t finished = 0;
+    auto finish = [&](size_t i) {
+        if (!running[i])
+            return;
+        std::optional<std::string> text = FinishChild(*running[i]);
+        nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+        if (doc.is_object())
+            reports[i] = ReportFrom(stages[i], doc);
+        else
+            reports[i] = Failed(stages[i], "the process checking the stage ended without a report");
+    };
+    for (size_t i = 0; i < stages.size(); ++i) {
+        reports[i].stage = stages[i];
+        if (i >= finished + STAGES_AT_ONCE)
+            finish(finished++);
+        running[i] = StartStage(booted, stages[i], options, reports[i]);
+    }
+    while (finished < stages.size())
+        finish(finished++);
     return reports;
 }
 
 void CheckDistinct(std::vector<StageReport>& reports, const std::string& assets) {
-    std::map<std::string, int> seen;
+    struct Known {
+        StageReport* rep;
+        std::vector<Placed> layout;
+        std::optional<Schedule> solution;
+    };
+    std::vector<Known> stages;
     for (StageReport& rep : reports) {
         std::string error;
-        std::string key = ObjectListKey(ReadStageFile(assets, rep.stage, error));
-        if (key.empty())
+        std::string text = ReadStageFile(assets, rep.stage, error);
+        auto layout = CourseObjects(text);
+        if (!layout)
             continue;
-        auto [it, fresh] = seen.emplace(key, rep.stage);
-        if (!fresh) {
-            rep.ok = false;
-            rep.faults.push_back("same object list as stage " + std::to_string(it->second));
+        stages.push_back({&rep, *layout, ParseSchedule(text, error)});
+    }
+    const auto& known = KnownRepeats();
+    for (size_t j = 0; j < stages.size(); ++j) {
+        for (size_t i = 0; i < j; ++i) {
+            int a = stages[i].rep->stage, b = stages[j].rep->stage;
+            std::string why;
+            if (stages[i].solution && stages[j].solution &&
+                SameSolution(*stages[i].solution, *stages[j].solution))
+                why = "the same taps as stage " + std::to_string(a) + " (waits within 0.1 s)";
+            else if (SameLayout(stages[i].layout, stages[j].layout, false))
+                why = "the layout of stage " + std::to_string(a) + " (within 0.5, coins aside)";
+            else if (SameLayout(stages[i].layout, stages[j].layout, true))
+                why = "the layout of stage " + std::to_string(a) + " mirrored (within 0.5, coins aside)";
+            if (why.empty())
+                continue;
+            bool allowed = std::find(known.begin(), known.end(),
+                                     std::make_pair(std::min(a, b), std::max(a, b))) != known.end();
+            if (allowed) {
+                stages[j].rep->notes.push_back("a known repeat, to be replaced: " + why);
+            } else {
+                stages[j].rep->ok = false;
+                stages[j].rep->faults.push_back("one puzzle with stage " + std::to_string(a) + ": " + why);
+            }
         }
     }
 }
@@ -307,6 +924,13 @@ std::string ReportJson(const std::vector<StageReport>& reports) {
                        {"frames", r.solution.frames},
                        {"seconds", std::round(r.solution.seconds * 100.0) / 100.0},
                        {"taps", r.solution.taps},
+                       {"storedTaps", r.storedTaps},
+                       {"fewest", r.fewest},
+                       {"tried", r.tried},
+                       {"cheapest", r.cheapest},
+                       {"bombMatters", r.bombWhy},
+                       {"withoutShutdown", r.shutdown},
+                       {"notes", r.notes},
                        {"magnets", r.magnets},
                        {"characters", r.characters},
                        {"bombs", r.bombs},

@@ -38,6 +38,30 @@ elif os.path.exists(FIGURES):
     for n, e in json.load(open(FIGURES)).items():
         solver[int(n)] = (e["wall"], e["found"], e["taps"], e["played"])
 
+# The verifier's report (zorvane-verify --json > tools/stages/verifier-report.json).
+REPORT = os.path.join(HERE, "verifier-report.json")
+checks = {}
+if os.path.exists(REPORT):
+    for r in json.load(open(REPORT)):
+        checks[r["stage"]] = r
+
+
+def verdict(r):
+    """The verifier's checks on one stage, in a few words."""
+    if not r:
+        return ""
+    parts = [f"{r['tried']} cheap tries, " + (f"fewest win {r['cheapest']}" if r["cheapest"] else "none won")]
+    if r["bombMatters"]:
+        parts.append("bomb matters")
+    if r["withoutShutdown"]:
+        parts.append("no button: " + r["withoutShutdown"].split(":")[0])
+    for note in r["notes"]:
+        parts.append("KNOWN: " + note.split(": ", 1)[1].split(" (")[0].split(":")[0])
+    if not r["ok"]:
+        parts.append("FAIL")
+    return "; ".join(parts)
+
+
 HEAD = """# Levels
 
 The thirty stages, one idea at a time, then combined. The stage files are
@@ -104,14 +128,28 @@ not be exact (stage 10 keeps the far way round with all three coins, in as
 many taps as the solver's near way). Marked * where a stored solution was
 found by hand because the solver found none.
 Time: play time of the stored solution to the win.
+Fewest: the fewest taps, confirmed by `zorvane-solve N --near-stored` (no win
+with a tap fewer on a 0.05 s grid, taps within 0.3 s of the stored ones;
+each stage under 7 s) and recorded in the stage file as `fewest`, which
+`zorvane-verify` holds the stored solution to.
+Checks: `zorvane-verify` (see tools/stagelab/Verify.h) - how many simple
+schedules its search for cheap wins played (each electromagnet held from
+every 0.05 s, the shutdown alone, every ordered pair, pulse and
+all-on-then-off up to 3 s; only shapes with fewer taps than the stored
+solution, all of them where there is a bomb) and the fewest taps among
+those that won; for a bomb, that some schedule winning without it loses
+with it; for a solution with the shutdown button, what the solver finds
+without it. KNOWN marks a fault on the verifier's list of stages still to
+be rebuilt (`KnownFaults`, `KnownRepeats` in tools/stagelab/Verify.cpp).
 
-| Stage | Idea | Electromagnets | Characters | Bombs | Taps | Time (s) | Countdown (s) | Used |%s
-|---|---|---|---|---|---|---|---|---|%s
+| Stage | Idea | Electromagnets | Characters | Bombs | Taps | Fewest | Time (s) | Countdown (s) | Used | Checks |%s
+|---|---|---|---|---|---|---|---|---|---|---|%s
 """
 bombs = {n: sum(1 for o in st.objs if o["k"] == 8) for n, st in stages.STAGES.items()}
 extra_head = " Solver (s) | Solver taps | Solver time (s) |" if solver else ""
 extra_rule = "---|---|---|" if solver else ""
-out = HEAD.replace("|%s\n|---|---|---|---|---|---|---|---|---|%s", "|" + extra_head + "\n|---|---|---|---|---|---|---|---|---|" + extra_rule)
+out = HEAD.replace("|%s\n|---|---|---|---|---|---|---|---|---|---|---|%s",
+                   "|" + extra_head + "\n|---|---|---|---|---|---|---|---|---|---|---|" + extra_rule)
 for n, st in sorted(stages.STAGES.items()):
     e = found.get(str(n), {})
     taps = len(e.get("solution", []))
@@ -119,7 +157,9 @@ for n, st in sorted(stages.STAGES.items()):
     hand = "*" if e.get("by") == "hand" and n != 10 else ""
     limit = "none" if n == 1 else str(st.timer)
     used = "" if n == 1 else f"{100 * secs / st.timer:.0f}%"
-    row = f"| {n} | {st.idea} | {st.magnets} | {st.kibbos} | {bombs[n]} | {taps}{hand} | {secs:.1f} | {limit} | {used} |"
+    fewest = e.get("fewest", "")
+    row = (f"| {n} | {st.idea} | {st.magnets} | {st.kibbos} | {bombs[n]} | {taps}{hand} | {fewest} | {secs:.1f} |"
+           f" {limit} | {used} | {verdict(checks.get(n))} |")
     if solver:
         t, ok, solver_taps, played = solver.get(n, (0.0, False, 0, 0.0))
         if ok:
@@ -143,24 +183,40 @@ out += """
 - Combined, in rising order of taps: the rail round a block (13, with a
   bomb on the line in 16), the dimmer with two characters (14), the weight
   gate (15), out of the pocket with the push (17, 20, 23), out of the pocket
-  and through the gate on the push alone (19), the push at the gate (21,
-  24), the shutdown at the gate with a bomb or two characters (22, 25),
+  and through the gate on the push alone (19), the push at the gate (21;
+  with a bomb it drives too, stopped by the shutdown: 24), the shutdown at the gate with a bomb or two characters (22, 25),
   through the gate and round a block (26, 28), the zig-zag through two gaps
   (27, weak: 29), and the four-leg zig-zag whose strong electromagnet drags
   the bomb in when it pulls alone (30).
 
 ## Open points
 
+- Still to be replaced (the verifier lets them through by name only):
+  the repeats 13/16, 17/20, 22/25 and 26/28 (`KnownRepeats`), and
+  the faults in `KnownFaults`: bombs that decide no schedule in 6, 15, 22
+  and 30; stages 11, 19, 22, 25, 28 and 30 won without the shutdown button
+  in at most one tap more. Layout near-repeats the verifier does not flag
+  (27/29, 11/22/25 with the finish moved, 4/6/15) are to be replaced too.
+- The bomb decides in 3 (the strong one's pull would bring the character
+  home too, but the bomb in its way goes in first), 7 and 14 (the short
+  block leaves the strong one alone a way round it, and the bomb on that
+  way goes in first: only the dimmed pair wins). Stage 24 is no longer
+  stage 21 mirrored: the push drives a bomb up the course as well, and only
+  the shutdown, in time, keeps it out of the finish.
+- The accessories (`MagLev`, `IronManager`, `MagnetForceSetter`) are used
+  by no stage yet.
+
 - The shutdown stages (11, 22, 25) are also won without the button, by
   switching the two rail magnets off one after the other within about a
   quarter of a second (five taps instead of four); the button saves a tap
-  and makes the timing easy rather than necessary.
+  and makes the timing easy rather than necessary. Stages 19 and 28 are
+  won without it in as many taps, but that timing does not hold through
+  the screens (the soak loses 19), so they keep the button.
 - Stages 9, 11, 22, 24 and 25 ask for timing within about 0.2 s (a gate
   passed coasting); the others win with every wait 0.2 s early or late.
-- "Fewest taps" is the fewest the solver finds: decisions every 0.25 s and
-  a beam of states, not every schedule. A stage is proven not to fall to
-  one tap at the start (the verifier's single-electromagnet and all-on
-  runs), not to fall to fewer taps than the table shows.
+- "Fewest" is the fewest the solver finds: a beam of states, not every
+  schedule; on the 0.05 s grid only near the stored taps. The verifier's
+  own search covers the simple shapes on the whole 0.05 s grid up to 3 s.
 - The push and the null rail rely on the order of the running average (the
   push listed after the pulls, the rail pair before the third
   electromagnet); the stage files keep that order.

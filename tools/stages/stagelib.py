@@ -42,6 +42,7 @@ class Stage:
         self.magnets = 0
         self.kibbos = 0
         self.solution = []
+        self.fewest = 0
         self.add(1, 0, 0, 0)
 
     def add(self, key, x, y, z, sx=1, sy=1, sz=1, ry=0):
@@ -94,7 +95,13 @@ class Stage:
 
     def document(self):
         ds = "|".join(f"{k};{p if p else 'Prefabs/Stage/Stage%d' % self.number}" for k, p in DICT)
-        return {"l": f"Stage {self.number}", "ds": ds, "objs": self.objs, "solution": self.solution}
+        doc = {"l": f"Stage {self.number}", "ds": ds, "objs": self.objs, "solution": self.solution}
+        if self.fewest:
+            # The fewest taps zorvane-solve finds (zorvane-solve N --near-stored
+            # confirms none fewer on the 0.05 s grid); zorvane-verify holds
+            # the stored solution to it.
+            doc["fewest"] = self.fewest
+        return doc
 
     def template(self):
         skins = list(self.skins)

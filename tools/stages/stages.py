@@ -52,11 +52,11 @@ s.solve([(0, 0.0)])
 s = stage(3, "Two electromagnets: the strong one drags the bomb into the finish", 45, ["STUDENT_GREEN"])
 s.course()
 s.kibbo(1, 0)
-s.bomb(-2, 4.5)
-s.coin(-0.5, 5.5)
-s.finish(-1, 9)
-s.magnet(3.5, 13, "strong")
-s.magnet(-3.5, 13)
+s.bomb(0.6, 6.6)
+s.coin(-0.6, 5)
+s.finish(0, 9.5)
+s.magnet(1.6, 13.5, "strong")
+s.magnet(-2.6, 13.5)
 corner_portal(s)
 s.solve([(1, 0.0)])
 
@@ -109,7 +109,7 @@ def gate_round(s, m=1):
     s.magnet(-4.3 * m, 10.5)
 
 
-def dimmer(s, m=1, bomb=True, coins=()):
+def dimmer(s, m=1, bomb=True, coins=(), block=(-1.5, 7)):
     """The character must slip past the bomb: the strong electromagnet alone
     drags the bomb home, with the other one on as well it only pulls the
     character (two on at once pull weaker, the later one most)."""
@@ -117,7 +117,7 @@ def dimmer(s, m=1, bomb=True, coins=()):
     s.kibbo(-3 * m, 0)
     if bomb:
         s.bomb(0.5 * m, 8)
-    s.block(-1.5 * m, 5, 7, 0.6)
+    s.block(block[0] * m, 5, block[1], 0.6)
     s.finish(0.5 * m, 11)
     s.magnet(4.3 * m, 3)
     s.magnet(0.5 * m, 14.5, "strong")
@@ -148,7 +148,7 @@ corner_portal(s, 3.6)
 # 7: the dimmer.
 s = stage(7, "Two electromagnets on at once pull weaker: the strong one then leaves the bomb", 45,
           ["STUDENT_GREEN"])
-dimmer(s)
+dimmer(s, block=(-2.5, 5))
 corner_portal(s)
 
 # 8: the null rail - two one-coil magnets pull a character onto the line
@@ -304,7 +304,7 @@ s.coin(-4, 4); s.coin(2, 10)
 corner_portal(s, 3.6)
 
 s = stage(14, "The dimmer with two characters", 45, ["BEAR", "KING_BLUE"])
-dimmer(s, -1, coins=[(-2, 2), (3.2, 8.5)])
+dimmer(s, -1, coins=[(-2, 2), (3.2, 8.5)], block=(-2.5, 5))
 s.kibbo(3, -1.5)
 corner_portal(s, 3.6)
 
@@ -356,9 +356,12 @@ pocket(s, 1, "weak")
 s.coin(4, 3)
 corner_portal(s)
 
-s = stage(24, "Push through the gate, the finish on the left", 45, ["PUNKBOY_GREEN"])
+# 24: the push drives the bomb as well: shut everything down before it
+# reaches the finish, then push the character alone through the gate.
+s = stage(24, "The push drives the bomb too: shut down before it gets home", 45, ["PUNKBOY_GREEN"])
 push_gate(s, -1)
 s.kibbo(-0.3, 0)
+s.bomb(-1.8, 8)
 s.coin(-1, 8); s.coin(-2.5, 10)
 
 s = stage(25, "Shut down at the gate with two characters", 45, ["KING_BLUE", "BEAR"])
@@ -414,6 +417,7 @@ def apply_solutions():
             before = sum(w for _, w in steps[:-1]) + 2 * len(steps) / 60.0
             steps[-1][1] = math.ceil((entry["seconds"] - before) * 10 + 2) / 10.0
             st.solve(steps)
+            st.fewest = entry.get("fewest", 0)
         if entry and n >= 10:
             st.timer = int(math.ceil(entry["seconds"] / 0.5))
 

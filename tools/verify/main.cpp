@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // zorvane-verify: plays every stage headless on the real engine and checks
-// that it is a puzzle: its stored solution wins through taps on screen, and
-// no touch, every electromagnet on, or any one alone does not; a stage with
-// a bomb can be lost by it; no two stages share an object list.
+// that it is a puzzle (see tools/stagelab/Verify.h): its stored solution wins
+// through taps on screen, no simple schedule wins with fewer taps, a bomb
+// shapes the solution, the shutdown button is needed where the solution
+// uses it, and no two stages are one puzzle.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -21,17 +22,22 @@ int main(int argc, char** argv) {
     std::string solutionFile;
     bool json = false;
     bool quiet = false;
+    stagelab::VerifyOptions options;
     app.add_option("--stage", only, "Check only stage N")->check(CLI::Range(1, game::GameManager::MAX_STAGE));
     app.add_option("--assets", assets, "Asset folder (default: the game's own)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--solution", solutionFile,
                    "Replay this solution instead of the stored one (with --stage)")
         ->check(CLI::ExistingFile);
+    app.add_option("--horizon", options.horizon,
+                   "Latest second tap of the search for cheap wins, seconds after the first (default 3)")
+        ->check(CLI::Range(0.05, 30.0));
+    app.add_flag("--no-shutdown-search", options.skipShutdownSearch,
+                 "Leave out the search for a win without the shutdown button");
     app.add_flag("--json", json, "Print the report as JSON");
     app.add_flag("--quiet", quiet, "Keep the game's log quiet");
     CLI11_PARSE(app, argc, argv);
 
-    stagelab::VerifyOptions options;
     options.assets = assets;
     if (!solutionFile.empty()) {
         if (only == 0) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/resources/Template.h"
@@ -356,6 +357,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SkinCase{"WornAboveTheRange", R"({"equippedSkin":"SK062"})", {"SK001"}, "SK001"},
                       SkinCase{"WornIsNoSkin", R"({"equippedSkin":"../../etc/passwd"})", {"SK001"}, "SK001"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A record stuffed with entries that are no skins, or no text, costs one line
+// each kind, with the count and the first of them, not a line an entry.
+TEST_F(UserDataTest, ManyBadSkinEntriesAreFoldedIntoOneLine) {
+    nlohmann::json owned = nlohmann::json::array({"SK001", "SK007"});
+    for (int i = 0; i < 100000; ++i)
+        owned.push_back(i % 2 ? nlohmann::json("hat" + std::to_string(i)) : nlohmann::json(i));
+    owned.push_back(std::string(5000, 'x'));
+    Store(nlohmann::json{{"collectedSkin", owned}, {"equippedSkin", "SK007"}}.dump());
+    log->Clear();
+    UserData data = UserData::Load();
+    EXPECT_EQ(data.collectedSkin, (std::vector<std::string>{"SK001", "SK007"}));
+    EXPECT_EQ(data.equippedSkin, "SK007");
+    EXPECT_EQ(log->Count("UserData: \"collectedSkin\" holds"), 1);
+    EXPECT_TRUE(
+        log->Contains("\"collectedSkin\" holds 50001 entries that are no skin, the first \"hat1\"; dropped"));
+    EXPECT_EQ(log->Count("of \"collectedSkin\""), 1);
+    EXPECT_TRUE(log->Contains("UserData: 50000 entries of \"collectedSkin\" are not strings, the first 0"));
+    for (const std::string& line : log->Lines())
+        EXPECT_LT(line.size(), 200u) << line.substr(0, 200);
+    EXPECT_EQ(PlayerPrefs::GetString(UserData::CORRUPT_KEY), PlayerPrefs::GetString(UserData::PREFS_KEY))
+        << "a text with entries that are no text is copied aside";
+}
 
 TEST_F(UserDataAccessorTest, AWinAtTheHighestLevelDoesNotOverflow) {
     ui->userData.level = UserData::MAX_LEVEL;

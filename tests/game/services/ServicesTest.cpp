@@ -11,6 +11,7 @@
 
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Vibrator.h"
+#include "game/play/CameraShake.h"
 #include "game/screens/UIManager.h"
 #include "game/services/Quarvel.h"
 #include "game/services/VibrateController.h"
@@ -128,6 +129,46 @@ TEST_F(VibrateControllerTest, SwitchOffMeansNoPlatformCall) {
     ui->userData.vibrate = true;
     controller->Vib(100);
     EXPECT_EQ(vibrator->requests, std::vector<long>{100});
+}
+
+// The camera's shake that stands in for a vibration on a desktop: only while
+// vibration is on, harder for a longer vibration, and gone again with the
+// camera exactly where it was put, also when it was put elsewhere meanwhile.
+TEST_F(VibrateControllerTest, EachVibrationShakesTheCameraOnlyWhileTheSwitchIsOn) {
+    game::UIManager* ui = MakeUIManager();
+    zv::GameObject* camera = scene().CreateGameObject("Camera");
+    camera->transform().SetPosition({0.0f, 17.0f, -5.5f});
+    camera->transform().SetEulerAngles({58.0f, 0.0f, 0.0f});
+    auto* shake = camera->AddComponent<game::CameraShake>();
+    shake->inHeadless = true;
+    Step();
+    const glm::vec3 rest = camera->transform().position();
+    auto largestSway = [&](int ms) {
+        controller->Vib(ms);
+        float largest = 0.0f;
+        for (int frame = 0; frame < 30; ++frame) {
+            Step();
+            largest = std::max(largest, glm::length(camera->transform().position() - rest));
+        }
+        EXPECT_FALSE(shake->shaking()) << ms << " ms: over within a second";
+        EXPECT_EQ(camera->transform().position(), rest) << ms << " ms: back where it was";
+        return largest;
+    };
+    float small = largestSway(50), big = largestSway(500);
+    EXPECT_GT(small, 0.0f);
+    EXPECT_GT(big, small * 2.0f);
+    EXPECT_LE(big, shake->maxAmplitude * 1.01f);
+
+    ui->userData.vibrate = false;
+    EXPECT_EQ(largestSway(500), 0.0f) << "vibration off: no shake";
+    ui->userData.vibrate = true;
+
+    // Framed elsewhere mid-shake: the shake ends there.
+    controller->Vib(300);
+    Step(3);
+    camera->transform().SetPosition({2.0f, 15.0f, -4.0f});
+    Step(30);
+    EXPECT_EQ(camera->transform().position(), glm::vec3(2.0f, 15.0f, -4.0f));
 }
 
 TEST_F(VibrateControllerTest, NothingBeforeTheScreenControllerExists) {
