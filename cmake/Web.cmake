@@ -120,7 +120,9 @@ function(zv_web_page target)
     # command line; the page is small anyway.
     -sMINIFY_HTML=0
     --shell-file ${web}/shell.html --pre-js ${web}/pre.js
-    "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
+    "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
+    # The translations po/ compiles (?lang=de).
+    "--preload-file=${CMAKE_BINARY_DIR}/locale@/locale")
   # The interface's default font, where the desktop program finds it.
   foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
     set(path /usr/share/fonts/truetype/dejavu/${font})

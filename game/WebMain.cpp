@@ -6,6 +6,7 @@
 //   zorvane.html?level=N      play level N directly (as --level N)
 //   zorvane.html?replay       tap the stage's stored solution (as --replay)
 //   zorvane.html?advert=KIND  show an interstitial or rewarded advert
+//   zorvane.html?lang=de      the interface in that language (as --lang)
 //
 // The assets are the page's packed /assets; saves go to /save, kept in the
 // browser's IndexedDB (engine/platform/WebStorage.h).
@@ -18,6 +19,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/app/WebFrontEnd.h"
+#include "engine/core/Catalogue.h"
 #include "engine/core/Log.h"
 #include "engine/core/SaveFolder.h"
 #include "engine/platform/WebStorage.h"
@@ -28,7 +30,8 @@ namespace {
 
 // One name=value (or a bare name) of the query, decoded enough for our own
 // switches: they hold only letters and digits.
-void ReadSwitch(const std::string& name, const std::string& value, game::GameOptions& options) {
+void ReadSwitch(const std::string& name, const std::string& value, game::GameOptions& options,
+                std::string& language) {
     if (name == "level") {
         char* end = nullptr;
         long level = std::strtol(value.c_str(), &end, 10);
@@ -39,6 +42,14 @@ void ReadSwitch(const std::string& name, const std::string& value, game::GameOpt
         options.level = static_cast<int>(level);
     } else if (name == "replay") {
         options.replay = value.empty() || value == "1" || value == "true";
+    } else if (name == "lang") {
+        bool plain = !value.empty() && value.size() <= 16 &&
+                     value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_") ==
+                         std::string::npos;
+        if (plain)
+            language = value;
+        else
+            zv::Log::Warning("Page: lang=", value, " is not a language name; the texts stay in English");
     } else if (name == "advert") {
         if (value == "interstitial" || value == "rewarded")
             options.advert = value;
@@ -47,7 +58,7 @@ void ReadSwitch(const std::string& name, const std::string& value, game::GameOpt
     }
 }
 
-game::GameOptions OptionsFromUrl() {
+game::GameOptions OptionsFromUrl(std::string& language) {
     game::GameOptions options;
     std::string query = emscripten_run_script_string("location.search");
     if (!query.empty() && query[0] == '?')
@@ -60,7 +71,8 @@ game::GameOptions OptionsFromUrl() {
         std::string part = query.substr(at, end - at);
         size_t eq = part.find('=');
         if (!part.empty())
-            ReadSwitch(part.substr(0, eq), eq == std::string::npos ? "" : part.substr(eq + 1), options);
+            ReadSwitch(part.substr(0, eq), eq == std::string::npos ? "" : part.substr(eq + 1), options,
+                       language);
         at = end + 1;
     }
     return options;
@@ -73,7 +85,12 @@ std::unique_ptr<zv::WebFrontEnd> frontEnd;
 }  // namespace
 
 int main() {
-    game::GameOptions gameOptions = OptionsFromUrl();
+    std::string language;
+    game::GameOptions gameOptions = OptionsFromUrl(language);
+    // The translations are packed at /locale; no lang= keeps the texts as
+    // written.
+    if (!language.empty())
+        zv::Catalogue::Choose("/locale", zv::Catalogue::Languages(language, nullptr));
     zv::EngineOptions engineOptions;
     engineOptions.dataDir = zv::WebStorage::FOLDER;
     engineOptions.assetsDir = "/assets";

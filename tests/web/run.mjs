@@ -191,6 +191,16 @@ try {
   await page.screenshot({ path: path.join(outDir, 'menu.png') });
   check(log.errors().length === 0, `the menu loads without an error line ${log.errors().join(' | ')}`);
 
+  // The translations packed with the page: ?lang=de reads the German one.
+  log.clear();
+  await page.goto(`${base}?lang=de`);
+  const german = await log.waitFor(/Catalogue: de \((\d+) texts\)/, MENU_TIMEOUT_MS, 'German catalogue')
+    .catch(() => null);
+  check(german !== null && Number(german[1]) > 0, 'the page reads the German translation with ?lang=de');
+  await log.waitFor(/first frame with the interface/, MENU_TIMEOUT_MS, 'German menu').catch(() => null);
+  await page.waitForTimeout(3000);
+  await page.screenshot({ path: path.join(outDir, 'menu-de.png') });
+
   // Each level's stored solution.
   for (const level of levels) {
     log.clear();
