@@ -29,3 +29,7 @@ if(TARGET test_core)
   zv_compile_alone(test_game_play tests/game/play/DesignerLoopTest.cpp tests/game/play/TriggerTest.cpp)  # DS (CastTest)
   zv_compile_alone(test_app tests/app/XWindowSize.cpp)                  # the X11 headers' macros
 endif()
+if(EMSCRIPTEN)
+  # The browser build's platform sources fall into other batches.
+  zv_compile_alone(zv_platform engine/platform/VideoSource.cpp)         # Slot() (Ads)
+endif()

@@ -3,6 +3,16 @@
 // (None, Bool, Status...) that must not reach other files.
 #include "engine/app/ServerSurface.h"
 
+#ifdef __EMSCRIPTEN__
+namespace zv {
+// A page's canvas has no display server behind it: SDL's drawable size is
+// the canvas's.
+bool ServerSurfaceSize(SDL_Window*, int&, int&) {
+    return false;
+}
+}  // namespace zv
+#else
+
 #include <cstring>
 
 #include <SDL.h>
@@ -38,3 +48,4 @@ bool ServerSurfaceSize(SDL_Window* window, int& width, int& height) {
 }
 
 }  // namespace zv
+#endif

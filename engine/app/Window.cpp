@@ -76,9 +76,16 @@ bool MapKey(SDL_Keycode code, Key& out) {
 
 SDL_Window* MakeWindow(const WindowOptions& options, const WindowRect& rect, int samples,
                        SDL_GLContext& context) {
+#ifdef __EMSCRIPTEN__
+    // WebGL 2, which SDL asks the page's canvas for as GL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
@@ -197,10 +204,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     w->windowed_ = opening.rect;
     SetIcon(window, options.iconPng);
     SDL_GL_MakeCurrent(window, context);
+#ifndef __EMSCRIPTEN__
+    // (A page's frames come from the browser: its loop sets their pace.)
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0)
         SDL_GL_SetSwapInterval(1);
     if (!options.vsync)
         SDL_GL_SetSwapInterval(0);
+#endif
     GpuContext::Begin();
     float ddpi = 0.0f;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0.0f) {

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#ifdef __EMSCRIPTEN__
+#include <cstdio>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -224,6 +227,11 @@ void DesktopSocialSdk::LogAppEvent(const std::string& eventName, std::optional<f
     nlohmann::json line{{"time", Now()}, {"kind", "app"}, {"event", eventName}, {"parameters", params}};
     if (valueToSum)
         line["valueToSum"] = *valueToSum;
+#ifdef __EMSCRIPTEN__
+    // The page's console gets every app event as a line (tests wait for them).
+    std::printf("app event %s %s\n", eventName.c_str(), params.dump().c_str());
+    std::fflush(stdout);
+#endif
     AppendAnalyticsLine(line.dump());
 }
 

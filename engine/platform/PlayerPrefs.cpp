@@ -20,6 +20,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/SaveFolder.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebStorage.h"
+#endif
 
 namespace zv {
 
@@ -95,8 +98,17 @@ std::string KeepCopy(const std::string& path, const std::string& suffix, const s
 std::string SetAside(const std::string& path, const std::string& suffix, std::string& error) {
     for (int n = 0; n < 10000; ++n) {
         std::string kept = path + suffix + (n == 0 ? "" : "." + std::to_string(n));
+#ifdef __EMSCRIPTEN__
+        // The browser has no renameat2; nothing else writes the page's
+        // folder, so a name seen free stays free until the rename.
+        if (::access(kept.c_str(), F_OK) == 0)
+            errno = EEXIST;
+        else if (::rename(path.c_str(), kept.c_str()) == 0)
+            return kept;
+#else
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
             return kept;
+#endif
         if (errno != EEXIST) {
             error = std::strerror(errno);
             return {};
@@ -323,6 +335,11 @@ bool PlayerPrefs::Save() {
     auto& values = ValuesLocked(s);
     bool written = StorageLocked(s).Write(values);
     SaveFolder::NoteSave(written);
+#ifdef __EMSCRIPTEN__
+    // The page's folder is in memory until it is copied to IndexedDB.
+    if (written)
+        WebStorage::Sync();
+#endif
     return written;
 }
 

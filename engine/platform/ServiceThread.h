@@ -24,6 +24,11 @@ public:
 
     // Any thread. The thread starts with the first job.
     void Post(double delaySeconds, std::function<void()> job);
+#ifdef __EMSCRIPTEN__
+    // The browser has no threads: the page's frame runs every job now due
+    // on the main thread, before the engine's frame (WebServiceThread.cpp).
+    static void RunDue();
+#endif
 
 private:
     using Clock = std::chrono::steady_clock;

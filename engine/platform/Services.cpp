@@ -11,6 +11,10 @@
 #include <optional>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonText.h"
@@ -261,6 +265,11 @@ void UrlOpener::Set(std::unique_ptr<UrlOpener> opener) {
 }
 
 bool DesktopUrlOpener::OpenWebUrl(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // In the browser a link opens in a new tab, the page staying as it is.
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+    return true;
+#else
     std::string program = "xdg-open";
     std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
@@ -275,6 +284,7 @@ bool DesktopUrlOpener::OpenWebUrl(const std::string& url) {
         waitpid(pid, &status, 0);
     }).detach();
     return true;
+#endif
 }
 
 }  // namespace zv

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <mutex>
 
+#ifndef __EMSCRIPTEN__
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/platform/Http.h"
@@ -138,6 +140,16 @@ ServiceSlot<VideoSource, DesktopVideoSource>& Slot() {
 // How long a headless frame waits for a decoder at most; a decoder that is
 // slower than this only makes that run's frames depend on the machine.
 constexpr double SETTLE_SECONDS = 10.0;
+
+#ifdef __EMSCRIPTEN__
+}  // namespace
+
+// The browser build has no video decoder (FFmpeg is not built for it, nor
+// HTTP): every stream fails and the panel showing one hides itself.
+void DecodeVideo(const std::string&, const VideoLimits&, VideoStream& stream) {
+    stream.Fail("no video decoder in the browser build");
+}
+#else
 
 // The containers and codecs a promotional video comes in. Anything else is
 // refused before a decoder sees it: FFmpeg's rarer decoders are where a
@@ -468,6 +480,7 @@ void DecodeVideo(const std::string& bytes, const VideoLimits& limits, VideoStrea
         avcodec_flush_buffers(d.codec);
     }
 }
+#endif
 
 VideoSource& VideoSource::Get() {
     return Slot().Get();

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
@@ -132,6 +134,13 @@ std::shared_ptr<Font> Font::FromFile(const std::string& file) {
 }
 
 std::string Font::Match(const std::string& family, bool bold) {
+#ifdef __EMSCRIPTEN__
+    // The page has no fontconfig: the default faces are packed with it at
+    // the fallback paths.
+    if (family == DEFAULT_FAMILY)
+        return bold ? FALLBACK_BOLD_FONT : FALLBACK_FONT;
+    return {};
+#else
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     std::string file;
@@ -155,6 +164,7 @@ std::string Font::Match(const std::string& family, bool bold) {
     }
     FcPatternDestroy(pattern);
     return file;
+#endif
 }
 
 std::shared_ptr<Font> Font::Get(const std::string& name) {

@@ -5,8 +5,9 @@
 // kerning, ligatures, combining marks and right-to-left scripts come out as
 // the font intends. The default faces are found through fontconfig
 // ("DejaVu Sans", bold for the "bold" font), with the DejaVu files as the
-// fallback when fontconfig finds nothing. Strings are UTF-8; bytes that are
-// not UTF-8 draw as U+FFFD.
+// fallback when fontconfig finds nothing (the browser build has no
+// fontconfig and reads those files, packed with the page). Strings are
+// UTF-8; bytes that are not UTF-8 draw as U+FFFD.
 #pragma once
 
 #include <cstdint>

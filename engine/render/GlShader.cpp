@@ -22,7 +22,30 @@ std::string InfoLog(GLuint object, void (*getiv)(GLuint, GLenum, GLint*),
     return text.data();
 }
 
+#ifdef __EMSCRIPTEN__
+// One source for both targets: the desktop's "#version 330 core" line gives
+// way to GLSL ES 3.00's, with the default precisions ES asks for, at the very
+// start (ES allows nothing before it, not even a comment).
+constexpr const char* DESKTOP_VERSION = "#version 330 core\n";
+constexpr const char* ES_PROLOGUE =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2D;\n"
+    "precision highp sampler2DShadow;\n";
+std::string ForTarget(const char* source) {
+    std::string text(source);
+    if (size_t at = text.find(DESKTOP_VERSION); at != std::string::npos)
+        text.erase(at, std::char_traits<char>::length(DESKTOP_VERSION));
+    return ES_PROLOGUE + text;
+}
+#endif
+
 GLuint Compile(const std::string& name, GLenum kind, const char* source) {
+#ifdef __EMSCRIPTEN__
+    std::string esSource = ForTarget(source);
+    source = esSource.c_str();
+#endif
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);

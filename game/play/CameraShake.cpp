@@ -27,10 +27,10 @@ void CameraShake::OnDestroy() {
 
 void CameraShake::Kick(int ms) {
     if (current && ms > 0)
-        current->Start(ms);
+        current->Begin(ms);
 }
 
-void CameraShake::Start(int ms) {
+void CameraShake::Begin(int ms) {
     zv::Engine* engine = zv::Engine::Current();
     if (!inHeadless && (!engine || engine->options().headless))
         return;

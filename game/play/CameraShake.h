@@ -32,7 +32,7 @@ public:
     bool shaking() const { return left_ > 0.0f; }
 
 private:
-    void Start(int ms);
+    void Begin(int ms);
 
     glm::vec3 applied_{0.0f};
     glm::vec3 placed_{0.0f};
