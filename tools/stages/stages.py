@@ -7,6 +7,25 @@ then check them with build/<preset>/tools/zorvane-verify.
 Each stage teaches or combines the ideas listed in docs/levels.md. The course
 is 10 wide (x -5..5) and 20 long (z -4..16) unless a stage says otherwise;
 the camera looks up the course from below z = -4.
+
+The accessories (templates written by tools/stages/accessories.py; each is
+introduced alone in 16-18 before later stages combine them):
+- Iron: s.iron(x, z, ry=0) places an iron plate, 1.8 wide and 0.9 deep
+  (ry=90 turns it along the course), its filings laid out by IronManager.
+  Every electromagnet that is on pulls it like a character (1.2 kg, so a
+  weak one barely moves it, the set one not at all), from the very first
+  tap; it blocks gaps and shoves characters and bombs, and counts for
+  nothing at the finish, the coins or the portal.
+- Floating sled: s.maglev(x, z) places MagLev's sled, 1.5 square, hovering
+  (no friction with the ground): pulled like a character, it coasts on
+  far after the pull stops and rams what it meets; even the set
+  electromagnet draws it. Its glowing track follows it on the ground.
+- Force setter: s.magnet(x, z, "set") places an electromagnet whose
+  MagnetForceSetter holds its strength at 12 (a gauge with the needle low):
+  too weak to move a character, a bomb or iron, it still wakes the
+  characters' magnets, shuts the portal's gate and dims the other pulls
+  that are on with it (it counts in their running average).
+Electromagnets, set ones included, are numbered in the order added.
 """
 import os
 import sys
