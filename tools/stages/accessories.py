@@ -155,10 +155,17 @@ def electromagnet_set():
             ],
             "components": [{"type": "MagnetForceSetter", "MagnetForce": SET_POWER}],
             "children": [
-                node("Gauge", (0, 1.15, -0.56), (0.62, 0.02, 0.62), mesh("cylinder", "Prefabs/Materials/Gauge"),
-                     rotation=[90, 0, 0]),
-                node("Needle", (-0.1, 1.1, -0.6), (0.06, 0.26, 0.02), mesh("cube", "Prefabs/Materials/GaugeNeedle"),
-                     rotation=[0, 0, 55]),
+                # A dial lying on the poles, read from above: its needle
+                # points low.
+                node("GaugeRim", (0, 1.42, 0), (1.2, 0.03, 1.2), mesh("cylinder", "Prefabs/Materials/GaugeRim")),
+                node("Gauge", (0, 1.45, 0), (1.04, 0.03, 1.04), mesh("cylinder", "Prefabs/Materials/Gauge")),
+                node("Tick", (0.36, 1.47, 0.18), (0.16, 0.03, 0.06), mesh("cube", "Prefabs/Materials/GaugeRim"),
+                     rotation=[0, 26, 0]),
+                node("Tick2", (-0.36, 1.47, 0.18), (0.16, 0.03, 0.06), mesh("cube", "Prefabs/Materials/GaugeRim"),
+                     rotation=[0, -26, 0]),
+                node("Needle", (-0.19, 1.49, -0.11), (0.42, 0.03, 0.08), mesh("cube", "Prefabs/Materials/GaugeNeedle"),
+                     rotation=[0, 30, 0]),
+                node("Hub", (0, 1.5, 0), (0.16, 0.05, 0.16), mesh("cylinder", "Prefabs/Materials/GaugeRim")),
             ]}
 
 
@@ -186,4 +193,5 @@ if __name__ == "__main__":
     write("MagLev", maglev())
     material("Gauge", [0.97, 0.97, 0.95, 1.0], 0.3)
     material("GaugeNeedle", [0.85, 0.2, 0.15, 1.0], 0.3)
+    material("GaugeRim", [0.25, 0.27, 0.32, 1.0], 0.6)
     write("ElectroMagnetSet", electromagnet_set())
