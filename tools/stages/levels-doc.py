@@ -116,7 +116,9 @@ Measured headless on the real engine (`zorvane-solve N --play SCHEDULE
 Solver: wall time of `zorvane-solve` with its defaults (up to 6 taps, a
 decision every 0.25 s, 24 states kept per number of taps, a wider search
 for a tap fewer within 16000 decisions, every core; machine shared and
-loaded: `bench_tools --benchmark_filter=Solve`), then
+loaded: `bench_tools --benchmark_filter=Solve`; stages 6, 25 and 28 timed
+with `zorvane-solve N` on a machine some eighteen times slower, stage 4
+taking 7.4 s there against the 0.4 s below), then
 the fewest taps it found and its play time to the win; "(none)" where it
 finds nothing and the stored solution was found by hand with
 `zorvane-solve N --play`.
@@ -182,9 +184,11 @@ out += """
   (both rail magnets off at once in front of the gate). A countdown that
   presses: from 10 on every countdown is about twice the stored
   solution; weak electromagnets make it felt in 12, 18, 23 and 29.
-- Combined, in rising order of taps: the rail round a block (13, with a
-  bomb on the line in 16), the dimmer with two characters (14), the weight
-  gate (15), out of the pocket with the push (17, 20, 23), out of the pocket
+- Combined, in rising order of taps: the rail round a block (13), the
+  dimmer with two characters (14), the weight gate round a block (15), the
+  accessories one at a time (16: iron is pulled too; 17: the set
+  electromagnet only wakes the character; 18: the floating sled coasts on
+  through the gate), out of the pocket with the push (20, 23), out of the pocket
   and through the gate on the push alone (19), the push at the gate (21;
   with a bomb it drives too, stopped by the shutdown: 24), the shutdown at
   the gate with a bomb behind it (22), two characters in two capped lanes
@@ -214,8 +218,9 @@ out += """
   way goes in first: only the dimmed pair wins). Stage 24 is no longer
   stage 21 mirrored: the push drives a bomb up the course as well, and only
   the shutdown, in time, keeps it out of the finish.
-- The accessories (`MagLev`, `IronManager`, `MagnetForceSetter`) are used
-  by no stage yet.
+- The accessories (`IronManager`'s iron plate, `MagnetForceSetter`'s set
+  electromagnet, `MagLev`'s floating sled) come in one at a time in 16-18;
+  no later stage combines them yet.
 
 - The shutdown stages (11, 22) are also won without the button, by
   switching the two rail magnets off one after the other within about a
