@@ -50,8 +50,8 @@ void TutorialSpotlight::Update() {
         Apply(false);
         return;
     }
-    const bool pointing = tutorial->target && tutorial->hand && tutorial->hand->gameObject().activeSelf() &&
-                          tutorial->element;
+    const bool pointing =
+        tutorial->target && tutorial->hand && tutorial->hand->gameObject().activeSelf() && tutorial->element;
     Apply(pointing);
     if (!pointing)
         return;
