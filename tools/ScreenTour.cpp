@@ -179,7 +179,10 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.RunFor(1.5);
     ui->tempCoins = 30;
     tour.Win(*ui);
-    tour.Run(30);
+    // The panel landing, then settled with its coins counted.
+    tour.Run(5);
+    tour.Shot("win-arrive");
+    tour.Run(25);
     tour.Shot("win");
     auto settled = [ui] { return ui->currState == UISTATE::GAMEPLAY && !ui->isFading(); };
     // The double bonus: the advert, closed early, pays the plain claim.

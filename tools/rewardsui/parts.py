@@ -96,10 +96,11 @@ BOX_MOUTH = (0, 40)
 
 
 def reward_coins():
-    plain, plain_events = burst(0.45, 190, "TweenCoin1", 0.45)
+    # Rings a little flatter than round, clear of the time label above.
+    plain, plain_events = burst(0.45, 190, "TweenCoin1", 0.45, flat=0.8)
     # The advert claim's coins burst out of the opened box like a fountain:
     # up out of its mouth onto a ring, then sway once before they are paid.
-    enter, _ = burst(0.5, 200, "ClaimReward", 0.9, spin=18, origin=BOX_MOUTH)
+    enter, _ = burst(0.5, 210, "ClaimReward", 0.9, spin=18, flat=0.75, origin=BOX_MOUTH)
     for i in range(COINS):
         enter.append(track("Coin%d" % i, "ROTATION", key(0.5, -12, "IN_OUT_SINE"), key(0.7, 12, "IN_OUT_SINE"),
                            key(0.9, 0)))
@@ -135,10 +136,11 @@ def gift_box():
         # and settles open.
         track("Box", "SCALE", key(0, [1, 1, 1], "IN_OUT_SINE"), key(SHAKE_END - 0.05, [1.12, 0.86, 1], "OUT_BACK"),
               key(LID_POP + 0.12, [0.92, 1.1, 1], "IN_OUT_SINE"), key(LID_POP + 0.3, [1, 1, 1])),
+        # The lid flies up and aside, fading before it reaches the header.
         track("Box/Lid", "ANCHORED_POSITION", key(0, [0, 0]), key(LID_POP, [0, 0], "OUT_CUBIC"),
-              key(LID_POP + 0.35, [70, 300], "IN_QUAD"), key(OPEN_END, [150, 420])),
+              key(LID_POP + 0.3, [60, 170], "IN_QUAD"), key(OPEN_END, [130, 230])),
         track("Box/Lid", "ROTATION", key(0, 0), key(LID_POP, 0, "OUT_CUBIC"), key(OPEN_END, -40)),
-        track("Box/Lid", "ALPHA", key(0, 1), key(LID_POP + 0.25, 1, "IN_QUAD"), key(OPEN_END, 0)),
+        track("Box/Lid", "ALPHA", key(0, 1), key(LID_POP + 0.12, 1, "IN_QUAD"), key(LID_POP + 0.45, 0)),
     ]
     ctl = controller("GiftBox", "Idle", [
         state("Idle", 1.4, track("", "SCALE", key(0, 1.0)),
