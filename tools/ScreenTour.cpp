@@ -207,6 +207,8 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.Shot("reward-open");
     tour.Run(14);
     tour.Shot("reward-coins");
+    tour.Run(20);
+    tour.Shot("reward-fly");
     tour.Until(settled);
     tour.Run(10);
     ui->SetUIState(UISTATE::GAMEPLAY);

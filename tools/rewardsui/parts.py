@@ -49,12 +49,13 @@ def ring(i, radius, start=90.0, flat=1.0, centre=(0, 0)):
     return [round(centre[0] + radius * math.cos(a), 1), round(centre[1] + radius * flat * math.sin(a), 1), 0]
 
 
-def burst(duration, radius, event, events_at, spin=0.0, flat=1.0, size=1.0, origin=(0, 0)):
-    """The ten coins pop out of `origin` onto a ring, a little one after another."""
+def burst(duration, radius, event, events_at, spin=0.0, flat=1.0, size=1.0, origin=(0, 0), prefix=""):
+    """The ten coins (at `prefix`Coin0..9) pop out of `origin` onto a ring, a
+    little one after another."""
     tracks = []
     start = [origin[0], origin[1], 0]
     for i in range(COINS):
-        p = "Coin%d" % i
+        p = prefix + "Coin%d" % i
         delay = 0.02 * i
         tracks.append(track(p, "ACTIVE", key(0, 1)))
         tracks.append(track(p, "LOCAL_POSITION", key(0, start), key(delay, start, "OUT_BACK"),
@@ -93,25 +94,35 @@ def win_coins():
 
 # Where the coins leave the gift box: its mouth, under the lid.
 BOX_MOUTH = (0, 40)
+# The advert claim's coin entry: they fly to the counter from FLY_AT and are
+# paid (ClaimReward) at its end.
+FLY_AT = 0.8
+ENTER_END = 1.1
 
 
 def reward_coins():
+    # The coins sit under one node, "Flock", which the advert claim's entry
+    # flies to the coin counter (CoinFlock); each coin's own place is its
+    # place in the ring round the flock's centre.
+    flock = "Flock/"
     # Rings a little flatter than round, clear of the time label above.
-    plain, plain_events = burst(0.45, 190, "TweenCoin1", 0.45, flat=0.8)
-    # The advert claim's coins burst out of the opened box like a fountain:
-    # up out of its mouth onto a ring, then sway once before they are paid.
-    enter, _ = burst(0.5, 210, "ClaimReward", 0.9, spin=18, flat=0.75, origin=BOX_MOUTH)
+    plain, plain_events = burst(0.45, 190, "TweenCoin1", 0.45, flat=0.8, prefix=flock)
+    # The advert claim's coins burst out of the opened box like a fountain,
+    # up out of its mouth onto a ring, sway once, then fly to the counter
+    # together, closing in as they go; the screen pays them as they arrive.
+    enter, _ = burst(0.5, 210, "ClaimReward", ENTER_END, spin=18, flat=0.75, origin=BOX_MOUTH, prefix=flock)
     for i in range(COINS):
-        enter.append(track("Coin%d" % i, "ROTATION", key(0.5, -12, "IN_OUT_SINE"), key(0.7, 12, "IN_OUT_SINE"),
-                           key(0.9, 0)))
+        enter.append(track(flock + "Coin%d" % i, "ROTATION", key(0.5, -12, "IN_OUT_SINE"),
+                           key(0.65, 12, "IN_OUT_SINE"), key(0.8, 0)))
     ctl = controller("RewardCoins", "", [
-        state("EnterCoin", 0.9, *enter, events=[(0.9, "ClaimReward")]),
+        state("EnterCoin", ENTER_END, *enter, events=[(FLY_AT, "FlyToCounter"), (ENTER_END, "ClaimReward")]),
         state("CoinHolder1", 0.45, *plain, events=plain_events),
     ])
     tpl = node("RewardCoins", rect((0, 0), (200, 200)),
-               {"type": "CoinParticle", "coin": [ref("Coin%d" % i) for i in range(COINS)], "anim": ref(".")},
+               {"type": "CoinParticle", "coin": [ref(flock + "Coin%d" % i) for i in range(COINS)], "anim": ref(".")},
+               {"type": "CoinFlock", "flock": ref("Flock")},
                animator("RewardCoins"),
-               children=coin_nodes())
+               children=[node("Flock", rect((0, 0), (200, 200)), children=coin_nodes())])
     return tpl, [ctl]
 
 

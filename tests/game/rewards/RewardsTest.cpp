@@ -35,6 +35,7 @@
 #include "game/rewards/UIWin.h"
 #include "game/screens/CoinCountUp.h"
 #include "game/screens/ScreenServices.h"
+#include "game/screens/UICoin.h"
 #include "game/services/AdsManager.h"
 #include "game/services/ServicesSetup.h"
 #include "tests/game/play/PlayTest.h"
@@ -420,6 +421,49 @@ TEST_F(RewardsTest, TheFourthWinOpensTheBoxAndTheAdvertClaimAddsAHundred) {
     EXPECT_EQ(EventValue("Design", "SuccessClaimReward"), 150);
     EXPECT_EQ(EventValue("App", "SuccessClaimReward"), 150);
     EXPECT_EQ(ui->Level(), 5);
+}
+
+// The box's opening in order: it rattles, its lid leaves before the coins
+// come out, the coins burst out and then fly together onto the coin counter,
+// arriving as the claim pays them.
+TEST_F(RewardsTest, TheOpenedBoxsCoinsBurstOutAfterTheLidAndFlyToTheCounterAsTheyArePaid) {
+    services->videoReady = true;
+    ui->userData.level = 4;
+    WinWith(2, 3);
+    game::UIReward& reward = *ui->uiReward;
+    ASSERT_TRUE(TapButton(reward.claimAds.Get()));
+    ASSERT_TRUE(services->Earn());
+    zv::Transform* lid = reward.giftBox->transform().Find("Box/Lid");
+    ASSERT_NE(lid, nullptr);
+    auto* lidRect = lid->gameObject().GetComponent<zv::RectTransform>();
+    ASSERT_NE(lidRect, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return reward.giftBox->IsPlaying("OpenBox"); }, 5));
+    ASSERT_TRUE(StepUntil([&] { return reward.coinAnim->IsPlaying("EnterCoin"); }, 60));
+    EXPECT_GT(lidRect->anchoredPosition.y, 10.0f) << "the lid is off when the coins come out";
+
+    auto* particle = reward.coinAnim->GetComponent<game::CoinParticle>();
+    ASSERT_NE(particle, nullptr);
+    zv::RectTransform* bubble = ui->uiCoin->bubble.Get();
+    ASSERT_NE(bubble, nullptr);
+    const glm::vec2 counter = bubble->GetWorldRect().center();
+    auto farthest = [&] {
+        float d = 0.0f;
+        for (auto& c : particle->coin) {
+            if (c && c->activeInHierarchy())
+                d = std::max(
+                    d, glm::distance(c->GetComponent<zv::RectTransform>()->GetWorldRect().center(), counter));
+        }
+        return d;
+    };
+    StepSeconds(0.5);
+    const float burst = farthest();
+    EXPECT_GT(burst, 100.0f) << "the coins burst out round the box, away from the counter";
+    const int before = ui->Coins();
+    ASSERT_TRUE(StepUntil([&] { return ui->Coins() != before; }, 60));
+    EXPECT_EQ(ui->Coins(), before + 120);
+    EXPECT_LT(farthest(), bubble->GetWorldRect().width() * 0.5f)
+        << "the coins meet the counter's coin as they are paid";
+    WaitForNextAttempt();
 }
 
 TEST_F(RewardsTest, ThePlainBoxClaimPaysOneShareAtEachCoinAndTheLastWithTheClosingStep) {
