@@ -4,7 +4,7 @@
 and time, the countdown, and (when given a zorvane-solve benchmark log) the
 solver's time (else the figures kept from the last log in
 solver-figures.json): the difficulty curve as a designer reads it.
-  tools/stages/levels-doc.py [bench_tools --benchmark_filter=Solve output]"""
+  tools/stages/levels-doc.py [--out FILE] [bench_tools --benchmark_filter=Solve output]"""
 import json
 import os
 import re
@@ -12,6 +12,12 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+# --out FILE writes the document elsewhere (default: docs/levels.md).
+OUT = os.path.join(HERE, "..", "..", "docs", "levels.md")
+if "--out" in sys.argv:
+    at = sys.argv.index("--out")
+    OUT = sys.argv[at + 1]
+    del sys.argv[at:at + 2]
 import stages  # noqa: E402
 
 stages.apply_solutions()
@@ -239,4 +245,4 @@ out += """
   push listed after the pulls, the rail pair before the third
   electromagnet); the stage files keep that order.
 """
-open(os.path.join(HERE, "..", "..", "docs", "levels.md"), "w").write(out)
+open(OUT, "w").write(out)

@@ -525,9 +525,15 @@ def apply_solutions():
 
 
 if __name__ == "__main__":
-    root = os.path.abspath(os.path.join(HERE, "..", ".."))
-    only = [int(a) for a in sys.argv[1:]]
+    args = sys.argv[1:]
+    # --assets DIR writes into another asset folder (default: the repository's).
+    assets = os.path.abspath(os.path.join(HERE, "..", "..", "assets"))
+    if "--assets" in args:
+        at = args.index("--assets")
+        assets = args[at + 1]
+        del args[at:at + 2]
+    only = [int(a) for a in args]
     apply_solutions()
     for n, st in sorted(STAGES.items()):
         if not only or n in only:
-            st.write(root)
+            st.write(assets)
