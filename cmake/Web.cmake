@@ -12,7 +12,8 @@
 # the same names, so the modules' CMakeLists link them unchanged. What the
 # browser has no use for is an empty target: libepoxy (WebGL 2 is GL ES 3.0,
 # linked by Emscripten; web/gl-shim stands in for epoxy's header), libcurl
-# (HTTP is left out, engine/platform/WebHttp.cpp), FFmpeg (no video source:
+# (HTTP is the browser's, through emscripten_fetch: engine/platform/WebHttp.cpp),
+# FFmpeg (no video source:
 # the cross-promotion panel hides itself), CLI11 (the page takes its options
 # from the URL, game/WebMain.cpp) and threads (none: the worker's and the
 # services' jobs run on the main thread, engine/platform/Web*.cpp).
@@ -110,6 +111,8 @@ function(zv_web_page target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    # HTTP through the browser's requests (engine/platform/WebHttp.cpp).
+    -sFETCH=1
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS']"
     # SDL's web audio calls these of Emscripten's library (its port would
     # ask for them); the first one starts the sound at the first tap or key,
