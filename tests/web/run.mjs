@@ -48,9 +48,11 @@ if (levels.some((n) => !Number.isInteger(n) || n < 1 || n > STAGES) || !(pages >
   console.error(`web test: --levels takes "all" or level numbers from 1 to ${STAGES}; --pages a count`);
   process.exit(2);
 }
-// A replay in the browser runs in real time, slower under a software renderer.
-const REPLAY_TIMEOUT_MS = 240000;
+// A replay in the browser runs in real time, slower under a software renderer
+// (on a machine loaded ten times over a level took nearly four minutes).
+const REPLAY_TIMEOUT_MS = 600000;
 const MENU_TIMEOUT_MS = 60000;
+const CALL_TIMEOUT_MS = 90000;
 const WIDTH = 540;
 const HEIGHT = 960;
 // The menu's PLAY button at 540x960 (a point inside it).
@@ -134,12 +136,21 @@ class Browser {
     }
   }
 
+  // A call that gets no answer within CALL_TIMEOUT_MS fails, naming itself.
   send(method, params = {}, sessionId = undefined) {
     const id = this.nextId++;
     const message = { id, method, params };
     if (sessionId) message.sessionId = sessionId;
     return new Promise((resolve, reject) => {
-      this.calls.set(id, { resolve, reject, method });
+      const timer = setTimeout(() => {
+        this.calls.delete(id);
+        reject(new Error(`${method}: no answer from Chromium within ${CALL_TIMEOUT_MS / 1000} s`));
+      }, CALL_TIMEOUT_MS);
+      const settle = (how) => (value) => {
+        clearTimeout(timer);
+        how(value);
+      };
+      this.calls.set(id, { resolve: settle(resolve), reject: settle(reject), method });
       this.child.stdio[3].write(`${JSON.stringify(message)}\0`);
     });
   }
@@ -149,7 +160,7 @@ class Browser {
     const { browserContextId } = await this.send('Target.createBrowserContext', { disposeOnDetach: true });
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
-    const page = new Page(this, sessionId);
+    const page = new Page(this, sessionId, browserContextId);
     this.sessions.set(sessionId, page);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
@@ -178,9 +189,10 @@ class Browser {
 // One page: its console as lines (with a way to wait for one), navigation,
 // screenshots, script and touch.
 class Page {
-  constructor(browser, sessionId) {
+  constructor(browser, sessionId, browserContextId) {
     this.browser = browser;
     this.sessionId = sessionId;
+    this.browserContextId = browserContextId;
     this.lines = [];
     this.waiters = [];
     this.loaded = null;
@@ -266,8 +278,10 @@ class Page {
     await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 
+  // The page and its storage go; it draws no more frames.
   async close() {
     this.browser.sessions.delete(this.sessionId);
+    await this.browser.send('Target.disposeBrowserContext', { browserContextId: this.browserContextId });
   }
 }
 
@@ -411,17 +425,24 @@ async function replay(page, base, level, screenshot) {
   await page.goto(`${base}?level=${level}&replay`);
   if (screenshot) {
     await page.waitFor(/first frame with the interface/, MENU_TIMEOUT_MS, 'stage');
-    // The loading screen slides away, then the replay's first tap.
-    await sleep(3500);
+    // The loading screen (deep blue) slides away to the stage's sky (light
+    // blue, seen beside the board); then a moment for the replay's taps.
+    for (let tries = 0; tries < 600; ++tries) {
+      const [r, g] = PixelOfPng(await page.screenshot(null, { x: 12, y: 880, width: 1, height: 1 }));
+      if (g > 160 && r > 110) break;
+      await sleep(100);
+    }
+    await sleep(4000);
     await page.screenshot(path.join(outDir, `stage${level}.png`));
   }
   let outcome;
   try {
     outcome = (await page.waitFor(/^\[info\] Replay: level (\d+) (won|not won)/, REPLAY_TIMEOUT_MS,
       `outcome of level ${level}`))[2];
-    // (Its Level is the record's level, which a level played directly
-    // leaves as it is, so only the event is looked for.)
-    await page.waitFor(/^app event GameCompleted \{"Level":\d+\}/, 15000, `GameCompleted of level ${level}`);
+    // The event comes as the win screen opens, a moment of game time after
+    // the win. (Its Level is the record's level, which a level played
+    // directly leaves as it is, so only the event is looked for.)
+    await page.waitFor(/^app event GameCompleted \{"Level":\d+\}/, 60000, `GameCompleted of level ${level}`);
   } catch (error) {
     const seen = page.lines.filter((l) => /Replay|app event/.test(l)).join(' | ');
     check(false, `level ${level}: ${error.message} (${seen})`);
