@@ -391,6 +391,10 @@ const readPrefs = (page) => page.evaluate(`(() => {
     return null;
   }
 })()`);
+// Waits until what the page saved is in IndexedDB (the page copies it there
+// a moment after each save), so a reload reads it.
+const storeSaves = (page) => page.evaluate(
+  'new Promise((resolve) => Module.FS.syncfs(false, (err) => resolve(!err)))');
 async function readRecord(page) {
   const prefs = await readPrefs(page);
   if (!prefs) return null;
@@ -524,6 +528,7 @@ try {
     kept = prefs && prefs.cpvideo && prefs.cpvideo.includes('com.example.orbits') ? prefs.cpvideo : null;
     if (!kept) await sleep(100);
   }
+  if (kept) await storeSaves(promoPage);
   check(kept !== null && promo.requests.some((u) => /[?&]plt=1(&|$)/.test(u) && /[?&]pkg=/.test(u)),
     `the page fetches the cross-promotion list and keeps it (asked ${promo.requests.join(', ')})`);
   for (const mode of ['error', 'large']) {
@@ -535,11 +540,12 @@ try {
     await sleep(3000);
     const still = await readPrefs(promoPage);
     const refused = answer !== null && still !== null && still.cpvideo === kept;
+    const seen = `${answer ? 'answered' : 'not asked'}, the list kept: ${still && still.cpvideo}`;
     if (mode === 'error') {
-      check(refused, 'a list answered with status 503 is refused; the kept list stays');
+      check(refused, `a list answered with status 503 is refused; the kept list stays (${seen})`);
     } else {
       check(refused && answer.hungUp, 'an answer past 256 KiB is abandoned before its end; the kept list stays' +
-        ` (${answer && answer.hungUp ? 'hung up' : 'read to its end'})`);
+        ` (${answer && answer.hungUp ? 'hung up' : 'read to its end'}; ${seen})`);
     }
   }
   await promoPage.close();
@@ -556,8 +562,9 @@ try {
   }));
 
   // The record the first win saved, read back after a reload.
-  // The win's save comes a moment after its event, and its sync after it.
+  // The win's save comes a moment after its event.
   await sleep(2000);
+  await storeSaves(page);
   const before = await readRecord(page);
   page.clear();
   await page.goto(base);
