@@ -51,7 +51,7 @@ if (levels.some((n) => !Number.isInteger(n) || n < 1 || n > STAGES) || !(pages >
 // A replay in the browser runs in real time, slower under a software renderer
 // (on a machine loaded ten times over a level took nearly four minutes).
 const REPLAY_TIMEOUT_MS = 600000;
-const MENU_TIMEOUT_MS = 60000;
+const MENU_TIMEOUT_MS = 180000;
 const CALL_TIMEOUT_MS = 90000;
 const WIDTH = 540;
 const HEIGHT = 960;
