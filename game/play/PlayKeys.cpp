@@ -98,6 +98,13 @@ void PlayKeys::MakeFocusTargets() {
     UIManager* ui = UIManager::Instance();
     if (!gm || !gm->environment || !ui || !ui->UIGameplay)
         return;
+    // A stage's objects arrive as children of its environment: the walk
+    // over them is needed again only when those change.
+    int children = gm->environment->transform().childCount();
+    if (focusFor_.Get() == gm->environment.Get() && focusChildren_ == children)
+        return;
+    focusFor_ = gm->environment.Get();
+    focusChildren_ = children;
     for (ElectroMagnet* electro : gm->environment->GetComponentsInChildren<ElectroMagnet>()) {
         if (electro->gameObject().GetComponent<zv::FocusTarget>())
             continue;
@@ -139,7 +146,12 @@ void PlayKeys::Update() {
     bool playing = Playing();
     std::vector<ElectroMagnet*> order;
     bool keyboard = zv::Input::lastDevice() == zv::InputDevice::KEYBOARD;
-    if (playing || keyboard)
+    // The order on screen costs a projection of every electromagnet: worked
+    // out only when a number key is pressed or the hints show it.
+    bool numberPressed = false;
+    for (size_t i = 0; i < NUMBER_KEYS; ++i)
+        numberPressed = numberPressed || zv::Input::GetKeyDown(NUMBER[i]);
+    if (playing && (numberPressed || keyboard))
         order = ScreenOrder();
     if (playing) {
         GameManager* gm = GameManager::Instance();
