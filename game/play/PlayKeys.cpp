@@ -146,12 +146,12 @@ void PlayKeys::Update() {
     bool playing = Playing();
     std::vector<ElectroMagnet*> order;
     bool keyboard = zv::Input::lastDevice() == zv::InputDevice::KEYBOARD;
-    // The order on screen costs a projection of every electromagnet: worked
-    // out only when a number key is pressed or the hints show it.
-    bool numberPressed = false;
-    for (size_t i = 0; i < NUMBER_KEYS; ++i)
-        numberPressed = numberPressed || zv::Input::GetKeyDown(NUMBER[i]);
-    if (playing && (numberPressed || keyboard))
+    // The order is wanted for the hints and a number key's press; sorting
+    // the electromagnets on screen every frame of touch play would be waste.
+    bool numberDown = false;
+    for (zv::Key key : NUMBER)
+        numberDown = numberDown || zv::Input::GetKeyDown(key);
+    if (playing && (keyboard || numberDown))
         order = ScreenOrder();
     if (playing) {
         GameManager* gm = GameManager::Instance();
