@@ -77,7 +77,8 @@ float BombBlast::RingAlpha(float t) {
     return std::clamp(1.0f - Span(t), 0.0f, 1.0f) * 0.85f;
 }
 
-zv::GameObject* BombBlast::Piece(const char* name, const char* mesh, const std::shared_ptr<zv::Material>& material) {
+zv::GameObject* BombBlast::Piece(const char* name, const char* mesh,
+                                 const std::shared_ptr<zv::Material>& material) {
     zv::GameObject* g = gameObject().scene().CreateGameObject(name, &transform());
     g->AddComponent<zv::MeshFilter>()->mesh = mesh;
     auto* renderer = g->AddComponent<zv::MeshRenderer>();

@@ -54,65 +54,65 @@ const ReactionPose& Reaction::Step(const ReactionInput& in, float dt) {
 
     ReactionPose pose;
     switch (state_) {
-    case REACTION::REST: {
-        // Breathing, so a still character is alive.
-        pose.scale = Squash(0.025f * std::sin(clock_ * 2.0f * PI / 1.6f));
-        break;
-    }
-    case REACTION::LAUNCH: {
-        float u = std::min(time_ / LAUNCH_SECONDS, 1.0f);
-        // Stretched at once, easing back with a little overshoot.
-        float s = -0.2f * (1.0f - u) * std::cos(u * PI * 1.5f);
-        pose.scale = Squash(s);
-        if (u >= 1.0f)
-            Enter(moving_ ? REACTION::MOVING : REACTION::REST);
-        break;
-    }
-    case REACTION::MOVING: {
-        // A slight stretch while it travels, more the faster it goes.
-        pose.scale = Squash(-std::min(speed * 0.015f, 0.08f));
-        if (!moving_)
-            Enter(REACTION::REST);
-        break;
-    }
-    case REACTION::STOP: {
-        float u = std::min(time_ / STOP_SECONDS, 1.0f);
-        // Squashed flat, springing back through a small stretch.
-        float s = 0.24f * std::cos(u * PI * 1.5f) * (1.0f - u);
-        pose.scale = Squash(s);
-        if (u >= 1.0f)
-            Enter(moving_ ? REACTION::MOVING : REACTION::REST);
-        break;
-    }
-    case REACTION::WOBBLE: {
-        float u = std::min(time_ / WOBBLE_SECONDS, 1.0f);
-        float decay = (1.0f - u) * (1.0f - u);
-        pose.tiltAxis = wobbleAxis_;
-        pose.tilt = wobbleAmount_ * decay * std::cos(u * PI * 5.0f);
-        pose.scale = Squash(0.15f * decay * std::cos(u * PI * 4.0f + 0.3f));
-        if (u >= 1.0f)
-            Enter(moving_ ? REACTION::MOVING : REACTION::REST);
-        break;
-    }
-    case REACTION::CHEER: {
-        float hop = time_ / HOP_SECONDS;
-        if (hop < static_cast<float>(HOPS)) {
-            float u = hop - std::floor(hop);
-            pose.lift = 0.55f * std::sin(u * PI);
-            // Stretched in the air, squashed as it takes off and lands.
-            float ground = std::max(0.0f, 1.0f - std::min(u, 1.0f - u) * 6.0f);
-            pose.scale = Squash(0.2f * ground - 0.12f * std::sin(u * PI));
-            // One whole turn over the first hop.
-            if (hop < 1.0f)
-                pose.spin = 2.0f * PI * u * u * (3.0f - 2.0f * u);
-        } else {
-            // Then a happy little bounce now and then.
-            float u = std::fmod(time_ - HOPS * HOP_SECONDS, 1.4f) / 1.4f;
-            pose.lift = u < 0.2f ? 0.12f * std::sin(u / 0.2f * PI) : 0.0f;
-            pose.scale = Squash(0.03f * std::sin(clock_ * 2.0f * PI / 1.4f));
+        case REACTION::REST: {
+            // Breathing, so a still character is alive.
+            pose.scale = Squash(0.025f * std::sin(clock_ * 2.0f * PI / 1.6f));
+            break;
         }
-        break;
-    }
+        case REACTION::LAUNCH: {
+            float u = std::min(time_ / LAUNCH_SECONDS, 1.0f);
+            // Stretched at once, easing back with a little overshoot.
+            float s = -0.2f * (1.0f - u) * std::cos(u * PI * 1.5f);
+            pose.scale = Squash(s);
+            if (u >= 1.0f)
+                Enter(moving_ ? REACTION::MOVING : REACTION::REST);
+            break;
+        }
+        case REACTION::MOVING: {
+            // A slight stretch while it travels, more the faster it goes.
+            pose.scale = Squash(-std::min(speed * 0.015f, 0.08f));
+            if (!moving_)
+                Enter(REACTION::REST);
+            break;
+        }
+        case REACTION::STOP: {
+            float u = std::min(time_ / STOP_SECONDS, 1.0f);
+            // Squashed flat, springing back through a small stretch.
+            float s = 0.24f * std::cos(u * PI * 1.5f) * (1.0f - u);
+            pose.scale = Squash(s);
+            if (u >= 1.0f)
+                Enter(moving_ ? REACTION::MOVING : REACTION::REST);
+            break;
+        }
+        case REACTION::WOBBLE: {
+            float u = std::min(time_ / WOBBLE_SECONDS, 1.0f);
+            float decay = (1.0f - u) * (1.0f - u);
+            pose.tiltAxis = wobbleAxis_;
+            pose.tilt = wobbleAmount_ * decay * std::cos(u * PI * 5.0f);
+            pose.scale = Squash(0.15f * decay * std::cos(u * PI * 4.0f + 0.3f));
+            if (u >= 1.0f)
+                Enter(moving_ ? REACTION::MOVING : REACTION::REST);
+            break;
+        }
+        case REACTION::CHEER: {
+            float hop = time_ / HOP_SECONDS;
+            if (hop < static_cast<float>(HOPS)) {
+                float u = hop - std::floor(hop);
+                pose.lift = 0.55f * std::sin(u * PI);
+                // Stretched in the air, squashed as it takes off and lands.
+                float ground = std::max(0.0f, 1.0f - std::min(u, 1.0f - u) * 6.0f);
+                pose.scale = Squash(0.2f * ground - 0.12f * std::sin(u * PI));
+                // One whole turn over the first hop.
+                if (hop < 1.0f)
+                    pose.spin = 2.0f * PI * u * u * (3.0f - 2.0f * u);
+            } else {
+                // Then a happy little bounce now and then.
+                float u = std::fmod(time_ - HOPS * HOP_SECONDS, 1.4f) / 1.4f;
+                pose.lift = u < 0.2f ? 0.12f * std::sin(u / 0.2f * PI) : 0.0f;
+                pose.scale = Squash(0.03f * std::sin(clock_ * 2.0f * PI / 1.4f));
+            }
+            break;
+        }
     }
     pose_ = pose;
     return pose_;

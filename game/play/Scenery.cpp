@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
@@ -22,10 +23,9 @@ namespace game {
 
 namespace {
 
-// The ground reaches this far each way (hills beyond FLAT), its skirt much further.
+// The ground reaches this far each way (hills beyond FLAT); the clear colour beyond.
 constexpr float GROUND_HALF = 42.0f;
 constexpr float GROUND_FLAT = 22.0f;
-constexpr float GROUND_SKIRT = 400.0f;
 // Each strip of props runs this far each way along its side, this deep.
 constexpr float STRIP_LENGTH = 34.0f;
 constexpr float STRIP_DEPTH = 13.0f;
@@ -43,8 +43,9 @@ void Scenery::Build() {
     glm::vec3 sun(-0.3f, -1.0f, 0.45f);
     if (zv::Light* light = zv::Light::main())
         sun = light->transform().forward();
-    palette_ = std::make_shared<zv::Texture>(scenery::PALETTE_SIZE, scenery::PALETTE_SIZE,
-                                             std::vector<uint8_t>(scenery::PALETTE_SIZE * scenery::PALETTE_SIZE * 4));
+    palette_ = std::make_shared<zv::Texture>(
+        scenery::PALETTE_SIZE, scenery::PALETTE_SIZE,
+        std::vector<uint8_t>(scenery::PALETTE_SIZE * scenery::PALETTE_SIZE * 4));
     palette_->linearFilter = false;
     palette_->repeat = false;
     material_ = std::make_shared<zv::Material>();
@@ -76,11 +77,13 @@ void Scenery::Build() {
     };
     pieces_.reserve(5);
     Colour(-1);
-    piece("Ground", scenery::BuildGround(sun, GROUND_HALF, GROUND_FLAT, GROUND_SKIRT, 5u));
+    piece("Ground", scenery::BuildGround(sun, GROUND_HALF, GROUND_FLAT, 5u));
     piece("Left", scenery::BuildStrip(sun, scenery::Strip::SIDE, {-1, 0, 0}, STRIP_LENGTH, STRIP_DEPTH, 11u));
     piece("Right", scenery::BuildStrip(sun, scenery::Strip::SIDE, {1, 0, 0}, STRIP_LENGTH, STRIP_DEPTH, 23u));
-    piece("Behind", scenery::BuildStrip(sun, scenery::Strip::BEHIND, {0, 0, 1}, STRIP_LENGTH, STRIP_DEPTH, 37u));
-    piece("Front", scenery::BuildStrip(sun, scenery::Strip::FRONT, {0, 0, -1}, STRIP_LENGTH, STRIP_DEPTH, 41u));
+    piece("Behind",
+          scenery::BuildStrip(sun, scenery::Strip::BEHIND, {0, 0, 1}, STRIP_LENGTH, STRIP_DEPTH, 37u));
+    piece("Front",
+          scenery::BuildStrip(sun, scenery::Strip::FRONT, {0, 0, -1}, STRIP_LENGTH, STRIP_DEPTH, 41u));
 }
 
 int Scenery::ThemeOfSky(const glm::vec4& top, const glm::vec4& bottom) {
@@ -137,11 +140,15 @@ void Scenery::Colour(int theme) {
     scenery::Colours colours = scenery::ThemeColours(theme);
     palette_->SetPixels(scenery::PALETTE_SIZE, scenery::PALETTE_SIZE, scenery::PalettePixels(colours));
     float bright = scenery::LevelBrightness(flatLevel_);
-    for (size_t i = 0; i < flat_.size(); ++i) {
-        glm::vec3 c = colours[static_cast<size_t>(scenery::GROUND_PAINTS[i])] * bright;
-        // As the palette rounds it, so level and sloped faces of a paint match.
-        flat_[i]->color = glm::vec4(glm::round(glm::clamp(c, 0.0f, 1.0f) * 255.0f) / 255.0f, 1.0f);
-    }
+    // As the palette rounds it, so level and sloped faces of a paint match.
+    auto level = [&](scenery::Paint paint) {
+        glm::vec3 c = colours[static_cast<size_t>(paint)] * bright;
+        return glm::vec4(glm::round(glm::clamp(c, 0.0f, 1.0f) * 255.0f) / 255.0f, 1.0f);
+    };
+    for (size_t i = 0; i < flat_.size(); ++i)
+        flat_[i]->color = level(scenery::GROUND_PAINTS[i]);
+    if (zv::Camera* camera = zv::Camera::main())
+        camera->backgroundColor = level(scenery::BASE);
 }
 
 ZV_REGISTER_TYPE(Scenery) {

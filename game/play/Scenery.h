@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The land round the course, so the course sits in a place instead of a
-// void: a quilt of grass with low hills reaching past every view, trees,
-// bushes, rocks and flowers along the four sides of the course (only low
-// ones on the side facing the camera). All of it is five meshes made once
-// at start (SceneryMesh.h), unlit: the ground's level faces in a few plain
-// colours, everything else reading a 16 x 16 palette; a dozen draw calls, no shadows, nothing allocated while it stands.
-// A new stage only moves the five pieces to its course's edges, and a new
-// sky theme repaints the palette. It lives outside the course, so the
-// camera frames the course alone.
+// void: a quilt of grass with low hills, trees, bushes, rocks and flowers
+// along the four sides of the course (only low ones on the side facing the
+// camera). All of it is five meshes made once at start (SceneryMesh.h) and
+// drawn unlit without shadows, in a few draw calls: the view is cleared to
+// the base grass, the ground's other level faces are plain colours, and
+// everything else reads one 16 x 16 palette. Nothing is allocated while it
+// stands. A new stage only moves the five pieces to its course's edges; a
+// new sky theme repaints the palette, the plain colours and the clear. It
+// lives outside the course, so the camera frames the course alone.
 #pragma once
 
 #include <array>

@@ -29,7 +29,8 @@ struct Rng {
 };
 
 float Lattice(int x, int y, uint32_t seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return static_cast<float>((h ^ (h >> 16)) & 0xFFFFu) / 65535.0f;
 }
@@ -102,38 +103,38 @@ float LevelBrightness(int level) {
 
 Colours ThemeColours(int theme) {
     //                 grass A, B, C, D, dirt, bark, leaf A, leaf B, pine, rock, flower A, B, hill
-    static const Colours authored{
-        {0.47f, 0.72f, 0.33f}, {0.52f, 0.77f, 0.36f}, {0.42f, 0.67f, 0.31f}, {0.57f, 0.80f, 0.40f},
-        {0.78f, 0.64f, 0.44f}, {0.52f, 0.35f, 0.23f}, {0.30f, 0.62f, 0.28f}, {0.46f, 0.73f, 0.27f},
-        {0.17f, 0.48f, 0.33f}, {0.67f, 0.67f, 0.71f}, {0.98f, 0.45f, 0.52f}, {1.00f, 0.86f, 0.30f},
-        {0.40f, 0.64f, 0.37f}};
+    static const Colours authored{{0.47f, 0.72f, 0.33f}, {0.52f, 0.77f, 0.36f}, {0.42f, 0.67f, 0.31f},
+                                  {0.57f, 0.80f, 0.40f}, {0.78f, 0.64f, 0.44f}, {0.52f, 0.35f, 0.23f},
+                                  {0.30f, 0.62f, 0.28f}, {0.46f, 0.73f, 0.27f}, {0.17f, 0.48f, 0.33f},
+                                  {0.67f, 0.67f, 0.71f}, {0.98f, 0.45f, 0.52f}, {1.00f, 0.86f, 0.30f},
+                                  {0.40f, 0.64f, 0.37f}};
     // Sunset: warm grass and autumn leaves.
-    static const Colours sunset{
-        {0.62f, 0.71f, 0.33f}, {0.67f, 0.75f, 0.36f}, {0.57f, 0.66f, 0.31f}, {0.72f, 0.78f, 0.42f},
-        {0.84f, 0.62f, 0.40f}, {0.50f, 0.32f, 0.22f}, {0.93f, 0.55f, 0.25f}, {0.96f, 0.73f, 0.30f},
-        {0.33f, 0.47f, 0.26f}, {0.72f, 0.64f, 0.62f}, {1.00f, 0.40f, 0.32f}, {1.00f, 0.92f, 0.45f},
-        {0.60f, 0.62f, 0.36f}};
+    static const Colours sunset{{0.62f, 0.71f, 0.33f}, {0.67f, 0.75f, 0.36f}, {0.57f, 0.66f, 0.31f},
+                                {0.72f, 0.78f, 0.42f}, {0.84f, 0.62f, 0.40f}, {0.50f, 0.32f, 0.22f},
+                                {0.93f, 0.55f, 0.25f}, {0.96f, 0.73f, 0.30f}, {0.33f, 0.47f, 0.26f},
+                                {0.72f, 0.64f, 0.62f}, {1.00f, 0.40f, 0.32f}, {1.00f, 0.92f, 0.45f},
+                                {0.60f, 0.62f, 0.36f}};
     // Lagoon: sea-green grass, sand and palms' greens.
-    static const Colours lagoon{
-        {0.38f, 0.74f, 0.52f}, {0.43f, 0.79f, 0.55f}, {0.34f, 0.69f, 0.49f}, {0.49f, 0.83f, 0.58f},
-        {0.93f, 0.84f, 0.62f}, {0.60f, 0.44f, 0.30f}, {0.22f, 0.66f, 0.44f}, {0.37f, 0.78f, 0.40f},
-        {0.15f, 0.50f, 0.43f}, {0.74f, 0.71f, 0.64f}, {1.00f, 0.55f, 0.66f}, {0.98f, 0.96f, 0.86f},
-        {0.33f, 0.66f, 0.52f}};
+    static const Colours lagoon{{0.38f, 0.74f, 0.52f}, {0.43f, 0.79f, 0.55f}, {0.34f, 0.69f, 0.49f},
+                                {0.49f, 0.83f, 0.58f}, {0.93f, 0.84f, 0.62f}, {0.60f, 0.44f, 0.30f},
+                                {0.22f, 0.66f, 0.44f}, {0.37f, 0.78f, 0.40f}, {0.15f, 0.50f, 0.43f},
+                                {0.74f, 0.71f, 0.64f}, {1.00f, 0.55f, 0.66f}, {0.98f, 0.96f, 0.86f},
+                                {0.33f, 0.66f, 0.52f}};
     // Dusk: blue-green grass under violet trees.
-    static const Colours dusk{
-        {0.37f, 0.60f, 0.44f}, {0.42f, 0.65f, 0.47f}, {0.33f, 0.55f, 0.42f}, {0.47f, 0.69f, 0.51f},
-        {0.70f, 0.58f, 0.56f}, {0.42f, 0.30f, 0.30f}, {0.50f, 0.40f, 0.74f}, {0.66f, 0.47f, 0.80f},
-        {0.21f, 0.38f, 0.42f}, {0.64f, 0.62f, 0.74f}, {1.00f, 0.68f, 0.88f}, {0.74f, 0.86f, 1.00f},
-        {0.35f, 0.52f, 0.48f}};
+    static const Colours dusk{{0.37f, 0.60f, 0.44f}, {0.42f, 0.65f, 0.47f}, {0.33f, 0.55f, 0.42f},
+                              {0.47f, 0.69f, 0.51f}, {0.70f, 0.58f, 0.56f}, {0.42f, 0.30f, 0.30f},
+                              {0.50f, 0.40f, 0.74f}, {0.66f, 0.47f, 0.80f}, {0.21f, 0.38f, 0.42f},
+                              {0.64f, 0.62f, 0.74f}, {1.00f, 0.68f, 0.88f}, {0.74f, 0.86f, 1.00f},
+                              {0.35f, 0.52f, 0.48f}};
     if (theme < 0)
         return authored;
     switch (theme % 3) {
-    case 0:
-        return sunset;
-    case 1:
-        return lagoon;
-    default:
-        return dusk;
+        case 0:
+            return sunset;
+        case 1:
+            return lagoon;
+        default:
+            return dusk;
     }
 }
 
@@ -162,7 +163,8 @@ void MeshBuilder::Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, Paint paint) {
         return;
     n /= length;
     int level = LightLevel(n, sun_);
-    glm::vec2 uv((static_cast<float>(paint) + 0.5f) / PALETTE_SIZE, (static_cast<float>(level) + 0.5f) / PALETTE_SIZE);
+    glm::vec2 uv((static_cast<float>(paint) + 0.5f) / PALETTE_SIZE,
+                 (static_cast<float>(level) + 0.5f) / PALETTE_SIZE);
     std::vector<uint32_t>& indices = groups_[group_];
     for (const glm::vec3& p : {a, b, c}) {
         vertices_.push_back({p, n, uv});
@@ -208,7 +210,8 @@ void MeshBuilder::Blob(glm::vec3 centre, glm::vec3 radii, float turn, Paint pain
     }
 }
 
-void MeshBuilder::Cone(glm::vec3 base, float radius, float height, int sides, float turn, Paint paint, bool cap) {
+void MeshBuilder::Cone(glm::vec3 base, float radius, float height, int sides, float turn, Paint paint,
+                       bool cap) {
     glm::vec3 tip = base + glm::vec3(0.0f, height, 0.0f);
     for (int i = 0; i < sides; ++i) {
         float a0 = turn + 2.0f * PI * static_cast<float>(i) / static_cast<float>(sides);
@@ -279,13 +282,17 @@ std::shared_ptr<zv::Mesh> MeshBuilder::Finish() {
     return mesh;
 }
 
-std::shared_ptr<zv::Mesh> BuildGround(glm::vec3 sunDir, float half, float flat, float skirt, uint32_t seed) {
+std::shared_ptr<zv::Mesh> BuildGround(glm::vec3 sunDir, float half, float flat, uint32_t seed) {
     MeshBuilder b(sunDir, GROUND_GROUPS);
     // Level faces by paint, sloped ones in the last group.
     auto place = [&](glm::vec3 p0, glm::vec3 p1, glm::vec3 p2, Paint paint) {
         glm::vec3 n = glm::cross(p1 - p0, p2 - p0);
         int group = GROUND_GROUPS - 1;
-        if (std::abs(n.x) < 1e-6f && std::abs(n.z) < 1e-6f) {
+        bool level = std::abs(n.x) < 1e-6f && std::abs(n.z) < 1e-6f;
+        // The view is cleared to the base grass: its level faces need no drawing.
+        if (level && paint == BASE)
+            return;
+        if (level) {
             for (int g = 0; g < GROUND_GROUPS - 1; ++g) {
                 if (GROUND_PAINTS[g] == paint)
                     group = g;
@@ -300,7 +307,7 @@ std::shared_ptr<zv::Mesh> BuildGround(glm::vec3 sunDir, float half, float flat, 
         float d = std::max(std::abs(x), std::abs(z));
         if (d <= flat)
             return 0.0f;
-        // Low hills in a ring, back down to the skirt at the edge.
+        // Low hills in a ring, back down to the level at the edge.
         float t = std::clamp((d - flat) / std::max(half - flat, 1e-3f), 0.0f, 1.0f);
         return std::sin(t * PI) * (0.6f + 2.6f * Noise(x * 0.12f, z * 0.12f, seed + 7u));
     };
@@ -313,13 +320,14 @@ std::shared_ptr<zv::Mesh> BuildGround(glm::vec3 sunDir, float half, float flat, 
             // Soft patches of four grass shades, a dirt patch here and there.
             auto shade = [&](float x, float z) {
                 float n = Noise(x * 0.16f, z * 0.16f, seed) * 0.4f +
-                          Lattice(static_cast<int>(std::floor(x * 4.0f)), static_cast<int>(std::floor(z * 4.0f)),
-                                  seed + 3u) *
+                          Lattice(static_cast<int>(std::floor(x * 4.0f)),
+                                  static_cast<int>(std::floor(z * 4.0f)), seed + 3u) *
                               0.6f;
                 if (Noise(x * 0.09f, z * 0.09f, seed + 11u) > 0.86f)
                     return DIRT;
-                // Cuts near the middle, where the noise mostly lies: four even shares.
-                int shade = n < 0.36f ? 0 : n < 0.5f ? 1 : n < 0.64f ? 2 : 3;
+                // The base grass (left to the clear) about half the faces,
+                // the other shades sharing the rest.
+                int shade = n < 0.53f ? 0 : n < 0.62f ? 1 : n < 0.71f ? 2 : 3;
                 return static_cast<Paint>(GRASS_A + shade);
             };
             // Each cell split along a diagonal that alternates, so the faces
@@ -336,27 +344,11 @@ std::shared_ptr<zv::Mesh> BuildGround(glm::vec3 sunDir, float half, float flat, 
             }
         }
     }
-    // The skirt: flat land from the grid's edge to far beyond any view.
-    glm::vec3 in[4] = {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
-    glm::vec3 out[4] = {{-skirt, 0, -skirt}, {skirt, 0, -skirt}, {skirt, 0, skirt}, {-skirt, 0, skirt}};
-    for (int k = 0; k < 4; ++k) {
-        int n = (k + 1) % 4;
-        // in[k], in[n], out[n], out[k] winds the right way up for the first
-        // side; the builder's normal check below keeps all four upright.
-        glm::vec3 p0 = in[k], p1 = in[n], p2 = out[n], p3 = out[k];
-        if (glm::cross(p1 - p0, p2 - p0).y < 0.0f) {
-            place(p0, p3, p2, HILL);
-            place(p0, p2, p1, HILL);
-        } else {
-            place(p0, p1, p2, HILL);
-            place(p0, p2, p3, HILL);
-        }
-    }
     return b.Finish();
 }
 
-std::shared_ptr<zv::Mesh> BuildStrip(glm::vec3 sunDir, Strip kind, glm::vec3 outward, float length, float depth,
-                                     uint32_t seed) {
+std::shared_ptr<zv::Mesh> BuildStrip(glm::vec3 sunDir, Strip kind, glm::vec3 outward, float length,
+                                     float depth, uint32_t seed) {
     MeshBuilder b(sunDir);
     outward = glm::normalize(glm::vec3(outward.x, 0.0f, outward.z));
     glm::vec3 along(outward.z, 0.0f, -outward.x);
@@ -374,35 +366,35 @@ std::shared_ptr<zv::Mesh> BuildStrip(glm::vec3 sunDir, Strip kind, glm::vec3 out
         Paint leaf = rng.Next() < 0.5f ? LEAF_A : LEAF_B;
         Paint petals = rng.Next() < 0.5f ? FLOWER_A : FLOWER_B;
         switch (kind) {
-        case Strip::SIDE:
-            if (pick < 0.42f)
-                b.RoundTree(at, size, turn, leaf);
-            else if (pick < 0.62f)
-                b.PineTree(at, size, turn);
-            else if (pick < 0.80f)
-                b.Bush(at, size, turn, leaf);
-            else if (pick < 0.90f)
-                b.Rock(at, size, turn);
-            else
-                b.Flowers(at, size * 1.3f, turn, petals);
-            break;
-        case Strip::BEHIND:
-            if (pick < 0.45f)
-                b.RoundTree(at, size * 1.1f, turn, leaf);
-            else if (pick < 0.80f)
-                b.PineTree(at, size * 1.15f, turn);
-            else
-                b.Bush(at, size, turn, leaf);
-            break;
-        case Strip::FRONT:
-            // Low things only: nothing near the camera may hide the course.
-            if (pick < 0.45f)
-                b.Bush(at, size * 0.8f, turn, leaf);
-            else if (pick < 0.70f)
-                b.Rock(at, size * 0.8f, turn);
-            else
-                b.Flowers(at, size * 1.3f, turn, petals);
-            break;
+            case Strip::SIDE:
+                if (pick < 0.42f)
+                    b.RoundTree(at, size, turn, leaf);
+                else if (pick < 0.62f)
+                    b.PineTree(at, size, turn);
+                else if (pick < 0.80f)
+                    b.Bush(at, size, turn, leaf);
+                else if (pick < 0.90f)
+                    b.Rock(at, size, turn);
+                else
+                    b.Flowers(at, size * 1.3f, turn, petals);
+                break;
+            case Strip::BEHIND:
+                if (pick < 0.45f)
+                    b.RoundTree(at, size * 1.1f, turn, leaf);
+                else if (pick < 0.80f)
+                    b.PineTree(at, size * 1.15f, turn);
+                else
+                    b.Bush(at, size, turn, leaf);
+                break;
+            case Strip::FRONT:
+                // Low things only: nothing near the camera may hide the course.
+                if (pick < 0.45f)
+                    b.Bush(at, size * 0.8f, turn, leaf);
+                else if (pick < 0.70f)
+                    b.Rock(at, size * 0.8f, turn);
+                else
+                    b.Flowers(at, size * 1.3f, turn, petals);
+                break;
         }
     }
     return b.Finish();

@@ -89,24 +89,26 @@ private:
 };
 
 // The ground: a patchwork of grass shades `half` units out each way from
-// its middle, flat within `flat` of it and rising in low hills beyond,
-// skirted by flat land out to `skirt`. It covers most of a frame, so its
-// level faces are drawn in one plain colour per paint, untextured (the
-// cheapest pixels there are): sub-mesh i holds the level faces of
-// GROUND_PAINTS[i], the last sub-mesh the sloped faces, palette-textured.
-constexpr Paint GROUND_PAINTS[] = {GRASS_A, GRASS_B, GRASS_C, GRASS_D, DIRT, HILL};
-constexpr int GROUND_GROUPS = 7;
+// its middle, flat within `flat` of it and rising in low hills beyond. It
+// covers most of a frame, so its pixels must be the cheapest there are:
+// the view is cleared to the BASE grass, whose level faces are left out
+// (about half of them), and beyond the ground; the other level faces are
+// one plain colour per paint, untextured: sub-mesh i holds the level faces
+// of GROUND_PAINTS[i], the last sub-mesh the sloped ones, palette-textured.
+constexpr Paint BASE = GRASS_A;
+constexpr Paint GROUND_PAINTS[] = {GRASS_B, GRASS_C, GRASS_D, DIRT};
+constexpr int GROUND_GROUPS = 5;
 // The light level of the ground's level faces.
 int FlatLevel(const glm::vec3& sunDir);
-std::shared_ptr<zv::Mesh> BuildGround(glm::vec3 sunDir, float half, float flat, float skirt, uint32_t seed);
+std::shared_ptr<zv::Mesh> BuildGround(glm::vec3 sunDir, float half, float flat, uint32_t seed);
 
 // What a strip of props holds.
 enum class Strip { SIDE, BEHIND, FRONT };
 // A strip of props on the ground plane (y = 0): from its middle, `length`
 // each way across `outward` and from 0.3 to `depth` along it, so nothing of
 // it reaches the side of its middle line that `outward` points away from.
-std::shared_ptr<zv::Mesh> BuildStrip(glm::vec3 sunDir, Strip kind, glm::vec3 outward, float length, float depth,
-                                     uint32_t seed);
+std::shared_ptr<zv::Mesh> BuildStrip(glm::vec3 sunDir, Strip kind, glm::vec3 outward, float length,
+                                     float depth, uint32_t seed);
 
 }  // namespace scenery
 

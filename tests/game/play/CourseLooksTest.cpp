@@ -12,6 +12,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/CameraFit.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -132,7 +133,8 @@ TEST(ReactionTest, StretchesOffSquashesToAStopWobblesOffWallsAndCheersInTheFinis
 
 TEST(ReactionTest, FaceTowardsTurnsTheFaceOntoTheTarget) {
     const glm::vec3 front(0.0f, 0.0f, -1.0f);
-    for (glm::vec3 to : {glm::vec3(3, 0, 0), glm::vec3(-2, 5, 1), glm::vec3(0, 0, 4), glm::vec3(0.5f, 0, -7)}) {
+    for (glm::vec3 to :
+         {glm::vec3(3, 0, 0), glm::vec3(-2, 5, 1), glm::vec3(0, 0, 4), glm::vec3(0.5f, 0, -7)}) {
         glm::vec3 from(0.5f, 0.0f, 0.5f);
         glm::vec3 faced = game::FaceTowards(from, to, front) * front;
         glm::vec3 want = glm::normalize(glm::vec3(to.x - from.x, 0.0f, to.z - from.z));
@@ -168,7 +170,8 @@ protected:
 TEST_F(CourseLooksTest, ACharacterFacesTheStrongestPullingMagnetAndOfEqualsTheNearest) {
     zv::GameObject* body = scene().CreateGameObject("Kibbo");
     game::Magnet* own = MakeMagnet("Own", {0, 0.9f, 0}, 4.5f, game::Pole::North, true, &body->transform());
-    game::Magnet* ownOther = MakeMagnet("OwnOther", {0, 0.5f, 0}, 50.0f, game::Pole::South, true, &body->transform());
+    game::Magnet* ownOther =
+        MakeMagnet("OwnOther", {0, 0.5f, 0}, 50.0f, game::Pole::South, true, &body->transform());
     game::Magnet* far = MakeMagnet("Far", {0, 0, 9}, 40.0f, game::Pole::South, true);
     game::Magnet* near = MakeMagnet("Near", {3, 0, 0}, 40.0f, game::Pole::South, true);
     game::Magnet* weak = MakeMagnet("Weak", {1, 0, 0}, 20.0f, game::Pole::South, true);
@@ -182,7 +185,8 @@ TEST_F(CourseLooksTest, ACharacterFacesTheStrongestPullingMagnetAndOfEqualsTheNe
     far->isMagnetActive = false;
     EXPECT_EQ(game::KibboReaction::PullingMagnet(all, *own), weak);
     weak->isMagnetActive = false;
-    EXPECT_EQ(game::KibboReaction::PullingMagnet(all, *own), nullptr) << "only pushers, the off and the faint";
+    EXPECT_EQ(game::KibboReaction::PullingMagnet(all, *own), nullptr)
+        << "only pushers, the off and the faint";
 }
 
 TEST_F(CourseLooksTest, DressedCharactersReactWithTheirFigureAloneAndTurnToTheirMagnet) {
@@ -278,8 +282,10 @@ TEST_F(CourseLooksTest, TheLandLiesRoundEveryCourseNeverOnItAndFollowsTheSkyThem
             zv::Transform* strip = scenery->pieces()[i];
             auto mesh = strip->gameObject().GetComponent<zv::MeshFilter>()->sharedMesh();
             ASSERT_TRUE(mesh);
-            glm::vec3 lo = strip->TransformPoint(mesh->boundsMin), hi = strip->TransformPoint(mesh->boundsMax);
-            bool overlaps = lo.x < course.max.x && hi.x > course.min.x && lo.z < course.max.z && hi.z > course.min.z;
+            glm::vec3 lo = strip->TransformPoint(mesh->boundsMin),
+                      hi = strip->TransformPoint(mesh->boundsMax);
+            bool overlaps =
+                lo.x < course.max.x && hi.x > course.min.x && lo.z < course.max.z && hi.z > course.min.z;
             EXPECT_FALSE(overlaps) << "stage " << level << ", " << strip->gameObject().name;
         }
         EXPECT_FALSE(scenery->transform().IsChildOf(gm->environment->transform()));
@@ -290,13 +296,18 @@ TEST_F(CourseLooksTest, TheLandLiesRoundEveryCourseNeverOnItAndFollowsTheSkyThem
     ASSERT_TRUE(scenery && resources);
     EXPECT_EQ(scenery->theme(), -1);
     std::vector<std::vector<uint8_t>> seen{scenery->palette()->pixels()};
+    std::vector<glm::vec4> clears{zv::Camera::main()->backgroundColor};
     for (int theme = 0; theme < game::ResourceManager::MAX_COLOR; ++theme) {
         resources->SetSkyBoxColor(theme);
         Step();
         EXPECT_EQ(scenery->theme(), theme);
         for (const auto& before : seen)
             EXPECT_NE(scenery->palette()->pixels(), before) << "theme " << theme;
+        // The grass left to the clear changes with it.
+        for (const auto& before : clears)
+            EXPECT_NE(zv::Camera::main()->backgroundColor, before) << "theme " << theme;
         seen.push_back(scenery->palette()->pixels());
+        clears.push_back(zv::Camera::main()->backgroundColor);
     }
 
     // Standing, it allocates nothing and uploads nothing new.
