@@ -13,7 +13,8 @@
 namespace zvtest {
 namespace {
 
-const std::string DS = "1;Prefabs/Stage/Stage1|2;Prefabs/Ground|3;Prefabs/Kibbo|4;Prefabs/ElectroMagnet|12;Prefabs/Portal";
+const std::string DS =
+    "1;Prefabs/Stage/Stage1|2;Prefabs/Ground|3;Prefabs/Kibbo|4;Prefabs/ElectroMagnet|12;Prefabs/Portal";
 
 class PortalShowTest : public PlayTest {
 protected:
