@@ -673,6 +673,12 @@ void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution, cons
 
     int count = std::min(board->next, PROBES);
     std::vector<Probe> probes(board->probes, board->probes + count);
+    // The processes record in the order they happen to end: read them in the
+    // plan's order, so that the schedule a report names (the bomb's, the
+    // cheapest win's) is the same on every run.
+    std::sort(probes.begin(), probes.end(), [](const Probe& x, const Probe& y) {
+        return std::tie(x.variant, x.kind, x.a, x.b, x.k) < std::tie(y.variant, y.kind, y.a, y.b, y.k);
+    });
     if (board->overflow)
         fault("the search for cheap wins ran out of room for its schedules");
 
