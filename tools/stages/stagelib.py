@@ -129,9 +129,11 @@ class Stage:
         return {"name": f"Stage{self.number}",
                 "components": [{"type": "Stage", "timer": self.timer, "skinKibbo": skins}]}
 
-    def write(self, root):
-        with open(os.path.join(root, "assets/Data/Map/default", f"{self.number}.txt"), "w") as f:
+    def write(self, assets):
+        os.makedirs(os.path.join(assets, "Data/Map/default"), exist_ok=True)
+        os.makedirs(os.path.join(assets, "Resources/Prefabs/Stage"), exist_ok=True)
+        with open(os.path.join(assets, "Data/Map/default", f"{self.number}.txt"), "w") as f:
             json.dump(self.document(), f, separators=(",", ":"))
-        with open(os.path.join(root, "assets/Resources/Prefabs/Stage", f"Stage{self.number}.json"), "w") as f:
+        with open(os.path.join(assets, "Resources/Prefabs/Stage", f"Stage{self.number}.json"), "w") as f:
             json.dump(self.template(), f, indent=2)
             f.write("\n")

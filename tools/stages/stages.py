@@ -156,12 +156,19 @@ s.magnet(-4.3, 3.5)
 s.magnet(0, -2.5, "push")
 corner_portal(s, 3.6)
 
-# 6: the weight gate - only a strong electromagnet moves a bomb.
+# 6: the weight gate - only a strong electromagnet moves a bomb. The short
+# block leaves the strong one a straight way past its end, and that way
+# drags the bomb into the finish first; the normal one above the finish
+# moves only the character.
 s = stage(6, "Bombs are heavy: only the strong electromagnet drags them", 50, ["KING_BLUE"])
-around(s, 1)
+s.course()
+s.block(-2, 5, 4.4, 0.6)
+s.finish(0, 10)
+s.magnet(0, 14)
+s.magnet(2.5, 14, "strong")
+s.magnet(-4.3, 6.5)
 s.kibbo(0, 0)
 s.bomb(0, 8.2)
-s.magnet(2.5, 14, "strong")
 corner_portal(s, 3.6)
 
 # 7: the dimmer.
@@ -286,6 +293,37 @@ def long_slalom(s, m=1):
     s.magnet(-4.3 * m, 4.5)
     s.magnet(4.3 * m, 6.5, "strong")
     s.magnet(4.2 * m, 15.6)
+
+
+def round_gate(s, m=1):
+    """Round the end of a block on the side electromagnet, then through a
+    gate set off the middle: only from the block's end does the strong pull
+    point through the gap, and the character must be let go in front of
+    the gate to coast through."""
+    s.course()
+    s.block(-1.5 * m, 1.5, 7, 0.6)
+    s.portal(1.2 * m, 7.5)
+    s.wall(-2.5 * m, 7.5, 5.0, 0.5)
+    s.wall(3.7 * m, 7.5, 2.6, 0.5)
+    s.finish(0.6 * m, 10.2)
+    s.magnet(4.3 * m, 3)
+    s.magnet(-1.8 * m, 15.5, "strong")
+
+
+def two_lanes(s):
+    """Two characters in lanes split by a long wall; each lane is capped
+    short of the top and open on its outer side. The electromagnets stand
+    left and right of the finish, level with it."""
+    s.course()
+    s.wall(0, 2.5, 0.4, 13)
+    s.block(-1.6, 8.2, 2.8, 0.6)
+    s.block(1.6, 8.2, 2.8, 0.6)
+    s.kibbo(-2.5, -2)
+    s.kibbo(2.5, -2)
+    s.finish(0, 11)
+    s.magnet(-4.3, 11.5)
+    s.magnet(4.3, 11.5)
+    corner_portal(s, -3.4, 14.9)
 
 
 def pocket_gate(s, m=1):
@@ -420,10 +458,15 @@ s.kibbo(-0.3, 0)
 s.bomb(-1.8, 8)
 s.coin(-1, 8); s.coin(-2.5, 10)
 
-s = stage(25, "Shut down at the gate with two characters", 45, ["KING_BLUE", "BEAR"])
-shut_gate(s, finish_z=12)
-s.kibbo(-0.6, -2.5); s.kibbo(0.6, -2.5)
-s.coin(0, 0.5)
+# 25: two characters in two lanes, each lane capped at its top but for a
+# gap on its outer side. Every pull moves both of them the same way: the
+# left one brings the left character out while the right one waits under
+# its lane's cap, and then the other way; the finish lies between the two
+# electromagnets, on the way across.
+s = stage(25, "Two lanes: every pull moves both, and a lane's cap holds one while the other gets out", 45,
+          ["KING_BLUE", "BEAR"])
+two_lanes(s)
+s.coin(-4, 5.5); s.coin(4, 9.6)
 
 s = stage(26, "Through the gate, then round the block", 45, ["PUNKBOY_GREEN"])
 gate_round(s, 1)
@@ -435,10 +478,13 @@ slalom(s, 1)
 s.coin(4, 1); s.coin(-1, 4.8); s.coin(-3.5, 9.5)
 corner_portal(s, -3.6, -3)
 
-s = stage(28, "Through the gate and round: coins on the way", 40, ["BOY_RED"])
-gate_round(s, 1)
-s.kibbo(0, -3)
-s.coin(0, 1); s.coin(0, 3); s.coin(-3.6, 9)
+# 28: round the block first, then the strong pull lines the character up on
+# the gate from the block's end; let it go in front of the gate and its
+# coast carries it through into the finish.
+s = stage(28, "Round the block, then coast through the gate on the strong pull", 40, ["BOY_RED"])
+round_gate(s, 1)
+s.kibbo(-2.5, -2.5)
+s.coin(4, 0); s.coin(2.6, 5)
 
 s = stage(29, "Zig-zag with weak electromagnets: the clock runs", 45, ["VIKING_RED"])
 slalom(s, -1, "weak")
@@ -479,9 +525,15 @@ def apply_solutions():
 
 
 if __name__ == "__main__":
-    root = os.path.abspath(os.path.join(HERE, "..", ".."))
-    only = [int(a) for a in sys.argv[1:]]
+    args = sys.argv[1:]
+    # --assets DIR writes into another asset folder (default: the repository's).
+    assets = os.path.abspath(os.path.join(HERE, "..", "..", "assets"))
+    if "--assets" in args:
+        at = args.index("--assets")
+        assets = args[at + 1]
+        del args[at:at + 2]
+    only = [int(a) for a in args]
     apply_solutions()
     for n, st in sorted(STAGES.items()):
         if not only or n in only:
-            st.write(root)
+            st.write(assets)
