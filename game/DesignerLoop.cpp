@@ -16,7 +16,7 @@
 #include "game/play/Stage.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 

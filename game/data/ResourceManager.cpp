@@ -12,7 +12,7 @@
 #include "engine/resources/Template.h"
 #include "engine/resources/TypeRegistry.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 

@@ -10,7 +10,7 @@
 #include "engine/core/JsonText.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/resources/TypeRegistry.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 

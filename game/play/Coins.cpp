@@ -7,7 +7,7 @@
 #include "engine/resources/TypeRegistry.h"
 #include "game/play/Feedback.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 
 #include "game/data/ResourceManager.h"
 #include "game/play/GameManager.h"
-#include "game/services/VibrateController.h"
+#include "game/data/VibrateController.h"
 
 namespace game {
 

@@ -25,11 +25,11 @@
 #include "game/play/OwnerLayers.h"
 #include "game/play/Portal.h"
 #include "game/play/Stage.h"
-#include "game/play/UIGameplay.h"
-#include "game/rewards/UITutorial.h"
+#include "game/screens/UIGameplay.h"
+#include "game/screens/UITutorial.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
-#include "game/services/VibrateController.h"
+#include "game/data/Quarvel.h"
+#include "game/data/VibrateController.h"
 
 namespace game {
 

@@ -19,7 +19,7 @@
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include "game/data/SoundManager.h"
 #include "game/play/GameManager.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 #ifndef ZV_APP_VERSION
 #define ZV_APP_VERSION "0.0.0"

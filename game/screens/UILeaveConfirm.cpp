@@ -7,7 +7,7 @@
 #include "engine/ui/Button.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 

@@ -18,11 +18,11 @@
 #include "game/data/SoundManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/Kibbo.h"
-#include "game/play/UIGameplay.h"
-#include "game/rewards/UILose.h"
+#include "game/screens/UIGameplay.h"
+#include "game/screens/UILose.h"
 #include "game/rewards/UIReward.h"
 #include "game/rewards/UIShop.h"
-#include "game/rewards/UITutorial.h"
+#include "game/screens/UITutorial.h"
 #include "game/rewards/UIWin.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
@@ -33,8 +33,8 @@
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIPause.h"
 #include "game/screens/UISetting.h"
-#include "game/services/Quarvel.h"
-#include "game/services/VibrateController.h"
+#include "game/data/Quarvel.h"
+#include "game/data/VibrateController.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include "engine/platform/Analytics.h"
 #include "game/play/GameManager.h"
 #include "game/services/AdsManager.h"
-#include "game/services/GameEvents.h"
+#include "game/screens/GameEvents.h"
 #include "game/services/SDKController.h"
 
 namespace game {

@@ -16,7 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/play/GameManager.h"
 #include "game/services/AdsManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 #include "game/services/ServiceSettings.h"
 
 namespace game {

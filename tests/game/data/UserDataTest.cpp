@@ -11,7 +11,7 @@
 #include "game/data/UserData.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "engine/ui/RectTransform.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
-#include "game/play/CoinParticle.h"
+#include "game/rewards/CoinParticle.h"
 #include "game/play/GameManager.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UIManager.h"
-#include "game/services/VibrateController.h"
+#include "game/data/VibrateController.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

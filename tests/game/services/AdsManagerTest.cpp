@@ -10,7 +10,7 @@
 #include "engine/platform/PlatformEvents.h"
 #include "game/play/GameManager.h"
 #include "game/services/AdsManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 #include "game/services/SDKController.h"
 #include "tests/game/services/ServicesFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "game/screens/ScreenServices.h"
 #include "game/services/AdsManager.h"
-#include "game/services/GameEvents.h"
+#include "game/screens/GameEvents.h"
 #include "game/services/PlatformScreenServices.h"
 #include "game/services/SDKController.h"
 #include "game/services/ServicesSetup.h"

@@ -13,8 +13,8 @@
 #include "engine/core/Time.h"
 #include "game/play/GameManager.h"
 #include "game/services/AdsManager.h"
-#include "game/services/GameEvents.h"
-#include "game/services/Quarvel.h"
+#include "game/screens/GameEvents.h"
+#include "game/data/Quarvel.h"
 #include "game/services/SDKController.h"
 #include "tests/game/services/ServicesFixture.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "game/services/VibrateController.h"
+#include "game/data/VibrateController.h"
 
 #include "engine/platform/Vibrator.h"
 #include "engine/resources/TypeRegistry.h"
-#include "game/play/CameraShake.h"
+#include "game/data/CameraShake.h"
 #include "game/screens/UIManager.h"
 
 namespace game {

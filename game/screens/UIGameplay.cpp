@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/play/UIGameplay.h"
+#include "game/screens/UIGameplay.h"
 
 #include <cmath>
 
@@ -15,10 +15,10 @@
 #include "game/data/SoundManager.h"
 #include "game/magnets/Magnet.h"
 #include "game/play/GameManager.h"
-#include "game/play/UISection.h"
+#include "game/screens/UISection.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/play/CoinParticle.h"
+#include "game/rewards/CoinParticle.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/Tween.h"
@@ -13,8 +13,8 @@
 #include "game/rewards/UIWin.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
-#include "game/services/VibrateController.h"
+#include "game/data/Quarvel.h"
+#include "game/data/VibrateController.h"
 
 namespace game {
 

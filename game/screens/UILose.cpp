@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "game/rewards/UILose.h"
+#include "game/screens/UILose.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "game/play/GameManager.h"
-#include "game/play/UIGameplay.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
 #include "game/screens/UICoin.h"

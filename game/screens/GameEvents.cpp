@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/services/GameEvents.h"
+#include "game/screens/GameEvents.h"
 
 #include <cmath>
 #include <cstdio>
