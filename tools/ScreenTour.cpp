@@ -31,15 +31,15 @@
 #include "game/GameSetup.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/play/GameManager.h"
-#include "game/screens/UIGameplay.h"
-#include "game/screens/UILose.h"
 #include "game/rewards/UIReward.h"
 #include "game/rewards/UIShop.h"
 #include "game/rewards/UISkinButton.h"
-#include "game/screens/UITutorial.h"
 #include "game/rewards/UIWin.h"
+#include "game/screens/UIGameplay.h"
+#include "game/screens/UILose.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
+#include "game/screens/UITutorial.h"
 
 namespace fs = std::filesystem;
 
@@ -170,7 +170,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.Run(10);
     // The desktop advert loads its rewarded video after a second.
     tour.RunFor(1.5);
-    ui->tempCoins = 30;
+    ui->attempt.SetCoins(30);
     ui->SetUIState(UISTATE::WIN);
     tour.Run(30);
     tour.Shot("win");
@@ -185,7 +185,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.Shot("win-coins");
     tour.Until(settled);
     tour.RunFor(1.5);
-    ui->tempCoins = 20;
+    ui->attempt.SetCoins(20);
     ui->SetGiftCounter(3);
     ui->SetUIState(UISTATE::WIN);
     tour.Run(30);
@@ -211,7 +211,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.Until(settled);
     for (int leave = 2; leave <= 3; ++leave) {
         tour.RunFor(1.5);
-        ui->tempCoins = 0;
+        ui->attempt.SetCoins(0);
         ui->SetUIState(UISTATE::WIN);
         tour.Run(30);
         ui->uiWin->next->Click();
@@ -278,7 +278,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
                             : ui->uiLose->noThanks.Get();
     retry->Click();
     tour.Until(settled);
-    ui->tempCoins = 20;
+    ui->attempt.SetCoins(20);
     ui->SetGiftCounter(1);
     ui->SetUIState(UISTATE::WIN);
     tour.Run(30);

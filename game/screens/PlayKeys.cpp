@@ -23,8 +23,8 @@
 #include "game/magnets/ElectroMagnet.h"
 #include "game/play/GameManager.h"
 #include "game/screens/UIGameplay.h"
-#include "game/screens/UITutorial.h"
 #include "game/screens/UIManager.h"
+#include "game/screens/UITutorial.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 
 #include "engine/platform/Analytics.h"
 #include "game/play/GameManager.h"
-#include "game/services/AdsManager.h"
 #include "game/screens/GameEvents.h"
+#include "game/services/AdsManager.h"
 #include "game/services/SDKController.h"
 
 namespace game {
@@ -57,7 +57,7 @@ void PlatformScreenServices::SendProgressionEvent(ProgressionStatus status, std:
 }
 
 void PlatformScreenServices::SendDesignEvent(const std::string& eventName, float value) {
-    GameEvents::Design(eventName, value);
+    zv::GameAnalytics::Get().DesignEvent(eventName, value);
 }
 
 void PlatformScreenServices::SendAnalyticEvent(const std::string& eventName, const std::string& parameterName,

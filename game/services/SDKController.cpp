@@ -14,9 +14,9 @@
 #include "engine/platform/VideoPlayer.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Text.h"
+#include "game/data/Quarvel.h"
 #include "game/play/GameManager.h"
 #include "game/services/AdsManager.h"
-#include "game/data/Quarvel.h"
 #include "game/services/ServiceSettings.h"
 
 namespace game {

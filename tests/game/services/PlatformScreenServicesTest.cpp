@@ -2,9 +2,9 @@
 // The screens' requests reach the real managers once the services are built.
 #include <gtest/gtest.h>
 
+#include "game/screens/GameEvents.h"
 #include "game/screens/ScreenServices.h"
 #include "game/services/AdsManager.h"
-#include "game/screens/GameEvents.h"
 #include "game/services/PlatformScreenServices.h"
 #include "game/services/SDKController.h"
 #include "game/services/ServicesSetup.h"

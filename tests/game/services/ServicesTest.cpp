@@ -12,9 +12,9 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Vibrator.h"
 #include "game/data/CameraShake.h"
-#include "game/screens/UIManager.h"
 #include "game/data/Quarvel.h"
 #include "game/data/VibrateController.h"
+#include "game/screens/UIManager.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
