@@ -25,6 +25,7 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/render/SampleScene.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/HiddenWindow.h"
 
 namespace {
 
@@ -35,15 +36,9 @@ class RenderGlTest : public zvtest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        zv::WindowOptions options;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        options.hidden = true;
-        options.vsync = false;
-        options.samples = 0;
-        window = zv::Window::Open(options);
+        window = zvtest::OpenHiddenWindow(WIDTH, HEIGHT);
         if (!window)
-            GTEST_SKIP() << "SDL cannot open a display with OpenGL 3.3 here; run under xvfb-run";
+            GTEST_SKIP() << zvtest::NO_GL_DISPLAY;
         renderer = &scene().GetSystem<zv::Renderer>();
     }
     void TearDown() override {

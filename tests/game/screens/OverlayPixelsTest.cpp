@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "game/play/Portal.h"
 #include "tests/game/screens/ScreenTest.h"
+#include "tests/support/HiddenWindow.h"
 
 namespace zvtest {
 namespace {
@@ -24,15 +25,9 @@ class OverlayPixelsTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        zv::WindowOptions options;
-        options.width = 270;
-        options.height = 480;
-        options.hidden = true;
-        options.vsync = false;
-        options.samples = 0;
-        window = zv::Window::Open(options);
+        window = zvtest::OpenHiddenWindow(270, 480);
         if (!window)
-            GTEST_SKIP() << "SDL cannot open a display with OpenGL 3.3 here; run under xvfb-run";
+            GTEST_SKIP() << zvtest::NO_GL_DISPLAY;
         window->UpdateScreenSize();
         renderer = &scene().GetSystem<zv::Renderer>();
     }

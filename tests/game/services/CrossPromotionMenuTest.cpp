@@ -24,6 +24,7 @@
 #include "game/services/SDKController.h"
 #include "game/services/ServiceSettings.h"
 #include "tests/game/screens/ScreenTest.h"
+#include "tests/support/HiddenWindow.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/TestVideo.h"
 
@@ -52,15 +53,9 @@ protected:
         opener = op.get();
         zv::UrlOpener::Set(std::move(op));
         ScreenTest::SetUp();
-        zv::WindowOptions options;
-        options.width = 540;
-        options.height = 960;
-        options.hidden = true;
-        options.vsync = false;
-        options.samples = 0;
-        window = zv::Window::Open(options);
+        window = zvtest::OpenHiddenWindow(540, 960);
         if (!window)
-            GTEST_SKIP() << "SDL cannot open a display with OpenGL 3.3 here; run under xvfb-run";
+            GTEST_SKIP() << zvtest::NO_GL_DISPLAY;
         // The scene draws from here on, as the window's front end has it.
         scene().GetSystem<zv::Renderer>();
     }
