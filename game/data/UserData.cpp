@@ -104,9 +104,11 @@ bool ReadStringList(const Json& doc, const char* key, std::vector<std::string>& 
 void KeepInRange(const char* key, int& value, int low, int high) {
     int kept = std::clamp(value, low, high);
     if (kept != value) {
-        zv::Log::Warning("UserData: \"" + std::string(key) + "\" " + std::to_string(value) + " is outside " +
-                         std::to_string(low) + ".." + std::to_string(high) + "; using " +
-                         std::to_string(kept));
+        // A counter brought back into its range loses nothing the player
+        // owns: a development note. Values dropped above are written always.
+        Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" " + std::to_string(value) +
+                            " is outside " + std::to_string(low) + ".." + std::to_string(high) + "; using " +
+                            std::to_string(kept));
         value = kept;
     }
 }

@@ -60,7 +60,7 @@ void CoinParticle::PayRest() {
         return;
     Quarvel::Log("CoinParticle: the payout is cut short; " + std::to_string(owed) +
                  " coins credited at once");
-    ui->SetCoins(SumCoins(ui->Coins(), owed));
+    ui->CreditCoins(owed);
 }
 
 void CoinParticle::OnApplicationPause(bool paused) {
@@ -182,7 +182,7 @@ void CoinParticle::Credit() {
         sound->PlaySFX(SFX::COIN);
     if (unpaidShares_ > 0)
         --unpaidShares_;
-    ui->SetCoins(SumCoins(ui->Coins(), ui->tempCoins));
+    ui->CreditCoins(ui->tempCoins);
     if (ui->uiCoin)
         ui->uiCoin->SetTextCoins();
 }

@@ -116,7 +116,7 @@ void UIReward::ClaimItem1() {
         return;
     paid_ = true;
     Vibrate(50);
-    ui->SetCoins(SumCoins(ui->Coins(), ui->tempCoins));
+    ui->CreditCoins(ui->tempCoins);
     if (ui->uiCoin)
         ui->uiCoin->SetTextCoins();
     ui->FadeTransition(UISTATE::GAMEPLAY);

@@ -143,7 +143,7 @@ void UIManager::OnDestroy() {
 
 void UIManager::Start() {
     zv::Input::multiTouchEnabled = true;
-    zv::Time::targetFrameRate = 30;
+    zv::Time::targetFrameRate = FRAME_RATE;
     userData = UserData::Load();
     if (designerRun) {
         userData.persistent = false;
@@ -477,8 +477,11 @@ void UIManager::LoseGame(bool isBomb) {
 }
 
 void UIManager::AddCoins() {
-    // Summed in 64 bits; the balance stops at its limit rather than wrapping.
-    SetCoins(SumCoins(Coins(), attempt.TakeCoins()));
+    CreditCoins(attempt.TakeCoins());
+}
+
+void UIManager::CreditCoins(int64_t amount) {
+    SetCoins(SumCoins(Coins(), amount));
 }
 
 void UIManager::BackKey() {

@@ -58,6 +58,9 @@ public:
     static constexpr float DIALOG_EXIT_SECONDS = 0.3f;
     // Each half of a fade: cover, then uncover.
     static constexpr float FADE_SECONDS = 0.3f;
+    // The game's frame rate: set at start here, and again by the services
+    // controller when it wakes (SDKController::FRAME_RATE is this one).
+    static constexpr int FRAME_RATE = 30;
 
     bool useTestLevel = false;
     int32_t testLevel = 1;
@@ -159,7 +162,12 @@ public:
     bool isFading() const { return fading_; }
     void EndGame();
     void LoseGame(bool isBomb);
+    // Pays the attempt's pending coins into the record (Attempt::TakeCoins).
     void AddCoins();
+    // The one way coins reach the record: `amount` more, stopping at the
+    // limit rather than wrapping; saves once. A coin flight pays each
+    // arriving share through it, AddCoins the whole.
+    void CreditCoins(int64_t amount);
     // The device back key, as pressed now (Update calls it when the key went down).
     void BackKey();
     // True while a transition's blocker or a fade keeps presses and the back key out.

@@ -22,12 +22,12 @@ void PlatformScreenServices::ShowBanner() {
 }
 
 void PlatformScreenServices::ShowCPVideo() {
-    if (SDKController* sdk = SDKController::Existing())
+    if (SDKController* sdk = SDKController::Instance())
         sdk->ShowCPVideo();
 }
 
 void PlatformScreenServices::HideCPVideo() {
-    if (SDKController* sdk = SDKController::Existing())
+    if (SDKController* sdk = SDKController::Instance())
         sdk->HideCPVideo();
 }
 
@@ -62,7 +62,7 @@ void PlatformScreenServices::SendDesignEvent(const std::string& eventName, float
 
 void PlatformScreenServices::SendAnalyticEvent(const std::string& eventName, const std::string& parameterName,
                                                const EventValue& value) {
-    SDKController* sdk = SDKController::Existing();
+    SDKController* sdk = SDKController::Instance();
     if (!sdk)
         return;
     zv::AppEventValue boxed;

@@ -10,7 +10,8 @@
 
 namespace zvtest {
 
-inline constexpr const char* NO_GL_DISPLAY = "SDL cannot open a display with OpenGL 3.3 here; run under xvfb-run";
+inline constexpr const char* NO_GL_DISPLAY =
+    "SDL cannot open a display with OpenGL 3.3 here; run under xvfb-run";
 
 inline std::unique_ptr<zv::Window> OpenHiddenWindow(int width, int height) {
     zv::WindowOptions options;

@@ -30,7 +30,7 @@ TEST_F(PlatformScreenServicesTest, WithoutServicesNothingIsReadyAndNothingIsMade
     screens.ShowCPVideo();
     EXPECT_FALSE(screens.IsRewardedVideoReady());
     screens.SendAnalyticEvent("Sound", "Sound", true);
-    EXPECT_EQ(game::SDKController::Existing(), nullptr);
+    EXPECT_EQ(game::SDKController::Instance(), nullptr);
     EXPECT_TRUE(ads->calls.empty());
     EXPECT_TRUE(social->events.empty());
 }
