@@ -139,7 +139,12 @@ void PlayKeys::Update() {
     bool playing = Playing();
     std::vector<ElectroMagnet*> order;
     bool keyboard = zv::Input::lastDevice() == zv::InputDevice::KEYBOARD;
-    if (playing || keyboard)
+    // The order is wanted for the hints and a number key's press; sorting
+    // the electromagnets on screen every frame of touch play would be waste.
+    bool numberDown = false;
+    for (zv::Key key : NUMBER)
+        numberDown = numberDown || zv::Input::GetKeyDown(key);
+    if (playing && (keyboard || numberDown))
         order = ScreenOrder();
     if (playing) {
         GameManager* gm = GameManager::Instance();
