@@ -23,6 +23,7 @@
 #include "game/magnets/MagnetField.h"
 #include "game/play/CourseCamera.h"
 #include "game/play/GameManager.h"
+#include "game/play/Scenery.h"
 #include "game/screens/LoadManager.h"
 #include "game/screens/PlayKeys.h"
 #include "game/screens/UILoading.h"
@@ -74,6 +75,11 @@ void BuildGameplayScene(zv::Scene& scene) {
     // The sky behind the course; the theme rotation recolours this material.
     auto* lighting = light->AddComponent<zv::RenderSettings>();
     lighting->skybox = zv::Resources::Load<zv::Material>(ResourceManager::SKY_MATERIAL);
+
+    // The land round the course, outside it so the camera frames the course alone.
+    zv::GameObject* scenery = scene.CreateGameObject("Scenery");
+    scenery->dontDestroyOnLoad = true;
+    scenery->AddComponent<Scenery>();
 }
 
 bool BuildScene(zv::Engine& engine, const GameOptions& options) {

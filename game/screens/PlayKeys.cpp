@@ -98,6 +98,13 @@ void PlayKeys::MakeFocusTargets() {
     UIManager* ui = UIManager::Instance();
     if (!gm || !gm->environment || !ui || !ui->UIGameplay)
         return;
+    // A stage's objects arrive as children of its environment: the walk
+    // over them is needed again only when those change.
+    int children = gm->environment->transform().childCount();
+    if (focusFor_.Get() == gm->environment.Get() && focusChildren_ == children)
+        return;
+    focusFor_ = gm->environment.Get();
+    focusChildren_ = children;
     for (ElectroMagnet* electro : gm->environment->GetComponentsInChildren<ElectroMagnet>()) {
         if (electro->gameObject().GetComponent<zv::FocusTarget>())
             continue;
