@@ -12,8 +12,9 @@
 # the same names, so the modules' CMakeLists link them unchanged. What the
 # browser has no use for is an empty target: libepoxy (WebGL 2 is GL ES 3.0,
 # linked by Emscripten; web/gl-shim stands in for epoxy's header), libcurl
-# (HTTP is left out, engine/platform/WebHttp.cpp), FFmpeg (no video source:
-# the cross-promotion panel hides itself), CLI11 (the page takes its options
+# (HTTP is left out, engine/platform/WebHttp.cpp), FFmpeg (the video decoder,
+# engine/video, is left out: the video source refuses every video and the
+# cross-promotion panel hides itself), CLI11 (the page takes its options
 # from the URL, game/WebMain.cpp) and threads (none: the worker's and the
 # services' jobs run on the main thread, engine/platform/Web*.cpp).
 

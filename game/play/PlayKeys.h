@@ -56,6 +56,8 @@ private:
     void Place(zv::GameObject& hint, glm::vec2 pixel);
 
     std::vector<zv::Ref<zv::GameObject>> hints_;
+    // The loaded course whose electromagnets have their focus targets.
+    zv::Ref<zv::GameObject> targetsMadeFor_;
 };
 
 }  // namespace game
