@@ -92,6 +92,13 @@ public:
             Run(1);
     }
 
+    // A won level as the game reaches it: the gameplay screen leaves and the
+    // win (or, on every fourth win, the reward) screen arrives.
+    bool Win(game::UIManager& ui) {
+        ui.EndGame();
+        return Until([&ui] { return ui.currState == game::UISTATE::WIN; }, 200);
+    }
+
     zv::DesktopAdPanel* Advert() {
         auto panels = engine_.scene().FindObjectsOfType<zv::DesktopAdPanel>();
         return panels.empty() ? nullptr : panels.front();
@@ -172,8 +179,11 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     // The desktop advert loads its rewarded video after a second.
     tour.RunFor(1.5);
     ui->tempCoins = 30;
-    ui->SetUIState(UISTATE::WIN);
-    tour.Run(30);
+    tour.Win(*ui);
+    // The panel landing, then settled with its coins counted.
+    tour.Run(5);
+    tour.Shot("win-arrive");
+    tour.Run(25);
     tour.Shot("win");
     auto settled = [ui] { return ui->currState == UISTATE::GAMEPLAY && !ui->isFading(); };
     // The double bonus: the advert, closed early, pays the plain claim.
@@ -188,7 +198,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.RunFor(1.5);
     ui->tempCoins = 20;
     ui->SetGiftCounter(3);
-    ui->SetUIState(UISTATE::WIN);
+    tour.Win(*ui);
     tour.Run(30);
     tour.Shot("reward");
     // The box for an advert watched to its end.
@@ -198,6 +208,8 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.Shot("reward-open");
     tour.Run(14);
     tour.Shot("reward-coins");
+    tour.Run(20);
+    tour.Shot("reward-fly");
     tour.Until(settled);
     tour.Run(10);
     ui->SetUIState(UISTATE::GAMEPLAY);
@@ -213,7 +225,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     for (int leave = 2; leave <= 3; ++leave) {
         tour.RunFor(1.5);
         ui->tempCoins = 0;
-        ui->SetUIState(UISTATE::WIN);
+        tour.Win(*ui);
         tour.Run(30);
         ui->uiWin->next->Click();
         tour.Until([ui] { return ui->isFading(); });
@@ -281,7 +293,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.Until(settled);
     ui->tempCoins = 20;
     ui->SetGiftCounter(1);
-    ui->SetUIState(UISTATE::WIN);
+    tour.Win(*ui);
     tour.Run(30);
     tour.Shot("win-again");
     return 0;

@@ -5,7 +5,7 @@ assets/Resources/Textures/VFX/: a five-pointed star, a soft ring, a spark
 streak, the rays behind an opening gift box and the "+10" a picked-up coin shows. White with soft alpha, so each
 effect tints them with its own colours. Standard library only.
 
-    tools/skins/vfx_textures.py [ASSETS_DIR]
+    tools/skins/vfx_textures.py [[--assets] ASSETS_DIR]
 """
 import math
 import os
@@ -134,7 +134,8 @@ def plus_ten():
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets")
+    args = [a for a in sys.argv[1:] if a != "--assets"]
+    root = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "..", "assets")
     folder = os.path.join(root, "Resources", "Textures", "VFX")
     write_png(os.path.join(folder, "Star.png"), (64, 64), render((64, 64), star))
     write_png(os.path.join(folder, "Ring.png"), (64, 64), render((64, 64), ring))

@@ -12,6 +12,7 @@ Run from the repository root:
 
     python3 tools/sounds/make.py            # writes assets/Resources/Prefabs/Audio/*.wav
     python3 tools/sounds/make.py --check    # exits 1 naming any file that differs
+    python3 tools/sounds/make.py --assets DIR   # writes DIR/Resources/Prefabs/Audio/*.wav
 
 The groups' targets are repeated in tests/audio/SoundLevelsTest.cpp, which
 reads the committed files and checks them.
@@ -416,6 +417,13 @@ def wav_bytes(samples):
 
 def main(argv):
     check = "--check" in argv
+    out_dir = OUT_DIR
+    if "--assets" in argv:
+        # Another asset folder to write into (or check against).
+        at = argv.index("--assets")
+        out_dir = os.path.join(argv[at + 1], "Resources", "Prefabs", "Audio")
+        argv = argv[:at] + argv[at + 2:]
+        os.makedirs(out_dir, exist_ok=True)
     only = [a for a in argv if not a.startswith("--")]
     different = []
     for name, build, group in SOUNDS:
@@ -423,7 +431,7 @@ def main(argv):
             continue
         samples = match(build(), group)
         data = wav_bytes(samples)
-        path = os.path.join(OUT_DIR, name + ".wav")
+        path = os.path.join(out_dir, name + ".wav")
         if check:
             try:
                 with open(path, "rb") as f:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/stagelab/StageRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -301,6 +302,20 @@ std::vector<StageRun::Body> StageRun::Bodies() const {
     for (auto& b : gm_->bombs) {
         if (b)
             out.push_back({&b->gameObject(), b->ro.Get()});
+    }
+    // Then every other body a magnet moves (iron, the floating sled), once.
+    for (auto& ref : gm_->magnets) {
+        game::Magnet* m = ref.Get();
+        zv::Rigidbody* rb = m ? m->RigidBody.Get() : nullptr;
+        if (!rb || m->MagneticPole != game::Pole::North)
+            continue;
+        zv::GameObject* object = &rb->gameObject();
+        bool known = std::any_of(out.begin(), out.end(), [&](const Body& b) {
+            return b.object == object || b.object->transform().IsChildOf(object->transform()) ||
+                   object->transform().IsChildOf(b.object->transform());
+        });
+        if (!known)
+            out.push_back({object, nullptr});
     }
     return out;
 }

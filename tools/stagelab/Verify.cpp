@@ -159,7 +159,7 @@ bool SameSolution(const Schedule& a, const Schedule& b, double tolerance) {
 const std::vector<std::pair<int, int>>& KnownRepeats() {
     // Stages still one puzzle with an earlier one, each to be replaced by a
     // stage of its own. Nothing else is let through.
-    static const std::vector<std::pair<int, int>> known = {{13, 16}, {17, 20}, {22, 25}, {26, 28}};
+    static const std::vector<std::pair<int, int>> known = {};
     return known;
 }
 
@@ -169,8 +169,7 @@ const std::vector<std::pair<int, std::string>>& KnownFaults() {
     // without the shutdown button in at most one tap more. Listed faults are
     // reported as notes; any other fault fails the stage.
     static const std::vector<std::pair<int, std::string>> known = {
-        {6, "bomb"},      {15, "bomb"},     {22, "bomb"},     {30, "bomb"},     {11, "shutdown"},
-        {19, "shutdown"}, {22, "shutdown"}, {25, "shutdown"}, {28, "shutdown"}, {30, "shutdown"}};
+        {22, "bomb"}, {30, "bomb"}, {11, "shutdown"}, {19, "shutdown"}, {22, "shutdown"}, {30, "shutdown"}};
     return known;
 }
 

@@ -4,7 +4,7 @@
 and time, the countdown, and (when given a zorvane-solve benchmark log) the
 solver's time (else the figures kept from the last log in
 solver-figures.json): the difficulty curve as a designer reads it.
-  tools/stages/levels-doc.py [bench_tools --benchmark_filter=Solve output]"""
+  tools/stages/levels-doc.py [--out FILE] [bench_tools --benchmark_filter=Solve output]"""
 import json
 import os
 import re
@@ -12,6 +12,12 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+# --out FILE writes the document elsewhere (default: docs/levels.md).
+OUT = os.path.join(HERE, "..", "..", "docs", "levels.md")
+if "--out" in sys.argv:
+    at = sys.argv.index("--out")
+    OUT = sys.argv[at + 1]
+    del sys.argv[at:at + 2]
 import stages  # noqa: E402
 
 stages.apply_solutions()
@@ -116,7 +122,9 @@ Measured headless on the real engine (`zorvane-solve N --play SCHEDULE
 Solver: wall time of `zorvane-solve` with its defaults (up to 6 taps, a
 decision every 0.25 s, 24 states kept per number of taps, a wider search
 for a tap fewer within 16000 decisions, every core; machine shared and
-loaded: `bench_tools --benchmark_filter=Solve`), then
+loaded: `bench_tools --benchmark_filter=Solve`; stages 6, 25 and 28 timed
+with `zorvane-solve N` on a machine some eighteen times slower, stage 4
+taking 7.4 s there against the 0.4 s below), then
 the fewest taps it found and its play time to the win; "(none)" where it
 finds nothing and the stored solution was found by hand with
 `zorvane-solve N --play`.
@@ -173,47 +181,63 @@ out += """
 - One tap, one pull: 1. Several characters: 2. Choosing the right one of
   two: 3 (the wrong, strong one drags the bomb in). A sequence of two round
   a block: 4. Pushing with a like pole: 5 (pull it aside, then push it up
-  the lane). The weight gate: 6. The dimmer: 7. The null rail: 8 (the third
+  the lane). The weight gate: 6 (the strong one's straight way past the
+  short block would bring the character, but drags the bomb in first). The
+  dimmer: 7. The null rail: 8 (the third
   electromagnet, listed last, outweighs the pair when all are on). The
   portal gate: 9. Coins worth a detour: 10 (the near way round the block is
   as quick, the far one has the coins). The shutdown button as a tool: 11
   (both rail magnets off at once in front of the gate). A countdown that
   presses: from 10 on every countdown is about twice the stored
   solution; weak electromagnets make it felt in 12, 18, 23 and 29.
-- Combined, in rising order of taps: the rail round a block (13, with a
-  bomb on the line in 16), the dimmer with two characters (14), the weight
-  gate (15), out of the pocket with the push (17, 20, 23), out of the pocket
+- Combined, in rising order of taps: the rail round a block (13), the
+  dimmer with two characters (14), the weight gate round a block (15), the
+  accessories one at a time (16: iron is pulled too; 17: the set
+  electromagnet only wakes the character; 18: the floating sled coasts on
+  through the gate), out of the pocket with the push (20, 23), out of the pocket
   and through the gate on the push alone (19), the push at the gate (21;
-  with a bomb it drives too, stopped by the shutdown: 24), the shutdown at the gate with a bomb or two characters (22, 25),
-  through the gate and round a block (26, 28), the zig-zag through two gaps
+  with a bomb it drives too, stopped by the shutdown: 24), the shutdown at
+  the gate with a bomb behind it (22), two characters in two capped lanes
+  (25: every pull moves both alike, so a lane's cap holds one while the
+  other gets out, and the finish lies on the way across), through the gate
+  and round a block (26), round a block and then through an off-centre gate
+  on the strong pull's coast (28: only from the block's end does the strong
+  one point through the gap), the zig-zag through two gaps
   (27, weak: 29), and the four-leg zig-zag whose strong electromagnet drags
   the bomb in when it pulls alone (30).
 
 ## Open points
 
-- Still to be replaced (the verifier lets them through by name only):
-  the repeats 13/16, 17/20, 22/25 and 26/28 (`KnownRepeats`), and
-  the faults in `KnownFaults`: bombs that decide no schedule in 6, 15, 22
-  and 30; stages 11, 19, 22, 25, 28 and 30 won without the shutdown button
-  in at most one tap more. Layout near-repeats the verifier does not flag
-  (27/29, 11/22/25 with the finish moved, 4/6/15) are to be replaced too.
+- Still to be rebuilt (the verifier lets them through by name only): the
+  faults in `KnownFaults`: bombs that decide no schedule in 22 and 30;
+  stages 11, 19, 22 and 30 won without the shutdown button in at most one
+  tap more. Layout near-repeats the verifier does not flag (27/29, 11/22
+  with the finish moved) are to be replaced too.
+- Without the button, two electromagnets switched off one right after the
+  other (two frames apart) are as good as the shutdown: a stage needs the
+  button (two taps more without it) only where three pulling
+  electromagnets must go off at once, or two pairs at two moments.
 - The bomb decides in 3 (the strong one's pull would bring the character
-  home too, but the bomb in its way goes in first), 7 and 14 (the short
+  home too, but the bomb in its way goes in first), 6 (the same, round the
+  short block's end), 7 and 14 (the short
   block leaves the strong one alone a way round it, and the bomb on that
   way goes in first: only the dimmed pair wins). Stage 24 is no longer
   stage 21 mirrored: the push drives a bomb up the course as well, and only
   the shutdown, in time, keeps it out of the finish.
-- The accessories (`MagLev`, `IronManager`, `MagnetForceSetter`) are used
-  by no stage yet.
+- The accessories (`IronManager`'s iron plate, `MagnetForceSetter`'s set
+  electromagnet, `MagLev`'s floating sled) come in one at a time in 16-18;
+  no later stage combines them yet.
 
-- The shutdown stages (11, 22, 25) are also won without the button, by
+- The shutdown stages (11, 22) are also won without the button, by
   switching the two rail magnets off one after the other within about a
   quarter of a second (five taps instead of four); the button saves a tap
-  and makes the timing easy rather than necessary. Stages 19 and 28 are
-  won without it in as many taps, but that timing does not hold through
-  the screens (the soak loses 19), so they keep the button.
-- Stages 9, 11, 22, 24 and 25 ask for timing within about 0.2 s (a gate
-  passed coasting); the others win with every wait 0.2 s early or late.
+  and makes the timing easy rather than necessary. Stage 19 is won
+  without it in as many taps, but that timing does not hold through the
+  screens (the soak loses 19), so it keeps the button.
+- Stages 9, 11, 22 and 24 ask for timing within about 0.2 s (a gate
+  passed coasting), 25 and 28 within about 0.3 s (25: when the left
+  character is out; 28: letting go in front of the gate); the others win
+  with every wait 0.2 s early or late.
 - "Fewest" is the fewest the solver finds: a beam of states, not every
   schedule; on the 0.05 s grid only near the stored taps. The verifier's
   own search covers the simple shapes on the whole 0.05 s grid up to 3 s.
@@ -221,4 +245,4 @@ out += """
   push listed after the pulls, the rail pair before the third
   electromagnet); the stage files keep that order.
 """
-open(os.path.join(HERE, "..", "..", "docs", "levels.md"), "w").write(out)
+open(OUT, "w").write(out)

@@ -24,6 +24,7 @@ chevrons.
 """
 import os
 import struct
+import sys
 import zlib
 
 SIZE = 256
@@ -86,7 +87,10 @@ def atlas(base_off, on_looks, off_at, stripe_axis):
 
 
 here = os.path.dirname(os.path.abspath(__file__))
-out = os.path.join(here, "..", "..", "assets", "Resources", "Textures", "ElectroMagnet")
+# --assets DIR writes into another asset folder (default: the repository's).
+assets = sys.argv[sys.argv.index("--assets") + 1] if "--assets" in sys.argv else os.path.join(here, "..", "..", "assets")
+out = os.path.join(assets, "Resources", "Textures", "ElectroMagnet")
+os.makedirs(out, exist_ok=True)
 os.makedirs(out, exist_ok=True)
 ON = [((0.0, 0.0), (255, 214, 90)),     # MAGNET_1 and MAGNET_2: hot yellow
       ((0.81, 0.59), (120, 235, 255)),  # MAGNET_3: electric cyan

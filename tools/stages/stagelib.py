@@ -24,8 +24,11 @@ DICT = [
     (12, "Prefabs/Portal"),
     (13, "Prefabs/Stage/ElectroMagnetRail"),
     (14, "Prefabs/Stage/ElectroMagnetPush"),
+    (15, "Prefabs/Stage/Iron"),
+    (16, "Prefabs/Stage/MagLev"),
+    (17, "Prefabs/Stage/ElectroMagnetSet"),
 ]
-MAGNET_KEYS = {"normal": 4, "weak": 10, "strong": 11, "rail": 13, "push": 14}
+MAGNET_KEYS = {"normal": 4, "weak": 10, "strong": 11, "rail": 13, "push": 14, "set": 17}
 
 
 def vec(x, y, z):
@@ -66,7 +69,7 @@ class Stage:
     def magnet(self, x, z, kind="normal"):
         """Strong electromagnets stand larger, weak ones smaller."""
         self.magnets += 1
-        size = {"normal": 1.0, "weak": 0.85, "strong": 1.2, "rail": 1.0, "push": 1.2}[kind]
+        size = {"normal": 1.0, "weak": 0.85, "strong": 1.2, "rail": 1.0, "push": 1.2, "set": 1.0}[kind]
         return self.add(MAGNET_KEYS[kind], x, 0, z, size, size, size)
 
     def finish(self, x, z, ry=0, sx=1):
@@ -86,6 +89,18 @@ class Stage:
     def wall(self, x, z, sx, sz):
         return self.add(7, x, 0, z, sx, 1, sz)
 
+    def iron(self, x, z, ry=0):
+        """An iron plate (1.8 wide, 0.9 deep; ry=90 turns it along the
+        course): pulled like a character by every electromagnet that is on,
+        from the first tap; it pushes and blocks, and counts for nothing."""
+        return self.add(15, x, 0, z, ry=ry)
+
+    def maglev(self, x, z):
+        """A floating sled (1.5 square): pulled like a character, but it
+        hovers, so it coasts on far after a pull stops and even the set
+        electromagnet moves it."""
+        return self.add(16, x, 0, z)
+
     def portal(self, x, z, ry=0):
         return self.add(12, x, 0, z, ry=ry)
 
@@ -94,7 +109,10 @@ class Stage:
         return self
 
     def document(self):
-        ds = "|".join(f"{k};{p if p else 'Prefabs/Stage/Stage%d' % self.number}" for k, p in DICT)
+        # The accessories' keys (15 on) are listed only in the stages that use them.
+        used = {o["k"] for o in self.objs}
+        ds = "|".join(f"{k};{p if p else 'Prefabs/Stage/Stage%d' % self.number}" for k, p in DICT
+                      if k <= 14 or k in used)
         doc = {"l": f"Stage {self.number}", "ds": ds, "objs": self.objs, "solution": self.solution}
         if self.fewest:
             # The fewest taps zorvane-solve finds (zorvane-solve N --near-stored
@@ -111,9 +129,11 @@ class Stage:
         return {"name": f"Stage{self.number}",
                 "components": [{"type": "Stage", "timer": self.timer, "skinKibbo": skins}]}
 
-    def write(self, root):
-        with open(os.path.join(root, "assets/Data/Map/default", f"{self.number}.txt"), "w") as f:
+    def write(self, assets):
+        os.makedirs(os.path.join(assets, "Data/Map/default"), exist_ok=True)
+        os.makedirs(os.path.join(assets, "Resources/Prefabs/Stage"), exist_ok=True)
+        with open(os.path.join(assets, "Data/Map/default", f"{self.number}.txt"), "w") as f:
             json.dump(self.document(), f, separators=(",", ":"))
-        with open(os.path.join(root, "assets/Resources/Prefabs/Stage", f"Stage{self.number}.json"), "w") as f:
+        with open(os.path.join(assets, "Resources/Prefabs/Stage", f"Stage{self.number}.json"), "w") as f:
             json.dump(self.template(), f, indent=2)
             f.write("\n")

@@ -7,6 +7,25 @@ then check them with build/<preset>/tools/zorvane-verify.
 Each stage teaches or combines the ideas listed in docs/levels.md. The course
 is 10 wide (x -5..5) and 20 long (z -4..16) unless a stage says otherwise;
 the camera looks up the course from below z = -4.
+
+The accessories (templates written by tools/stages/accessories.py; each is
+introduced alone in 16-18 before later stages combine them):
+- Iron: s.iron(x, z, ry=0) places an iron plate, 1.8 wide and 0.9 deep
+  (ry=90 turns it along the course), its filings laid out by IronManager.
+  Every electromagnet that is on pulls it like a character (1.2 kg, so a
+  weak one barely moves it, the set one not at all), from the very first
+  tap; it blocks gaps and shoves characters and bombs, and counts for
+  nothing at the finish, the coins or the portal.
+- Floating sled: s.maglev(x, z) places MagLev's sled, 1.5 square, hovering
+  (no friction with the ground): pulled like a character, it coasts on
+  far after the pull stops and rams what it meets; even the set
+  electromagnet draws it. Its glowing track follows it on the ground.
+- Force setter: s.magnet(x, z, "set") places an electromagnet whose
+  MagnetForceSetter holds its strength at 12 (a gauge with the needle low):
+  too weak to move a character, a bomb or iron, it still wakes the
+  characters' magnets, shuts the portal's gate and dims the other pulls
+  that are on with it (it counts in their running average).
+Electromagnets, set ones included, are numbered in the order added.
 """
 import os
 import sys
@@ -137,12 +156,19 @@ s.magnet(-4.3, 3.5)
 s.magnet(0, -2.5, "push")
 corner_portal(s, 3.6)
 
-# 6: the weight gate - only a strong electromagnet moves a bomb.
+# 6: the weight gate - only a strong electromagnet moves a bomb. The short
+# block leaves the strong one a straight way past its end, and that way
+# drags the bomb into the finish first; the normal one above the finish
+# moves only the character.
 s = stage(6, "Bombs are heavy: only the strong electromagnet drags them", 50, ["KING_BLUE"])
-around(s, 1)
+s.course()
+s.block(-2, 5, 4.4, 0.6)
+s.finish(0, 10)
+s.magnet(0, 14)
+s.magnet(2.5, 14, "strong")
+s.magnet(-4.3, 6.5)
 s.kibbo(0, 0)
 s.bomb(0, 8.2)
-s.magnet(2.5, 14, "strong")
 corner_portal(s, 3.6)
 
 # 7: the dimmer.
@@ -269,6 +295,37 @@ def long_slalom(s, m=1):
     s.magnet(4.2 * m, 15.6)
 
 
+def round_gate(s, m=1):
+    """Round the end of a block on the side electromagnet, then through a
+    gate set off the middle: only from the block's end does the strong pull
+    point through the gap, and the character must be let go in front of
+    the gate to coast through."""
+    s.course()
+    s.block(-1.5 * m, 1.5, 7, 0.6)
+    s.portal(1.2 * m, 7.5)
+    s.wall(-2.5 * m, 7.5, 5.0, 0.5)
+    s.wall(3.7 * m, 7.5, 2.6, 0.5)
+    s.finish(0.6 * m, 10.2)
+    s.magnet(4.3 * m, 3)
+    s.magnet(-1.8 * m, 15.5, "strong")
+
+
+def two_lanes(s):
+    """Two characters in lanes split by a long wall; each lane is capped
+    short of the top and open on its outer side. The electromagnets stand
+    left and right of the finish, level with it."""
+    s.course()
+    s.wall(0, 2.5, 0.4, 13)
+    s.block(-1.6, 8.2, 2.8, 0.6)
+    s.block(1.6, 8.2, 2.8, 0.6)
+    s.kibbo(-2.5, -2)
+    s.kibbo(2.5, -2)
+    s.finish(0, 11)
+    s.magnet(-4.3, 11.5)
+    s.magnet(4.3, 11.5)
+    corner_portal(s, -3.4, 14.9)
+
+
 def pocket_gate(s, m=1):
     """Out of the pocket and through the portal's gate on the push alone:
     the pull wakes the character's magnet and holds it in the pocket, the
@@ -308,28 +365,65 @@ dimmer(s, -1, coins=[(-2, 2), (3.2, 8.5)], block=(-2.5, 5))
 s.kibbo(3, -1.5)
 corner_portal(s, 3.6)
 
-s = stage(15, "Weight gate with the bomb to one side", 45, ["BEAR"])
-around(s, 1, extra_coins=[(-3.6, 3.5), (-2.4, 8.4)])
-s.kibbo(0.5, 0)
-s.bomb(1, 8.2)
+# 15: the bomb waits at the finish's edge: the strong electromagnet would
+# bring the character home quicker, but drags the bomb in first; the
+# normal one leaves the bomb where it is. The side one is listed last, so
+# with it still on the others barely pull: it has to go off first.
+s = stage(15, "The strong one drags the bomb home first: come round on the normal one", 45, ["BEAR"])
+s.course()
+s.block(0.5, 5, 7, 0.6)
+s.finish(0, 10)
+s.magnet(0, 14)
 s.magnet(2.5, 14, "strong")
+s.magnet(-4.3, 6.5)
+s.coin(-3.6, 3.5); s.coin(-2.4, 8.4)
+s.kibbo(0.5, 0)
+s.bomb(1.5, 8.3)
 corner_portal(s, 3.6)
 
-s = stage(16, "Round the block on a rail magnet, a bomb on the line", 45, ["STUDENT_GREEN"])
-rail_round(s, 1)
-s.bomb(2.5, 10.3)
-s.coin(-4, 3)
+# 16: iron - the electromagnets pull the iron plate too. The plate seals
+# the only gap while the finish's electromagnet pulls; the side one slides
+# it away first (the block holds the character in front of the gap).
+s = stage(16, "Iron is pulled too: slide the iron plate out of the gap first", 45, ["STUDENT_GREEN"])
+s.course()
+s.wall(-2.8, 6, 4.4, 0.5); s.wall(2.8, 6, 4.4, 0.5)
+s.iron(0, 5.2)
+s.block(-1.0, 3.9, 0.8, 1.2)
+s.kibbo(0, 3.6)
+s.coin(0, 6.0); s.coin(0, 8)
+s.finish(0, 10)
+s.magnet(0, 14)
+s.magnet(-4.3, 5.0)
 corner_portal(s, 3.6)
 
-s = stage(17, "Out of the pocket: push, then pull round", 45, ["VIKING_RED"])
-pocket(s, 1)
-s.coin(0, 5.5); s.coin(3.3, 4)
-corner_portal(s)
+# 17: the set electromagnet - its force setter holds it too weak to pull,
+# yet switching it on wakes the character's magnet: then the push alone
+# drives it straight home. The strong one wakes it too, but pulls it aside
+# (listed last, it outweighs the push while both are on).
+s = stage(17, "The electromagnet with the gauge only wakes the character: then the push drives it home", 45,
+          ["VIKING_RED"])
+s.course()
+s.kibbo(0, 1)
+s.coin(0, 4); s.coin(0, 7.5)
+s.finish(0, 11, sx=0.75)
+s.magnet(-4.3, 8, "set")
+s.magnet(0, -2.5, "push")
+s.magnet(4.3, 1.5, "strong")
+corner_portal(s, -3.6)
 
-s = stage(18, "Weak electromagnets round the right end, coins on the way", 45, ["BOY_RED"])
-around(s, -1, block_z=5, finish_z=10, side_z=6.5, extra_coins=[(4.2, 2.2), (3.2, 8), (1.8, 9.2)], kind="weak")
-s.kibbo(-0.5, -0.5)
-corner_portal(s, -3.6, -3)
+# 18: the floating sled - it hovers, so it glides on after the pull stops.
+# The weak pull leaves the character too slow to coast through the gate on
+# its own; the sled, caught up and let go, shoves it through.
+s = stage(18, "The floating sled glides on: let it go and it shoves the character through the gate", 45,
+          ["BOY_RED"])
+s.course()
+s.portal(0, 5)
+s.wall(-3.1, 5, 3.8, 0.5); s.wall(3.1, 5, 3.8, 0.5)
+s.maglev(0, -1.2)
+s.kibbo(0, 1.8)
+s.coin(0, 3.4); s.coin(0, 7.5)
+s.finish(0, 9.5)
+s.magnet(0, 13.5, "weak")
 
 s = stage(19, "Out of the pocket and through the gate on the push alone", 45, ["VIKING_RED"])
 pocket_gate(s, 1)
@@ -364,10 +458,15 @@ s.kibbo(-0.3, 0)
 s.bomb(-1.8, 8)
 s.coin(-1, 8); s.coin(-2.5, 10)
 
-s = stage(25, "Shut down at the gate with two characters", 45, ["KING_BLUE", "BEAR"])
-shut_gate(s, finish_z=12)
-s.kibbo(-0.6, -2.5); s.kibbo(0.6, -2.5)
-s.coin(0, 0.5)
+# 25: two characters in two lanes, each lane capped at its top but for a
+# gap on its outer side. Every pull moves both of them the same way: the
+# left one brings the left character out while the right one waits under
+# its lane's cap, and then the other way; the finish lies between the two
+# electromagnets, on the way across.
+s = stage(25, "Two lanes: every pull moves both, and a lane's cap holds one while the other gets out", 45,
+          ["KING_BLUE", "BEAR"])
+two_lanes(s)
+s.coin(-4, 5.5); s.coin(4, 9.6)
 
 s = stage(26, "Through the gate, then round the block", 45, ["PUNKBOY_GREEN"])
 gate_round(s, 1)
@@ -379,10 +478,13 @@ slalom(s, 1)
 s.coin(4, 1); s.coin(-1, 4.8); s.coin(-3.5, 9.5)
 corner_portal(s, -3.6, -3)
 
-s = stage(28, "Through the gate and round: coins on the way", 40, ["BOY_RED"])
-gate_round(s, 1)
-s.kibbo(0, -3)
-s.coin(0, 1); s.coin(0, 3); s.coin(-3.6, 9)
+# 28: round the block first, then the strong pull lines the character up on
+# the gate from the block's end; let it go in front of the gate and its
+# coast carries it through into the finish.
+s = stage(28, "Round the block, then coast through the gate on the strong pull", 40, ["BOY_RED"])
+round_gate(s, 1)
+s.kibbo(-2.5, -2.5)
+s.coin(4, 0); s.coin(2.6, 5)
 
 s = stage(29, "Zig-zag with weak electromagnets: the clock runs", 45, ["VIKING_RED"])
 slalom(s, -1, "weak")
@@ -423,9 +525,15 @@ def apply_solutions():
 
 
 if __name__ == "__main__":
-    root = os.path.abspath(os.path.join(HERE, "..", ".."))
-    only = [int(a) for a in sys.argv[1:]]
+    args = sys.argv[1:]
+    # --assets DIR writes into another asset folder (default: the repository's).
+    assets = os.path.abspath(os.path.join(HERE, "..", "..", "assets"))
+    if "--assets" in args:
+        at = args.index("--assets")
+        assets = args[at + 1]
+        del args[at:at + 2]
+    only = [int(a) for a in args]
     apply_solutions()
     for n, st in sorted(STAGES.items()):
         if not only or n in only:
-            st.write(root)
+            st.write(assets)

@@ -5,22 +5,25 @@
 Every shape is a signed distance field rendered with a one-pixel soft edge,
 so outlines stay smooth at any size the canvas scales them to. Shapes are
 white (the widgets tint them) unless they carry their own colours (coin,
-hand, gift). Run from the repository root:
+hand, gift), taken from the interface's palette (uikit.py). Run from the
+repository root:
 
-    python3 tools/uiart/art.py
+    python3 tools/uiart/art.py [--assets DIR]
 
-Writes assets/Resources/Textures/UI/<Name>.png and, for each, a sprite asset
-assets/Resources/Sprites/UI/<Name>.json.
+Writes <assets>/Resources/Textures/UI/<Name>.png and, for each, a sprite
+asset <assets>/Resources/Sprites/UI/<Name>.json (assets/ unless --assets).
 """
 import json
 import math
 import os
 import struct
+import sys
 import zlib
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Resources")
-TEX_DIR = os.path.join(ROOT, "Textures", "UI")
-SPRITE_DIR = os.path.join(ROOT, "Sprites", "UI")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import uikit  # noqa: E402
+
+TEX_DIR = SPRITE_DIR = None  # set by main() for the asset folder being written
 
 
 def write_png(path, width, height, pixels):
@@ -149,8 +152,12 @@ def render(size, layers):
     return w, h, rows
 
 
-WHITE = (1, 1, 1)
-LIP = (0.74, 0.74, 0.78)
+def rgb(colour):
+    return tuple(colour[:3])
+
+
+WHITE = rgb(uikit.WHITE)
+LIP = rgb(uikit.LIP)
 
 
 def save(name, size, layers, border=(0, 0, 0, 0)):
@@ -162,6 +169,10 @@ def save(name, size, layers, border=(0, 0, 0, 0)):
 
 
 def main():
+    global TEX_DIR, SPRITE_DIR
+    root = os.path.join(uikit.assets_folder("Draws the interface's sprites."), "Resources")
+    TEX_DIR = os.path.join(root, "Textures", "UI")
+    SPRITE_DIR = os.path.join(root, "Sprites", "UI")
     os.makedirs(TEX_DIR, exist_ok=True)
     os.makedirs(SPRITE_DIR, exist_ok=True)
 
@@ -175,6 +186,9 @@ def main():
     # A soft round glow for spotlights and shadows.
     glow = lambda x, y: math.hypot(x, y) / 32 - 0.5
     save("Glow", 64, [(glow, (1, 1, 1, 1))])
+    # The tutorial dimmer's hole: solid outside a circle that fills the
+    # square, clear inside, with a soft edge; tinted with the dimmer's colour.
+    save("Spotlight", 128, [(lambda x, y: (56 - math.hypot(x, y)) / 5, WHITE)])
     # The keyboard focus ring: a stroke round a square of corner radius 64,
     # 16 px in from the edge, with a soft glow either side; sliced at half its
     # size, so it stretches to any rectangle and keeps its corners round.
@@ -223,22 +237,30 @@ def main():
                                 arc(0, 14, 22, 7, 0, 180)), WHITE)])
 
     # Coloured pictures.
-    gold, deep, shine = (1.0, 0.78, 0.18), (0.93, 0.55, 0.08), (1.0, 0.93, 0.55)
+    gold, deep, shine = rgb(uikit.GOLD), rgb(uikit.GOLD_DEEP), rgb(uikit.GOLD_SHINE)
     save("Coin", s, [(circle(0, -3, 58), deep), (circle(0, 2, 58), gold),
                      (subtract(circle(0, 2, 42), circle(0, 2, 34)), deep),
                      (box(0, 2, 7, 20, 4), deep), (arc(0, 2, 50, 4, 110, 160), shine)])
-    red, ribbon = (0.96, 0.33, 0.40), (1.0, 0.82, 0.25)
-    save("Gift", s, [(box(0, -18, 46, 38, 8), red), (box(0, 22, 54, 14, 6), (0.86, 0.25, 0.33)),
-                     (box(0, -10, 9, 46), ribbon), (circle(-16, 44, 13), ribbon), (circle(16, 44, 13), ribbon)])
-    skin, outline = (1.0, 0.86, 0.72), (0.17, 0.18, 0.36)
+    red, lid, ribbon = rgb(uikit.GIFT_RED), rgb(uikit.GIFT_LID), rgb(uikit.RIBBON)
+    body = [(box(0, -18, 46, 38, 8), red)]
+    cover = [(box(0, 22, 54, 14, 6), lid)]
+    bow = [(circle(-16, 44, 13), ribbon), (circle(16, 44, 13), ribbon)]
+    save("Gift", s, body + cover + [(box(0, -10, 9, 46), ribbon)] + bow)
+    # The mystery box in two pieces that overlay each other exactly, so its
+    # lid can pop off: the box with its ribbon (and the box's dark inside
+    # showing at its mouth), and the lid with its ribbon and bow.
+    inside = (box(0, 14, 42, 6, 4), rgb(uikit.OUTLINE))
+    save("GiftBase", s, body + [inside, (box(0, -18, 9, 38), ribbon)])
+    save("GiftLid", s, cover + [(box(0, 22, 9, 14), ribbon)] + bow)
+    skin, outline = rgb(uikit.SKIN), rgb(uikit.OUTLINE)
     finger = segment(0, 10, 0, 54, 13)
     palm = union(box(4, -22, 30, 32, 14), segment(24, -4, 24, 14, 11), segment(40, -8, 40, 8, 10))
     hand = union(finger, palm, segment(-22, -18, -34, 6, 10))
     save("Hand", s, [(lambda x, y: hand(x, y) - 5, outline), (hand, skin)])
     magnet_body = arc(0, 8, 36, 15, 180, 360)
     magnet = union(magnet_body, box(-36, 26, 15, 18, 2), box(36, 26, 15, 18, 2))
-    save("Magnet", s, [(magnet, (0.96, 0.33, 0.36)), (box(-36, 36, 15, 8, 2), (0.92, 0.93, 0.96)),
-                       (box(36, 36, 15, 8, 2), (0.92, 0.93, 0.96))])
+    tip = rgb(uikit.MAGNET_TIP)
+    save("Magnet", s, [(magnet, rgb(uikit.MAGNET_RED)), (box(-36, 36, 15, 8, 2), tip), (box(36, 36, 15, 8, 2), tip)])
 
 
 if __name__ == "__main__":

@@ -5,79 +5,27 @@
 The screens are laid out in the canvas's reference units (a 1080 x 1920
 portrait phone); widgets that belong to a screen edge or corner are anchored
 there, so a wider or taller window spreads them out instead of cropping
-them. One palette, one font ("bold"), rounded sliced panels and the drawn
+them. uikit.py's palette, one font ("bold"), rounded sliced panels and the drawn
 icons of art.py. Run from the repository root after art.py:
 
-    python3 tools/uiart/screens.py
+    python3 tools/uiart/screens.py [--assets DIR]
 
-Writes assets/Resources/Prefabs/UI/<Screen>.json and
-assets/Resources/Prefabs/UI/Anim/<Name>.json.
+Writes <assets>/Resources/Prefabs/UI/<Screen>.json and
+<assets>/Resources/Prefabs/UI/Anim/<Name>.json (assets/ unless --assets).
+The palette, the widget builders and the animation helpers are uikit.py's.
 """
-import json
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "Resources", "Prefabs", "UI")
-UI = "Prefabs/UI/"
-ANIM = UI + "Anim/"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from uikit import (ANIM, BLUE, CLEAR, CREAM, DIM, FADE, GREEN, GREY, INK, NAVY, ORANGE, PURPLE, RED, SHADE, SKY,  # noqa: E402
+                   UI, WHITE, alpha, animator, arrive, controller as controller_doc, fade, image, key, node, pop,
+                   pop_in, pop_out, rect, ref, shake, slide, state, stretch, text, track, write, assets_folder)
 
-# The palette.
-NAVY = [0.16, 0.17, 0.35, 1]
-INK = [0.20, 0.22, 0.40, 1]
-WHITE = [1, 1, 1, 1]
-CREAM = [1.0, 0.98, 0.94, 1]
-GREEN = [0.30, 0.78, 0.42, 1]
-BLUE = [0.27, 0.56, 0.96, 1]
-ORANGE = [1.0, 0.62, 0.18, 1]
-RED = [0.95, 0.34, 0.38, 1]
-PURPLE = [0.47, 0.37, 0.91, 1]
-GREY = [0.72, 0.74, 0.80, 1]
-SHADE = [0.16, 0.17, 0.35, 0.55]
-DIM = [0.06, 0.07, 0.18, 0.62]
-CLEAR = [1, 1, 1, 0]
-FONT = "bold"
-
-
-def alpha(c, a):
-    return c[:3] + [a]
+ROOT = None  # Resources/Prefabs/UI of the asset folder being written, set by main()
 
 
 # ---- widgets -------------------------------------------------------------
-
-def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), amin=None, amax=None, pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(amin or anchor), "anchorMax": list(amax or anchor),
-            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def stretch(inset=0):
-    return rect(size=(-2 * inset, -2 * inset), amin=(0, 0), amax=(1, 1))
-
-
-def image(sprite=None, color=WHITE, sliced=False, raycast=False, **extra):
-    c = {"type": "Image", "color": color, "raycastTarget": raycast}
-    if sprite:
-        c["sprite"] = "Sprites/UI/" + sprite
-    if sliced:
-        c["imageType"] = "SLICED"
-    c.update(extra)
-    return c
-
-
-def text(value, size, color=WHITE, align="MIDDLE_CENTER"):
-    return {"type": "Text", "text": value, "font": FONT, "fontSize": size, "color": color, "alignment": align}
-
-
-def animator(controller, unscaled=True):
-    return {"type": "Animator", "controller": ANIM + controller, "useUnscaledTime": unscaled}
-
-
-def node(name, rt, *components, children=(), active=True):
-    n = {"name": name, "components": [rt] + list(components)}
-    if not active:
-        n["active"] = False
-    if children:
-        n["children"] = list(children)
-    return n
-
 
 def label(name, value, size, pos=(0, 0), box=(600, 120), color=WHITE, align="MIDDLE_CENTER", anchor=(0.5, 0.5),
           shadow=True, outline=False, active=True):
@@ -123,53 +71,11 @@ def ribbon(name, caption, pos, width, color):
                 children=[node("Label", rect((0, 6), (width - 60, 120)), text(caption, 70, WHITE))])
 
 
-def ref(path):
-    return {"ref": path}
-
 
 # ---- animations ----------------------------------------------------------
 
-def key(t, value, ease=None):
-    k = {"time": t, "value": value if isinstance(value, list) else [value]}
-    if ease:
-        k["ease"] = ease
-    return k
-
-
-def track(path, prop, *keys):
-    return {"path": path, "property": prop, "keys": list(keys)}
-
-
-def state(name, duration, *tracks, loop=False, events=()):
-    s = {"name": name, "duration": duration, "tracks": list(tracks)}
-    if loop:
-        s["loop"] = True
-    if events:
-        s["events"] = list(events)
-    return s
-
-
 def controller(name, states, default=None):
-    doc = {"asset": "AnimatorController", "states": states}
-    if default:
-        doc["defaultState"] = default
-    write(os.path.join(ROOT, "Anim", name + ".json"), doc)
-
-
-def pop_in(path, t=0.3):
-    return track(path, "SCALE", key(0, 0.6, "OUT_BACK"), key(t, 1.0))
-
-
-def pop_out(path, t=0.25):
-    return track(path, "SCALE", key(0, 1.0, "IN_BACK"), key(t, 0.6))
-
-
-def fade(path, a0, a1, t=0.25):
-    return track(path, "ALPHA", key(0, a0, "OUT_QUAD"), key(t, a1))
-
-
-def slide(path, start, end, t=0.35, ease="OUT_BACK"):
-    return track(path, "ANCHORED_POSITION", key(0, list(start), ease), key(t, list(end)))
+    write(os.path.join(ROOT, "Anim", name + ".json"), controller_doc(states, default))
 
 
 def dialog_controller(name, panel_path="Panel", dim_path="Dim", dim_alpha=DIM[3]):
@@ -183,14 +89,29 @@ def dialog_controller(name, panel_path="Panel", dim_path="Dim", dim_alpha=DIM[3]
     ], default="Enter")
 
 
+def result_controller(name, panel_pos, pops=(), events=(), at_end=(), panel_path="Panel", dim_path="Dim",
+                      dim_alpha=DIM[3]):
+    """A result screen's panel arrives with an ease and a bounce, then its
+    header and buttons pop up one after another (`pops`: paths below the
+    panel). Enter shows the panel again, as a dialog's does. `events` are
+    (time, operation) pairs of Enter, `at_end` operations called as it ends."""
+    land = 0.45
+    tracks = arrive(panel_path, panel_pos, land) + [fade(dim_path, 0, dim_alpha, 0.2),
+                                                     track(panel_path, "ACTIVE", key(0, 1))]
+    for i, path in enumerate(pops):
+        # A button grows from part of its size, so it can be pressed (and is
+        # seen) from the first frame; the header springs up from nothing.
+        start = 0.0 if path == "Header" else 0.5
+        tracks.append(pop(panel_path + "/" + path, round(0.22 + 0.07 * i, 3), 0.28, start))
+    end = max([land] + [round(0.22 + 0.07 * i + 0.28, 3) for i in range(len(pops))])
+    controller(name, [
+        state("Enter", end, *tracks, events=list(events) + [(end, op) for op in at_end]),
+        state("Exit", 0.25, pop_out(panel_path), fade(dim_path, dim_alpha, 0, 0.25),
+              track(panel_path, "ACTIVE", key(0, 1), key(0.25, 0))),
+    ], default="Enter")
+
+
 # ---- output --------------------------------------------------------------
-
-def write(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    text_out = json.dumps(doc, indent=2)
-    with open(path, "w") as f:
-        f.write(text_out + "\n")
-
 
 def screen(name, children, components=(), root_components=None):
     doc = {"name": name, "components": [stretch()] + list(root_components or []) + list(components),
@@ -209,6 +130,9 @@ def dim(raycast=True):
 
 
 def main():
+    global ROOT
+    ROOT = os.path.join(assets_folder("Writes the screen templates and their animator controllers."), "Resources",
+                        "Prefabs", "UI")
     loading()
     main_menu()
     coin()
@@ -228,7 +152,7 @@ def main():
 
 def loading():
     screen("UILoading", [
-        node("Background", stretch(), image("Square", [0.36, 0.40, 0.92, 1], raycast=True)),
+        node("Background", stretch(), image("Square", SKY, raycast=True)),
         node("Glow", rect((0, 300), (900, 900)), image("Glow", alpha(WHITE, 0.35))),
         node("Logo", rect((0, 330), (360, 360)), image("Magnet")),
         label("Title", "ZORVANE", 150, (0, 20), (1000, 200)),
@@ -392,22 +316,40 @@ def sections():
     ])
 
 
+# The tutorial's hand points up at its target from just below the dimmer's
+# cut-out (TutorialSpotlight.DIAMETER 300 across), so it never covers a small
+# magnet: its fingertip, at the top of its picture, bobs 0 to 30 units under
+# the hole's edge.
+SPOT = 300
+HAND = 180
+HAND_X = 14
+HAND_Y = -(SPOT // 2 + HAND // 2)
+
+
 def tutorial():
+    dim_colour = alpha(DIM, 0.45)
+    pieces = [node(name, rect((0, 0), (0, 0)), image(sprite, dim_colour), active=False)
+              for name, sprite in (("Hole", "Spotlight"), ("Top", "Square"), ("Bottom", "Square"),
+                                   ("Left", "Square"), ("Right", "Square"))]
     screen("UITutorial", [
-        node("Dimmer", rect((0, 0), (4200, 5200)), image("Square", alpha(DIM, 0.45))),
+        node("Dimmer", rect((0, 0), (4200, 5200)), image("Square", dim_colour), children=pieces),
         node("Raycast", stretch(), image("Square", CLEAR, raycast=True), active=False),
         node("Element", rect((0, 0), (10, 10)), animator("TutorialHand", unscaled=False), children=[
-            node("Hand", rect((14, -96), (180, 180)), image("Hand"), active=False)]),
+            node("Hand", rect((HAND_X, HAND_Y), (HAND, HAND)), image("Hand"), active=False)]),
         node("Panel", rect((0, -400), (900, 160), (0.5, 1)), image("Panel", CREAM, sliced=True), children=[
             node("Text", rect((0, 0), (840, 140)), text("Welcome to Zorvane :)", 60, INK))]),
         button("NextStep", (0, 470), (560, 160), GREEN, "TAP TO START", caption_size=56, anchor=(0.5, 0)),
     ], [
         {"type": "UITutorial", "element": ref("Element"), "dimmer": ref("Dimmer"), "hand": ref("Element/Hand"),
          "text_Tutorial": ref("Panel/Text"), "nextStep": ref("NextStep"), "raycast": ref("Raycast")},
+        {"type": "TutorialSpotlight", "hole": ref("Dimmer/Hole"), "top": ref("Dimmer/Top"),
+         "bottom": ref("Dimmer/Bottom"), "left": ref("Dimmer/Left"), "right": ref("Dimmer/Right"),
+         "diameter": SPOT},
     ])
     controller("TutorialHand", [
-        state("Idle", 1.0, track("Hand", "ANCHORED_POSITION", key(0, [14, -96], "IN_OUT_SINE"),
-                                 key(0.5, [14, -130], "IN_OUT_SINE"), key(1.0, [14, -96])), loop=True),
+        state("Idle", 1.0, track("Hand", "ANCHORED_POSITION", key(0, [HAND_X, HAND_Y], "IN_OUT_SINE"),
+                                 key(0.5, [HAND_X, HAND_Y - 30], "IN_OUT_SINE"), key(1.0, [HAND_X, HAND_Y])),
+              loop=True),
     ], default="Idle")
 
 
@@ -481,7 +423,7 @@ def leave():
 
 def fade_screen():
     screen("UIFade", [], [
-        image("Square", [0.14, 0.15, 0.32, 0], raycast=True),
+        image("Square", FADE, raycast=True),
         {"type": "UIFade", "fade": ref(".")},
         animator("UIFade"),
     ])
@@ -511,15 +453,18 @@ def video_badge():
 
 
 def win():
+    # The earned coins sit on one row: the holder's big coin and its count
+    # (Parts/WinCoins); the burst's flat ring stays between the label above
+    # and the bonus button below.
     screen("UIWin", [
         dim(),
         panel("Panel", (0, -30), (900, 1180), children=[
             ribbon("Header", "LEVEL COMPLETE", (0, 590), 760, GREEN),
             node("Complete", rect((0, 480), (800, 90)), text("Great job!", 60, INK)),
             node("Timer", rect((0, 390), (800, 80)), text("Time Left: 42s", 52, alpha(INK, 0.75))),
-            progress_bar(250),
-            node("Coins", rect((0, 100), (800, 70)), text("Coins earned", 48, alpha(INK, 0.75))),
-            part("CoinHolder", "Parts/WinCoins", (0, -20)),
+            progress_bar(270),
+            node("Coins", rect((0, 160), (800, 70)), text("Coins earned", 48, alpha(INK, 0.75))),
+            part("CoinHolder", "Parts/WinCoins", (0, 30)),
             button("Claim2X", (0, -210), (660, 190), ORANGE, "Claim \n20 Coins", caption_size=56,
                    extra=[video_badge()]),
             button("Claim3X", (0, -210), (660, 190), PURPLE, "Claim \n30 Coins", caption_size=56, active=False,
@@ -532,14 +477,13 @@ def win():
          "text_Claim": ref("Panel/Next/Label"), "text_Timer": ref("Panel/Timer"), "coinAnim": ref("Panel/CoinHolder"),
          "text_progress": ref("Panel/Progress/Bar/Text"), "fillBox": ref("Panel/Progress/Bar/Fill"),
          "text_Claim2x": ref("Panel/Claim2X/Label"), "text_Claim3x": ref("Panel/Claim3X/Label")},
+        {"type": "CoinCountUp", "text": ref("Panel/CoinHolder/Count")},
         animator("UIWin"),
     ])
-    controller("UIWin", [
-        state("Enter", 0.35, pop_in("Panel", 0.35), fade("Dim", 0, DIM[3], 0.2),
-              events=[{"time": 0.35, "operation": "MysteryBoxProgress"}]),
-        state("Exit", 0.25, pop_out("Panel"), fade("Dim", DIM[3], 0)),
-    ], default="Enter")
-
+    # The count starts as the panel lands; the box's progress runs once
+    # everything has arrived.
+    pops = ("Header", "Progress/Gift", "Claim2X", "Claim3X", "Next")
+    result_controller("UIWin", (0, -30), pops, events=[(0.3, "CountCoins")], at_end=["MysteryBoxProgress"])
 
 
 def loss_sign(name, icon, message, active=True):
@@ -570,7 +514,7 @@ def lose():
          "timeOutSign": ref("Panel/TimeOut"), "bombSign": ref("Panel/Bombed")},
         animator("UILose"),
     ])
-    dialog_controller("UILose")
+    result_controller("UILose", (0, 0), ("Header", "ExtraTime", "NoBomb", "RetryAfterAds", "NoThanks"))
 
 
 def reward():
@@ -593,7 +537,7 @@ def reward():
          "coinAnim1": ref("Panel/Coins"), "text_Timer": ref("Panel/Timer"), "text_Claim1X": ref("Panel/Next/Label")},
         animator("UIReward"),
     ])
-    dialog_controller("UIReward")
+    result_controller("UIReward", (0, -30), ("Header", "Glow", "ClaimAds", "Next"))
 
 
 
@@ -601,7 +545,7 @@ def shop():
     prev_arrow = button("PagePrev", (-478, -270), (120, 120), ORANGE, icon="IconPlay", icon_size=60, sprite="Round")
     prev_arrow["rotation"] = [0, 0, 180]
     screen("UIShop", [
-        node("Background", stretch(), image("Square", [0.36, 0.40, 0.92, 1], raycast=True)),
+        node("Background", stretch(), image("Square", SKY, raycast=True)),
         button("Back", (120, -120), (160, 160), BLUE, icon="IconHome", icon_size=86, sprite="Round", anchor=(0, 1)),
         label("Title", "SKINS", 110, (-90, -130), (600, 150), anchor=(0.5, 1), outline=True),
         node("Content", rect((0, 0), (1080, 1920)), children=[

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "game/magnets/ElectroMagnet.h"
@@ -200,6 +201,79 @@ TEST_F(IronManagerTest, NoSpawnPointUnticksAndDoesNothing) {
     iron->OnValidate();
     EXPECT_FALSE(iron->SpawnFilings);
     EXPECT_EQ(iron->transform().childCount(), 0);
+}
+
+// The accessories as the stages place them (templates under Prefabs/Stage).
+class StageAccessoriesTest : public zvtest::EngineTest {};
+
+TEST_F(StageAccessoriesTest, IronPlateCarriesTheFilingsItsManagerLaysOut) {
+    zv::GameObject* plate = zv::Instantiate("Prefabs/Stage/Iron");
+    ASSERT_NE(plate, nullptr);
+    auto* iron = plate->GetComponent<IronManager>();
+    ASSERT_NE(iron, nullptr);
+    zv::Transform* baked = plate->transform().Find("Iron Filings");
+    ASSERT_NE(baked, nullptr);
+    std::vector<glm::vec3> points = iron->GetTargetPoints(iron->TargetCount);
+    ASSERT_EQ(baked->childCount(), static_cast<int>(points.size()));
+    for (int i = 0; i < baked->childCount(); ++i)
+        EXPECT_LT(glm::length(baked->GetChild(i)->position() - points[static_cast<size_t>(i)]), 1e-3f) << i;
+    // Ticked again, the manager spawns the same grid beside the baked one.
+    iron->SpawnFilings = true;
+    iron->OnValidate();
+    int groups = 0;
+    for (int i = 0; i < plate->transform().childCount(); ++i)
+        groups += plate->transform().GetChild(i)->gameObject().name == "Iron Filings";
+    EXPECT_EQ(groups, 2);
+    // One body, pulled like a character from the start.
+    auto magnets = plate->GetComponentsInChildren<Magnet>();
+    ASSERT_EQ(magnets.size(), 1u);
+    EXPECT_TRUE(magnets[0]->isMagnetActive);
+    EXPECT_EQ(magnets[0]->RigidBody.Get(), plate->GetComponent<zv::Rigidbody>());
+    EXPECT_EQ(magnets[0]->gameObject().tag, "MagnetableObject");
+}
+
+TEST_F(StageAccessoriesTest, SetElectromagnetIsHeldAtItsSetterStrength) {
+    zv::GameObject* electro = zv::Instantiate("Prefabs/Stage/ElectroMagnetSet");
+    ASSERT_NE(electro, nullptr);
+    auto* setter = electro->GetComponent<MagnetForceSetter>();
+    ASSERT_NE(setter, nullptr);
+    EXPECT_EQ(electro->GetComponent<game::ElectroMagnet>()->MagnetForce, 24.0f);
+    Step();
+    auto magnets = electro->GetComponentsInChildren<Magnet>();
+    ASSERT_EQ(magnets.size(), 2u);
+    for (Magnet* m : magnets)
+        EXPECT_EQ(m->MagnetForce, setter->MagnetForce);
+    EXPECT_LT(setter->MagnetForce, 16.0f);  // too weak to move a character
+}
+
+TEST_F(StageAccessoriesTest, SledFloatsAndItsTrackFollowsOnTheGround) {
+    zv::GameObject* root = zv::Instantiate("Prefabs/Stage/MagLev");
+    ASSERT_NE(root, nullptr);
+    zv::Transform* sled = root->transform().Find("Sled");
+    ASSERT_NE(sled, nullptr);
+    auto* lev = sled->gameObject().GetComponent<MagLev>();
+    ASSERT_NE(lev, nullptr);
+    auto* body = sled->gameObject().GetComponent<zv::Rigidbody>();
+    Magnet* nine[] = {lev->FL.Get(), lev->FM.Get(), lev->FR.Get(), lev->ML.Get(), lev->MM.Get(),
+                      lev->MR.Get(), lev->BL.Get(), lev->BM.Get(), lev->BR.Get()};
+    for (Magnet* m : nine) {
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->RigidBody.Get(), body);
+    }
+    float height = sled->position().y;
+    body->AddForce({5, 0, 0}, zv::ForceMode::VELOCITY_CHANGE);
+    StepFixed(30);
+    EXPECT_NEAR(sled->position().y, height, 1e-3f);
+    EXPECT_GT(sled->position().x, 1.0f);
+    glm::vec3 track = lev->MagTrack->transform().position();
+    EXPECT_NEAR(track.x, sled->position().x, 0.2f);
+    EXPECT_EQ(track.y, 0.0f);
+    // Arrow keys drive no group harder than it rests: play stays as solved.
+    zv::Input::KeyDown(zv::Key::UP);
+    Step();
+    for (Magnet* m : nine)
+        EXPECT_EQ(m->MagnetForce, lev->DefaultPower);
+    zv::Input::KeyUp(zv::Key::UP);
 }
 
 }  // namespace

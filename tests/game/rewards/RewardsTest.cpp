@@ -3,6 +3,7 @@
 // and the real state machine by tapping their buttons; the rewarded videos
 // come from the recording form of the screens' services, ended by the test
 // as watched to the end (Earn) or closed early (Cancel).
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <string>
@@ -32,7 +33,9 @@
 #include "game/rewards/UIShop.h"
 #include "game/rewards/UISkinButton.h"
 #include "game/rewards/UIWin.h"
+#include "game/screens/CoinCountUp.h"
 #include "game/screens/ScreenServices.h"
+#include "game/screens/UICoin.h"
 #include "game/services/AdsManager.h"
 #include "game/services/ServicesSetup.h"
 #include "tests/game/play/PlayTest.h"
@@ -220,6 +223,68 @@ INSTANTIATE_TEST_SUITE_P(
                               "Claim \n120 Coins", 120, 60, 120, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The count's amounts, moment by moment, for a whole count at 30 frames a
+// second: from 0 up to the target, never back, never past it, and the
+// target itself only once its time is up.
+TEST(CoinCountUpTest, CountsFromZeroToTheTargetWithoutGoingBackOrPast) {
+    const float seconds = game::CoinCountUp::SECONDS;
+    for (int target : {10, 30, 90, 300, 12345}) {
+        SCOPED_TRACE(target);
+        std::vector<int> seen;
+        for (int frame = 0; frame <= 40; ++frame)
+            seen.push_back(game::CoinCountUp::ValueAt(target, static_cast<float>(frame) / 30.0f, seconds));
+        EXPECT_EQ(seen.front(), 0);
+        EXPECT_EQ(seen.back(), target);
+        for (size_t i = 1; i < seen.size(); ++i) {
+            EXPECT_GE(seen[i], seen[i - 1]) << "frame " << i;
+            EXPECT_LE(seen[i], target) << "frame " << i;
+            const bool timeUp = static_cast<float>(i) / 30.0f >= seconds;
+            EXPECT_EQ(seen[i] == target, timeUp) << "frame " << i;
+        }
+        // It eases out: half the amount has gone by within the first third.
+        EXPECT_GE(game::CoinCountUp::ValueAt(target, seconds / 3.0f, seconds), target / 2);
+    }
+    EXPECT_EQ(game::CoinCountUp::ValueAt(0, 0.3f, seconds), 0);
+    EXPECT_EQ(game::CoinCountUp::ValueAt(-20, 0.3f, seconds), 0) << "nothing earned counts nothing";
+    EXPECT_EQ(game::CoinCountUp::ValueAt(30, 0.1f, 0.0f), 30) << "a count of no length shows the amount";
+    EXPECT_EQ(game::CoinCountUp::Label(30), "+30");
+}
+
+// On the real win screen the earned coins count up on the holder's row as
+// the panel lands, ending on what the plain claim pays; a win without a coin
+// counts to the 10 it pays.
+TEST_F(RewardsTest, TheWinScreensEarnedCoinsCountUpToThePlainClaim) {
+    ui->userData.level = 2;
+    for (int coins : {3, 0}) {
+        SCOPED_TRACE(coins);
+        ui->SetGiftCounter(0);
+        ASSERT_TRUE(LoadLevel(ui->Level()));
+        ui->SetUIState(UISTATE::GAMEPLAY);
+        ui->tempCoins = 10 * coins;
+        ui->EndGame();
+        ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::WIN; }, 120));
+        auto* count = ui->UIWin->GetComponent<game::CoinCountUp>();
+        ASSERT_NE(count, nullptr);
+        ASSERT_TRUE(count->text) << "the count writes a label of the screen";
+        const int earned = coins == 0 ? 10 : 10 * coins;
+        std::vector<int> shown;
+        for (int frame = 0; frame < 60; ++frame) {
+            Step();
+            if (shown.empty() || shown.back() != count->shown())
+                shown.push_back(count->shown());
+        }
+        ASSERT_GE(shown.size(), 3u) << "the amount counts through several values";
+        EXPECT_EQ(shown.front(), 0);
+        EXPECT_EQ(shown.back(), earned);
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+        EXPECT_EQ(Text(count->text), "+" + std::to_string(earned));
+        EXPECT_TRUE(Shown(count->text));
+        EXPECT_EQ(Text(ui->uiWin->text_Claim), "Claim " + std::to_string(earned) + " Coins");
+        ASSERT_TRUE(TapButton(ui->uiWin->next.Get()));
+        WaitForNextAttempt();
+    }
+}
+
 TEST_F(RewardsTest, EveryWinScreenShowsTheEarnedCoinTheFirstOneShowed) {
     // The coin flight shrinks and hides what it flies; the next visit of the
     // screen shows the coin holder as the first visit did.
@@ -356,6 +421,49 @@ TEST_F(RewardsTest, TheFourthWinOpensTheBoxAndTheAdvertClaimAddsAHundred) {
     EXPECT_EQ(EventValue("Design", "SuccessClaimReward"), 150);
     EXPECT_EQ(EventValue("App", "SuccessClaimReward"), 150);
     EXPECT_EQ(ui->Level(), 5);
+}
+
+// The box's opening in order: it rattles, its lid leaves before the coins
+// come out, the coins burst out and then fly together onto the coin counter,
+// arriving as the claim pays them.
+TEST_F(RewardsTest, TheOpenedBoxsCoinsBurstOutAfterTheLidAndFlyToTheCounterAsTheyArePaid) {
+    services->videoReady = true;
+    ui->userData.level = 4;
+    WinWith(2, 3);
+    game::UIReward& reward = *ui->uiReward;
+    ASSERT_TRUE(TapButton(reward.claimAds.Get()));
+    ASSERT_TRUE(services->Earn());
+    zv::Transform* lid = reward.giftBox->transform().Find("Box/Lid");
+    ASSERT_NE(lid, nullptr);
+    auto* lidRect = lid->gameObject().GetComponent<zv::RectTransform>();
+    ASSERT_NE(lidRect, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return reward.giftBox->IsPlaying("OpenBox"); }, 5));
+    ASSERT_TRUE(StepUntil([&] { return reward.coinAnim->IsPlaying("EnterCoin"); }, 60));
+    EXPECT_GT(lidRect->anchoredPosition.y, 10.0f) << "the lid is off when the coins come out";
+
+    auto* particle = reward.coinAnim->GetComponent<game::CoinParticle>();
+    ASSERT_NE(particle, nullptr);
+    zv::RectTransform* bubble = ui->uiCoin->bubble.Get();
+    ASSERT_NE(bubble, nullptr);
+    const glm::vec2 counter = bubble->GetWorldRect().center();
+    auto farthest = [&] {
+        float d = 0.0f;
+        for (auto& c : particle->coin) {
+            if (c && c->activeInHierarchy())
+                d = std::max(
+                    d, glm::distance(c->GetComponent<zv::RectTransform>()->GetWorldRect().center(), counter));
+        }
+        return d;
+    };
+    StepSeconds(0.5);
+    const float burst = farthest();
+    EXPECT_GT(burst, 100.0f) << "the coins burst out round the box, away from the counter";
+    const int before = ui->Coins();
+    ASSERT_TRUE(StepUntil([&] { return ui->Coins() != before; }, 60));
+    EXPECT_EQ(ui->Coins(), before + 120);
+    EXPECT_LT(farthest(), bubble->GetWorldRect().width() * 0.5f)
+        << "the coins meet the counter's coin as they are paid";
+    WaitForNextAttempt();
 }
 
 TEST_F(RewardsTest, ThePlainBoxClaimPaysOneShareAtEachCoinAndTheLastWithTheClosingStep) {
@@ -558,6 +666,7 @@ TEST_F(RewardsTest, ExtraTimeContinuesTheSameStageWithFifteenSecondsAndNoFade) {
     ui->isLose = true;
     ui->LoseGame(false);
     ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::LOSE; }, 60));
+    StepSeconds(0.5);  // the screen's entry animation
     ASSERT_TRUE(TapButton(ui->uiLose->extraTime.Get()));
     ASSERT_TRUE(services->Earn());
     bool faded = false;
@@ -589,6 +698,7 @@ TEST_F(RewardsTest, ExtraTimeAfterEveryCharacterArrivedEndsInAWin) {
     ui->isLose = true;
     ui->LoseGame(false);
     ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::LOSE; }, 60));
+    StepSeconds(0.5);  // the screen's entry animation
     ASSERT_TRUE(TapButton(ui->uiLose->extraTime.Get()));
     ASSERT_TRUE(services->Earn());
     ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::GAMEPLAY; }, 60));
@@ -608,6 +718,7 @@ TEST_F(RewardsTest, TheBombFreeRetryReloadsTheLevelWithoutItsBombs) {
         ui->isLose = true;
         ui->LoseGame(true);
         ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::LOSE; }, 60));
+        StepSeconds(0.5);  // the screen's entry animation
         if (video) {
             ASSERT_TRUE(TapButton(ui->uiLose->noBomb.Get()));
             ASSERT_TRUE(services->Earn());
@@ -865,6 +976,7 @@ TEST_F(TenLevelsTest, EveryScreenPaysWhatItsTablesSay) {
             ui->isLose = true;
             ui->LoseGame(false);
             ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::LOSE; }, 60));
+            StepSeconds(0.5);  // the screen's entry animation
             ASSERT_TRUE(Shown(ui->uiLose->extraTime));
             ASSERT_TRUE(TapButton(ui->uiLose->extraTime.Get()));
             EndVideo(false);  // closed early: the plain retry

@@ -11,6 +11,7 @@
 #include "game/magnets/Magnet.h"
 #include "game/play/UIGameplay.h"
 #include "game/play/UISection.h"
+#include "game/rewards/TutorialSpotlight.h"
 #include "game/rewards/UITutorial.h"
 #include "tests/game/screens/ScreenTest.h"
 
@@ -174,6 +175,104 @@ TEST_F(TutorialTest, ScriptWalksThroughItsTextsAndTheReleaseHintFollowsTheFirstT
     TapElectroMagnet(*ElectroMagnets().at(0));
     EXPECT_FALSE(tutorial().hand->gameObject().activeSelf());
     EXPECT_FALSE(tutorial().dimmer->gameObject().activeSelf());
+}
+
+// The dimmer's pieces round a hole, in the dimmer's units: a hole inside
+// the dimmer, one at its corner (cut at the edges) and one past it.
+TEST(TutorialSpotlightTest, PiecesTileTheDimmerRoundTheHole) {
+    using Spot = game::TutorialSpotlight;
+    const glm::vec2 area(1000.0f, 2000.0f);
+    auto edges = [](const Spot::Piece& p) {
+        return glm::vec4(p.centre - p.size * 0.5f, p.centre + p.size * 0.5f);
+    };
+    auto areaOf = [](const Spot::Piece& p) { return p.size.x * p.size.y; };
+    struct Case {
+        glm::vec2 centre;
+        glm::vec2 holeSize;
+    };
+    for (const Case& c : {Case{{100.0f, -300.0f}, {300.0f, 300.0f}}, Case{{450.0f, 950.0f}, {200.0f, 200.0f}},
+                          Case{{900.0f, 0.0f}, {0.0f, 300.0f}}}) {
+        SCOPED_TRACE(c.centre.x);
+        const Spot::Layout l = Spot::Place(area, c.centre, 300.0f);
+        EXPECT_NEAR(l.hole.size.x, c.holeSize.x, 0.01f);
+        EXPECT_NEAR(l.hole.size.y, c.holeSize.y, 0.01f);
+        float covered = 0.0f;
+        for (const Spot::Piece* p : {&l.hole, &l.top, &l.bottom, &l.left, &l.right}) {
+            EXPECT_GE(p->size.x, 0.0f);
+            EXPECT_GE(p->size.y, 0.0f);
+            const glm::vec4 e = edges(*p);
+            EXPECT_GE(e.x, -500.01f);
+            EXPECT_LE(e.z, 500.01f);
+            EXPECT_GE(e.y, -1000.01f);
+            EXPECT_LE(e.w, 1000.01f);
+            covered += areaOf(*p);
+        }
+        // Inside the dimmer, five pieces that cover it all cover it once.
+        EXPECT_NEAR(covered, area.x * area.y, 1.0f);
+        if (l.hole.size.x > 0.0f) {
+            EXPECT_NEAR(edges(l.top).y, edges(l.hole).w, 0.01f) << "the top piece starts at the hole's top";
+            EXPECT_NEAR(edges(l.bottom).w, edges(l.hole).y, 0.01f);
+            EXPECT_NEAR(edges(l.left).z, edges(l.hole).x, 0.01f);
+            EXPECT_NEAR(edges(l.right).x, edges(l.hole).z, 0.01f);
+        }
+    }
+}
+
+// The lit cut-out sits over what the script points at, the character and
+// then the magnet, on screen; the hand stays below it, never over the small
+// magnet; with nothing pointed at the whole dimmer dims.
+TEST_F(TutorialTest, TheDimmersCutOutLightsTheTargetAndTheHandLeavesItClear) {
+    auto* spot = ui->UITutorial->GetComponent<game::TutorialSpotlight>();
+    ASSERT_NE(spot, nullptr);
+    ASSERT_TRUE(spot->hole);
+    auto* dimImage = tutorial().dimmer->GetComponent<zv::Image>();
+    ASSERT_NE(dimImage, nullptr);
+    Step();
+    EXPECT_FALSE(spot->open()) << "the welcome text dims everything";
+    EXPECT_TRUE(dimImage->enabled());
+    EXPECT_FALSE(spot->hole->gameObject().activeSelf());
+
+    zv::Camera* camera = zv::Camera::main();
+    auto expectLit = [&](zv::GameObject& target) {
+        Step();
+        ASSERT_TRUE(spot->open());
+        EXPECT_FALSE(dimImage->enabled()) << "the pieces dim round the hole instead";
+        const glm::vec3 at = camera->WorldToScreenPoint(target.transform().position());
+        const zv::Rect hole = spot->hole->GetWorldRect();
+        EXPECT_NEAR(hole.center().x, at.x, 2.0f);
+        EXPECT_NEAR(hole.center().y, at.y, 2.0f);
+        EXPECT_GT(hole.width(), 40.0f) << "a hole a player can see round the target";
+        for (zv::RectTransform* piece :
+             {spot->top.Get(), spot->bottom.Get(), spot->left.Get(), spot->right.Get()}) {
+            ASSERT_NE(piece, nullptr);
+            EXPECT_TRUE(piece->gameObject().activeInHierarchy());
+            EXPECT_FALSE(piece->ContainsScreenPoint({at.x, at.y}))
+                << piece->gameObject().name << " covers it";
+        }
+        // The hand at every point of its bob.
+        zv::RectTransform* hand = tutorial().hand->rectTransform();
+        for (int frame = 0; frame < 30; ++frame) {
+            Step();
+            const zv::Rect r = hand->GetWorldRect();
+            EXPECT_LT(r.max.y, hole.min.y + 1.0f) << "the hand reaches into the cut-out, frame " << frame;
+            EXPECT_FALSE(hand->ContainsScreenPoint({at.x, at.y}));
+        }
+    };
+    PressTheCourse();
+    ASSERT_EQ(shown(), "This is your character");
+    expectLit(gm->kibbos.at(0)->gameObject());
+    StepSeconds(1.5);
+    ASSERT_EQ(shown(), "This is magnet");
+    ASSERT_TRUE(tutorial().target);
+    expectLit(*tutorial().target);
+
+    StepSeconds(2.0);
+    TapElectroMagnet(*ElectroMagnets().at(0));
+    StepSeconds(1.2);
+    TapElectroMagnet(*ElectroMagnets().at(0));
+    Step();
+    EXPECT_FALSE(tutorial().dimmer->gameObject().activeSelf());
+    EXPECT_FALSE(spot->open());
 }
 
 TEST_F(TutorialTest, TargetsMapFromTheViewToTheUiRootsCentre) {
