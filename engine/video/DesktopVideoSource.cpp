@@ -366,13 +366,13 @@ std::shared_ptr<VideoStream> DesktopVideoSource::Open(const std::string& url, co
         std::erase_if(streams_, [](const std::weak_ptr<VideoStream>& s) { return s.expired(); });
         streams_.push_back(stream);
     }
-    if (std::shared_ptr<const std::string> bytes = Cached(url)) {
+    if (std::shared_ptr<const std::string> bytes = cache_->Find(url)) {
         stream->StartProducer([bytes, limits](VideoStream& out) { DecodeVideo(*bytes, limits, out); });
         return stream;
     }
     std::weak_ptr<VideoStream> weak = stream;
-    std::weak_ptr<DesktopVideoSource> source = weak_from_this();
-    PostHttpJob([source, weak, url, limits] {
+    std::weak_ptr<FileCache> cache = cache_;
+    PostHttpJob([cache, weak, url, limits] {
         if (auto s = weak.lock(); !s || s->closed())
             return;
         HttpOptions http;
@@ -388,22 +388,22 @@ std::shared_ptr<VideoStream> DesktopVideoSource::Open(const std::string& url, co
             return;
         }
         auto bytes = std::make_shared<const std::string>(std::move(result.body));
-        if (std::shared_ptr<DesktopVideoSource> keeper = source.lock())
+        if (std::shared_ptr<FileCache> keeper = cache.lock())
             keeper->Keep(url, bytes);
         s->StartProducer([bytes, limits](VideoStream& out) { DecodeVideo(*bytes, limits, out); });
     });
     return stream;
 }
 
-std::shared_ptr<const std::string> DesktopVideoSource::Cached(const std::string& url) {
-    std::lock_guard lock(mutex_);
-    return url == cachedUrl_ ? cachedBytes_ : nullptr;
+std::shared_ptr<const std::string> DesktopVideoSource::FileCache::Find(const std::string& url) {
+    std::lock_guard lock(mutex);
+    return url == cachedUrl ? cachedBytes : nullptr;
 }
 
-void DesktopVideoSource::Keep(const std::string& url, std::shared_ptr<const std::string> bytes) {
-    std::lock_guard lock(mutex_);
-    cachedUrl_ = url;
-    cachedBytes_ = std::move(bytes);
+void DesktopVideoSource::FileCache::Keep(const std::string& url, std::shared_ptr<const std::string> bytes) {
+    std::lock_guard lock(mutex);
+    cachedUrl = url;
+    cachedBytes = std::move(bytes);
 }
 
 void DesktopVideoSource::Settle() {

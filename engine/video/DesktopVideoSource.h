@@ -24,19 +24,25 @@ namespace zv {
 
 // Keeps the last file it fetched, so the menu's next visit plays the same
 // video again without asking the network.
-class DesktopVideoSource : public VideoSource, public std::enable_shared_from_this<DesktopVideoSource> {
+class DesktopVideoSource : public VideoSource {
 public:
     std::shared_ptr<VideoStream> Open(const std::string& url, const VideoLimits& limits) override;
     void Settle() override;
 
 private:
-    std::shared_ptr<const std::string> Cached(const std::string& url);
-    void Keep(const std::string& url, std::shared_ptr<const std::string> bytes);
+    // Shared with the HTTP jobs, which may finish after the source is gone.
+    struct FileCache {
+        std::shared_ptr<const std::string> Find(const std::string& url);
+        void Keep(const std::string& url, std::shared_ptr<const std::string> bytes);
+
+        std::mutex mutex;
+        std::string cachedUrl;
+        std::shared_ptr<const std::string> cachedBytes;
+    };
 
     std::mutex mutex_;
     std::vector<std::weak_ptr<VideoStream>> streams_;
-    std::string cachedUrl_;
-    std::shared_ptr<const std::string> cachedBytes_;
+    std::shared_ptr<FileCache> cache_ = std::make_shared<FileCache>();
 };
 
 // Decodes a whole video file held in memory into `stream` (the desktop
