@@ -12,9 +12,9 @@
 # the same names, so the modules' CMakeLists link them unchanged. What the
 # browser has no use for is an empty target: libepoxy (WebGL 2 is GL ES 3.0,
 # linked by Emscripten; web/gl-shim stands in for epoxy's header), libcurl
-# (HTTP is left out, engine/platform/WebHttp.cpp), FFmpeg (the video decoder,
-# engine/video, is left out: the video source refuses every video and the
-# cross-promotion panel hides itself), CLI11 (the page takes its options
+# (HTTP is the browser's, through emscripten_fetch: engine/platform/WebHttp.cpp),
+# FFmpeg (the video decoder, engine/video, is left out: the video source
+# refuses every video and the cross-promotion panel hides itself), CLI11 (the page takes its options
 # from the URL, game/WebMain.cpp) and threads (none: the worker's and the
 # services' jobs run on the main thread, engine/platform/Web*.cpp).
 
@@ -62,11 +62,14 @@ zv_web_interface(nlohmann_json::nlohmann_json)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${ZV_WEB_PREFIX}/include)
 # Debian's libstb is a library of the headers' implementations; here they
 # are compiled from the same headers.
-file(WRITE ${CMAKE_BINARY_DIR}/generated/Stb.c
+# (Written through configure_file, which leaves an unchanged file alone, so
+# configuring again rebuilds nothing.)
+file(WRITE ${CMAKE_BINARY_DIR}/generated/Stb.c.in
   "#define STB_IMAGE_IMPLEMENTATION\n#include <stb_image.h>\n"
   "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image_write.h>\n"
   "#define STB_RECT_PACK_IMPLEMENTATION\n#include <stb_rect_pack.h>\n"
   "#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb_truetype.h>\n")
+configure_file(${CMAKE_BINARY_DIR}/generated/Stb.c.in ${CMAKE_BINARY_DIR}/generated/Stb.c COPYONLY)
 add_library(zv_web_stb STATIC ${CMAKE_BINARY_DIR}/generated/Stb.c)
 target_include_directories(zv_web_stb SYSTEM PUBLIC ${ZV_WEB_PREFIX}/include/stb)
 target_compile_options(zv_web_stb PRIVATE -w)
@@ -74,8 +77,10 @@ add_library(PkgConfig::STB ALIAS zv_web_stb)
 
 # Debian ships tinyobjloader as a library; here its one header is compiled
 # with its implementation.
-file(WRITE ${CMAKE_BINARY_DIR}/generated/TinyObjLoader.cpp
+file(WRITE ${CMAKE_BINARY_DIR}/generated/TinyObjLoader.cpp.in
   "#define TINYOBJLOADER_IMPLEMENTATION\n#include <tiny_obj_loader.h>\n")
+configure_file(${CMAKE_BINARY_DIR}/generated/TinyObjLoader.cpp.in ${CMAKE_BINARY_DIR}/generated/TinyObjLoader.cpp
+  COPYONLY)
 add_library(zv_web_tinyobjloader STATIC ${CMAKE_BINARY_DIR}/generated/TinyObjLoader.cpp)
 target_include_directories(zv_web_tinyobjloader SYSTEM PUBLIC ${ZV_WEB_PREFIX}/include)
 target_compile_options(zv_web_tinyobjloader PRIVATE -w)
@@ -111,6 +116,8 @@ function(zv_web_page target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    # HTTP through the browser's requests (engine/platform/WebHttp.cpp).
+    -sFETCH=1
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS']"
     # SDL's web audio calls these of Emscripten's library (its port would
     # ask for them); the first one starts the sound at the first tap or key,

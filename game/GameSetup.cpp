@@ -23,6 +23,7 @@
 #include "game/play/CourseCamera.h"
 #include "game/play/GameManager.h"
 #include "game/play/PlayKeys.h"
+#include "game/play/Scenery.h"
 #include "game/screens/LoadManager.h"
 #include "game/screens/UILoading.h"
 #include "game/screens/UIManager.h"
@@ -74,6 +75,11 @@ void BuildGameplayScene(zv::Scene& scene) {
     // The sky behind the course; the theme rotation recolours this material.
     auto* lighting = light->AddComponent<zv::RenderSettings>();
     lighting->skybox = zv::Resources::Load<zv::Material>(ResourceManager::SKY_MATERIAL);
+
+    // The land round the course, outside it so the camera frames the course alone.
+    zv::GameObject* scenery = scene.CreateGameObject("Scenery");
+    scenery->dontDestroyOnLoad = true;
+    scenery->AddComponent<Scenery>();
 }
 
 bool BuildScene(zv::Engine& engine, const GameOptions& options) {

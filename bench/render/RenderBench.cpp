@@ -9,9 +9,12 @@
 // again each frame.
 #include <sys/resource.h>
 
+#include <unistd.h>
 #include <algorithm>
+
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,6 +28,13 @@
 #include "engine/app/Window.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "game/GameSetup.h"
+#include "game/magnets/ElectroMagnet.h"
+#include "game/magnets/Magnet.h"
+#include "game/play/GameManager.h"
+#include "game/play/Scenery.h"
+#include "game/play/Stage.h"
+#include "game/screens/UIManager.h"
 #include "tests/render/SampleScene.h"
 
 namespace {
@@ -114,6 +124,89 @@ void BM_Frame1280x720Msaa4(benchmark::State& state) {
 }
 
 }  // namespace
+
+// The game's own scene at 1280 x 720: stage 3 behind the main menu, as the
+// program shows it after its boot. Plain: without the land round the
+// course and with every electromagnet off; land: with it; fields: every
+// electromagnet on, its field rings spreading; dressed: both.
+void RunGame(benchmark::State& state, bool land, bool fields) {
+    namespace fs = std::filesystem;
+    ResetPeakMemory();
+    fs::path data = fs::temp_directory_path() / ("zorvane-renderbench-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    zv::EngineOptions engineOptions;
+    engineOptions.dataDir = data.string();
+    zv::Engine engine(engineOptions);
+    zv::WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.hidden = true;
+    options.vsync = false;
+    auto window = zv::Window::Open(options);
+    if (!window) {
+        state.SkipWithError("no display with OpenGL 3.3; run under xvfb-run");
+        return;
+    }
+    // The window front end adds the renderer to the scene; here we do.
+    engine.scene().GetSystem<zv::Renderer>();
+    game::GameOptions gameOptions;
+    gameOptions.level = 3;
+    if (!game::BuildScene(engine, gameOptions)) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    auto* ui = game::UIManager::Instance();
+    auto* gm = game::GameManager::Instance();
+    for (int i = 0; i < 600 && !(ui && ui->currState == game::UISTATE::MAINMENU && gm && gm->currStage);
+         ++i) {
+        engine.Frame();
+        window->Swap();
+    }
+    if (auto* scenery = engine.scene().FindObjectOfType<game::Scenery>())
+        scenery->gameObject().SetActive(land);
+    for (auto* electro : engine.scene().FindObjectsOfType<game::ElectroMagnet>()) {
+        for (auto& magnet : electro->m_magnets)
+            magnet->isMagnetActive = fields;
+    }
+    for (int i = 0; i < 60; ++i) {
+        engine.Frame();
+        window->Swap();
+    }
+    glFinish();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        engine.Frame();
+        window->Swap();
+        glFinish();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frames.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = frames[frames.size() / 2] * 1000.0;
+    state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)] * 1000.0;
+    state.counters["draw_calls"] = engine.scene().GetSystem<zv::Renderer>().stats().drawCalls;
+    state.counters["peak_rss_MB"] = PeakMemoryMB();
+    fs::remove_all(data);
+}
+
+void BM_Game1280x720Plain(benchmark::State& state) {
+    RunGame(state, false, false);
+}
+void BM_Game1280x720Land(benchmark::State& state) {
+    RunGame(state, true, false);
+}
+void BM_Game1280x720Fields(benchmark::State& state) {
+    RunGame(state, false, true);
+}
+void BM_Game1280x720Dressed(benchmark::State& state) {
+    RunGame(state, true, true);
+}
+BENCHMARK(BM_Game1280x720Plain)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Game1280x720Land)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Game1280x720Fields)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Game1280x720Dressed)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Frame1280x720)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame1280x720NoShadows)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);

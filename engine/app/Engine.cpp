@@ -56,6 +56,8 @@ Engine::Engine(const EngineOptions& options) : options_(options) {
     if (!options.assetsDir.empty())
         Paths::SetAssetsFolder(options.assetsDir);
     Resources::ClearCache();
+    // Asynchronous loads read and decode on the worker.
+    Resources::SetLoadThread(&Worker::Post);
     Layers::ResetDefaults();
     Layers::Load(Paths::SettingsFolder() + "/Layers.json");
     LoadTimeSettings();
@@ -67,6 +69,8 @@ Engine::Engine(const EngineOptions& options) : options_(options) {
 Engine::~Engine() {
     // Finish outstanding file reads before the scene and its requests go.
     Worker::Drain();
+    // Loads asked for with no engine (resource tests) run on the main thread.
+    Resources::SetLoadThread(nullptr);
     MainThread::Clear();
     scene_.reset();
     Scene::SetActive(nullptr);

@@ -168,6 +168,11 @@ void DesktopGameAnalytics::ProgressionEvent(ProgressionStatus status, const std:
         parts.push_back(part2);
     if (!part2.empty() && !part3.empty())
         parts.push_back(part3);
+#ifdef __EMSCRIPTEN__
+    // The page's console gets every progression event as a line too.
+    std::printf("progression %s %s\n", ProgressionStatusName(status), parts.dump().c_str());
+    std::fflush(stdout);
+#endif
     AppendAnalyticsLine(nlohmann::json{
         {"time", Now()},
         {"kind", "progression"},

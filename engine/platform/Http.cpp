@@ -8,6 +8,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "engine/core/MainThread.h"
 #include "engine/platform/ServiceThread.h"
 
 namespace zv {
@@ -71,6 +72,14 @@ void PostHttpJob(std::function<void()> job) {
     // after the thread has been joined, never under a transfer.
     GlobalInit();
     Thread().thread.Post(0.0, std::move(job));
+}
+
+void HttpGetAsync(const std::string& url, const HttpOptions& options, std::function<void(HttpResult)> done) {
+    PostHttpJob([url, options, done = std::move(done)]() mutable {
+        HttpResult result = HttpGet(url, options);
+        MainThread::Post(
+            [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+    });
 }
 
 HttpResult HttpGet(const std::string& url, const HttpOptions& options) {

@@ -57,14 +57,11 @@ std::shared_ptr<UrlRequest> UrlRequest::Get(const std::string& url, const HttpOp
     auto request = std::make_shared<UrlRequest>();
     request->url_ = url;
     if (IsHttpUrl(url)) {
-        PostHttpJob([request, http] {
-            HttpResult result = HttpGet(request->url_, http);
-            MainThread::Post([request, result = std::move(result)]() mutable {
-                request->text_ = std::move(result.body);
-                request->error_ = std::move(result.error);
-                request->status_ = result.status;
-                request->done_ = true;
-            });
+        HttpGetAsync(url, http, [request](HttpResult result) {
+            request->text_ = std::move(result.body);
+            request->error_ = std::move(result.error);
+            request->status_ = result.status;
+            request->done_ = true;
         });
         return request;
     }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // An asynchronous GET of a URL: file:// URLs inside the read-only data
 // folder (see DataUrl), read on the worker thread, and http:// and https://
-// URLs, fetched through libcurl on the HTTP thread (Http.h). The request
-// completes on the main thread, at the start of a later frame, with its text
-// or an error text. Files outside the data folder and other schemes are
-// refused.
+// URLs, fetched through HttpGetAsync (libcurl on the HTTP thread, or the
+// browser's own requests; Http.h). The request completes on the main
+// thread, at the start of a later frame, with its text or an error text.
+// Files outside the data folder and other schemes are refused.
 #pragma once
 
 #include <memory>

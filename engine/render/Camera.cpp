@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -20,10 +21,48 @@ ZV_REGISTER_TYPE(Camera) {
         .Field("clearToColor", &Camera::clearToColor);
 }
 
+namespace {
+// Every camera alive, in the order they were made (main thread only).
+std::vector<Camera*>& Cameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
+Camera::Camera() {
+    Cameras().push_back(this);
+}
+
+Camera::~Camera() {
+    auto& cameras = Cameras();
+    cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
+}
+
 Camera* Camera::main() {
     Scene* scene = Scene::Active();
     if (!scene)
         return nullptr;
+    // One tagged camera among the active ones, or one active camera and none
+    // tagged, is the answer whatever the hierarchy order; only several leave
+    // it to that order.
+    Camera* tagged = nullptr;
+    Camera* any = nullptr;
+    int taggedCount = 0;
+    int activeCount = 0;
+    for (Camera* c : Cameras()) {
+        if (&c->gameObject().scene() != scene || !c->isActiveAndEnabled())
+            continue;
+        ++activeCount;
+        any = c;
+        if (c->gameObject().CompareTag("MainCamera")) {
+            ++taggedCount;
+            tagged = c;
+        }
+    }
+    if (taggedCount == 1)
+        return tagged;
+    if (taggedCount == 0 && activeCount <= 1)
+        return any;
     Camera* first = nullptr;
     for (Camera* c : scene->FindObjectsOfType<Camera>()) {
         if (!c->isActiveAndEnabled())

@@ -4,6 +4,8 @@
 // camera tagged "MainCamera" in hierarchy order (else the first camera).
 #pragma once
 
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -23,6 +25,14 @@ public:
     // Clears to the background colour; otherwise the sky (if any) fills it.
     bool clearToColor = false;
 
+    Camera();
+    ~Camera() override;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
+    // Asked for every frame by the game and the renderer: answered from the
+    // few cameras that exist, without a walk over the scene, whenever one
+    // camera is plainly the answer.
     static Camera* main();
 
     float aspect() const;

@@ -29,10 +29,37 @@ std::map<std::string, Resources::Loader>& Loaders() {
     static std::map<std::string, Resources::Loader> loaders;
     return loaders;
 }
+Resources::JobPoster& LoadThread() {
+    static Resources::JobPoster post;
+    return post;
+}
+
+// One asynchronous load as it runs on the load thread. Everything it needs
+// from the main thread's state is taken when the load is asked for: the
+// resource root (a later engine may set another) and the loaders. The
+// templates it expands along the way are kept with it, and reach the cache
+// with it when the main thread finishes the load.
+struct LoadJob {
+    std::string root;
+    std::map<std::string, Resources::Loader> loaders;
+    std::map<std::string, std::shared_ptr<Asset>> loaded;
+};
+// Set on the load thread while a job runs: a load asked for meanwhile (a
+// nested template, a kept parse checked) goes through the job.
+thread_local LoadJob* currentJob = nullptr;
+
+// Read and decoded on the load thread, not yet taken into the cache by the
+// main thread, by resource root and path: a later request for the same path
+// takes it instead of reading it again.
+std::map<std::pair<std::string, std::string>, std::shared_ptr<Asset>>& InFlight() {
+    static std::map<std::pair<std::string, std::string>, std::shared_ptr<Asset>> loaded;
+    return loaded;
+}
 
 // Templates as parsed, kept for the life of the process: a later load of a
 // file whose text is the same (and whose nested templates still load as
-// they did) takes the parse again instead of reading the JSON anew.
+// they did) takes the parse again instead of reading the JSON anew. Read and
+// written under cacheMutex only: the load thread parses too.
 struct ParsedTemplate {
     std::string text;
     std::shared_ptr<Template> parsed;
@@ -94,8 +121,9 @@ std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const Json& doc) {
     return asset;
 }
 
-std::shared_ptr<Asset> LoadUncached(const std::string& path) {
-    fs::path base = fs::path(Paths::ResourceRoot()) / path;
+std::shared_ptr<Asset> LoadUncached(const std::string& root, const std::string& path,
+                                    const std::map<std::string, Resources::Loader>& loaders) {
+    fs::path base = fs::path(root) / path;
     std::error_code ec;
     fs::path json = base;
     json += ".json";
@@ -106,10 +134,15 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
             return nullptr;
         }
         std::string key = json.string();
-        auto known = ParsedTemplates().find(key);
-        if (known != ParsedTemplates().end() && known->second.text == text &&
-            StillCurrent(*known->second.parsed))
-            return known->second.parsed;
+        std::shared_ptr<Template> kept;
+        {
+            std::lock_guard lock(cacheMutex);
+            auto known = ParsedTemplates().find(key);
+            if (known != ParsedTemplates().end() && known->second.text == text)
+                kept = known->second.parsed;
+        }
+        if (kept && StillCurrent(*kept))
+            return kept;
         std::string err;
         auto doc = ParseJsonText(text, err);
         if (!doc) {
@@ -119,18 +152,16 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
         if (doc->is_object() && doc->contains("asset"))
             return LoadDataAsset(path, *doc);
         auto parsed = Template::FromJson(path, *doc);
+        std::lock_guard lock(cacheMutex);
         if (parsed)
             ParsedTemplates()[key] = {std::move(text), parsed};
         else
             ParsedTemplates().erase(key);
         return parsed;
     }
-    std::map<std::string, Resources::Loader> loaders;
-    {
-        std::lock_guard lock(cacheMutex);
-        loaders = Loaders();
-    }
     for (auto& [extension, loader] : loaders) {
+        if (!loader)
+            continue;
         fs::path file = base;
         file += extension;
         if (fs::is_regular_file(file, ec)) {
@@ -142,6 +173,33 @@ std::shared_ptr<Asset> LoadUncached(const std::string& path) {
     }
     Log::Warning("Resources: nothing at \"", path, "\"");
     return nullptr;
+}
+
+std::map<std::string, Resources::Loader> LoadersNow() {
+    std::lock_guard lock(cacheMutex);
+    return Loaders();
+}
+
+// A load asked for on the load thread while a job runs: the cache as the
+// main thread left it, what this job or an earlier one has read meanwhile,
+// else read from the job's root and kept with the job.
+std::shared_ptr<Asset> LoadInJob(LoadJob& job, const std::string& path) {
+    {
+        std::lock_guard lock(cacheMutex);
+        if (auto it = Cache().find(path); it != Cache().end())
+            return it->second;
+        if (auto it = job.loaded.find(path); it != job.loaded.end())
+            return it->second;
+        if (auto it = InFlight().find({job.root, path}); it != InFlight().end())
+            return it->second;
+    }
+    auto asset = LoadUncached(job.root, path, job.loaders);
+    std::lock_guard lock(cacheMutex);
+    if (asset) {
+        job.loaded[path] = asset;
+        InFlight()[{job.root, path}] = asset;
+    }
+    return asset;
 }
 }  // namespace
 
@@ -155,11 +213,13 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
                    "\" (a resource path is relative, without \"..\" or backslashes)");
         return nullptr;
     }
+    if (currentJob)
+        return LoadInJob(*currentJob, path);
     std::lock_guard lock(cacheMutex);
     auto it = Cache().find(path);
     if (it != Cache().end())
         return it->second;
-    auto asset = LoadUncached(path);
+    auto asset = LoadUncached(Paths::ResourceRoot(), path, Loaders());
     if (asset)
         Cache()[path] = asset;
     return asset;
@@ -167,11 +227,46 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
 
 std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& path) {
     auto request = std::make_shared<ResourceRequest>();
-    MainThread::Post([request, path] {
-        request->asset = Load(path);
-        request->done = true;
+    JobPoster post;
+    {
+        std::lock_guard lock(cacheMutex);
+        post = LoadThread();
+    }
+    if (!post || !IsValidPath(path)) {
+        MainThread::Post([request, path] {
+            request->asset = Load(path);
+            request->done = true;
+        });
+        return request;
+    }
+    auto job = std::make_shared<LoadJob>();
+    job->root = Paths::ResourceRoot();
+    job->loaders = LoadersNow();
+    // Every request goes through the load thread, loaded or not, so requests
+    // complete in the order they were made.
+    post([request, path, job] {
+        currentJob = job.get();
+        std::shared_ptr<Asset> asset = LoadInJob(*job, path);
+        currentJob = nullptr;
+        MainThread::Post([request, path, job, asset] {
+            std::lock_guard lock(cacheMutex);
+            // What the job read joins the cache, unless the same path was
+            // loaded meanwhile (one asset per path: the cache's wins).
+            for (auto& [loadedPath, loaded] : job->loaded) {
+                Cache().emplace(loadedPath, loaded);
+                InFlight().erase({job->root, loadedPath});
+            }
+            auto it = Cache().find(path);
+            request->asset = it != Cache().end() ? it->second : asset;
+            request->done = true;
+        });
     });
     return request;
+}
+
+void Resources::SetLoadThread(JobPoster post) {
+    std::lock_guard lock(cacheMutex);
+    LoadThread() = std::move(post);
 }
 
 std::vector<std::shared_ptr<Asset>> Resources::LoadAllIn(const std::string& folder) {
@@ -236,6 +331,7 @@ bool Resources::Exists(const std::string& path) {
 void Resources::ClearCache() {
     std::lock_guard lock(cacheMutex);
     Cache().clear();
+    InFlight().clear();
 }
 
 int Resources::DropChangedTemplates() {

@@ -36,7 +36,15 @@ public:
     }
     static std::shared_ptr<Template> LoadTemplate(const std::string& path) { return Load<Template>(path); }
     // Completes on a later frame; poll IsDone() or co_await WaitUntilDone{request}.
+    // The file is read and decoded on the load thread (SetLoadThread), from
+    // the resource root as it was when asked; the main thread only takes the
+    // result into the cache, at the start of a frame (MainThread::RunPosted).
     static std::shared_ptr<ResourceRequest> LoadAsync(const std::string& path);
+    // Where LoadAsync reads and decodes: a function that runs a job on a
+    // background thread, jobs in the order posted (the engine's worker).
+    // Without one (nullptr) an asynchronous load runs whole on the main thread.
+    using JobPoster = std::function<void(std::function<void()>)>;
+    static void SetLoadThread(JobPoster post);
     // Every asset of type T in a folder (and its subfolders), ordered by file name.
     template <class T>
     static std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder) {

@@ -6,6 +6,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/resources/TypeRegistry.h"
+#include "game/play/KibboReaction.h"
 #include "game/screens/UIManager.h"
 
 namespace game {
@@ -28,6 +29,8 @@ bool Kibbo::Dress(const std::string& path) {
         zv::Destroy(old);
     kibbo = made;
     dressed_ = true;
+    // The figure's reactions to the play: looks only.
+    made->AddComponent<KibboReaction>();
     // The marker of the new instance: the old skin, and its marker, stay
     // readable until the end of the frame.
     ro = made->GetComponentInChildren<RootObject>(true);

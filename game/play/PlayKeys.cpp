@@ -98,13 +98,13 @@ void PlayKeys::MakeFocusTargets() {
     UIManager* ui = UIManager::Instance();
     if (!gm || !gm->environment || !ui || !ui->UIGameplay)
         return;
-    // A course gains its electromagnets only while it loads: once it has
-    // loaded and been searched, the frames after need not search it again.
-    bool loaded = !gm->isLoading();
-    if (loaded && targetsMadeFor_.Get() == gm->environment.Get())
+    // A stage's objects arrive as children of its environment: the walk
+    // over them is needed again only when those change.
+    int children = gm->environment->transform().childCount();
+    if (focusFor_.Get() == gm->environment.Get() && focusChildren_ == children)
         return;
-    if (loaded)
-        targetsMadeFor_ = gm->environment;
+    focusFor_ = gm->environment.Get();
+    focusChildren_ = children;
     for (ElectroMagnet* electro : gm->environment->GetComponentsInChildren<ElectroMagnet>()) {
         if (electro->gameObject().GetComponent<zv::FocusTarget>())
             continue;

@@ -56,8 +56,10 @@ private:
     void Place(zv::GameObject& hint, glm::vec2 pixel);
 
     std::vector<zv::Ref<zv::GameObject>> hints_;
-    // The loaded course whose electromagnets have their focus targets.
-    zv::Ref<zv::GameObject> targetsMadeFor_;
+    // The environment whose electromagnets have their focus targets, and
+    // how many children it had then.
+    zv::Ref<zv::GameObject> focusFor_;
+    int focusChildren_ = -1;
 };
 
 }  // namespace game

@@ -5,11 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Paths.h"
+#include "engine/platform/Worker.h"
 #include "engine/resources/Resources.h"
 #include "tests/resources/ResourceFixture.h"
 
@@ -150,6 +154,90 @@ TEST_F(ResourcesTest, ParsedTemplatesAreKeptUntilTheirFilesChange) {
     EXPECT_TRUE(log->Contains("Cache/Alone"));
     std::error_code ec;
     std::filesystem::remove_all(assets, ec);
+}
+
+// An asynchronous load reads and decodes on the load thread, never on the
+// main thread, nested templates included; the result reaches the request and
+// the cache at the start of the next headless frame, requests in the order
+// they were made, one asset per path however many asked for it.
+TEST_F(ResourcesTest, AsyncLoadsDecodeOffTheMainThreadAndCompleteInOrder) {
+    std::filesystem::path assets =
+        std::filesystem::temp_directory_path() / ("zv-async-load-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(assets / "Resources" / "Async");
+    zv::Paths::SetAssetsFolder(assets.string());
+    for (const char* name : {"one.probe", "two.probe"})
+        std::ofstream(assets / "Resources" / "Async" / name) << name;
+    std::ofstream(assets / "Resources" / "Async" / "Inner.json") << R"({"name": "Inner"})";
+    std::ofstream(assets / "Resources" / "Async" / "Outer.json")
+        << R"({"name": "Outer", "children": [{"template": "Async/Inner"}]})";
+    static std::vector<std::thread::id> decodedOn;
+    decodedOn.clear();
+    zv::Resources::RegisterLoader(".probe", [](const std::string&, const std::string&) {
+        decodedOn.push_back(std::this_thread::get_id());
+        return std::make_shared<TplData>();
+    });
+    std::vector<std::string> completed;
+    struct Waiter : zv::Component {};
+    auto* owner = scene().CreateGameObject("w")->AddComponent<Waiter>();
+    auto wait = [&](std::string path) -> zv::Routine {
+        auto request = zv::Resources::LoadAsync(path);
+        co_await zv::WaitUntilDone{request};
+        completed.push_back(path);
+    };
+    auto one = zv::Resources::LoadAsync("Async/one");
+    auto two = zv::Resources::LoadAsync("Async/two");
+    auto oneAgain = zv::Resources::LoadAsync("Async/one");
+    auto outer = zv::Resources::LoadAsync("Async/Outer");
+    owner->StartRoutine(wait("Async/two"));
+    owner->StartRoutine(wait("Async/one"));
+    EXPECT_FALSE(one->IsDone());
+    Step();
+    ASSERT_TRUE(one->IsDone() && two->IsDone() && oneAgain->IsDone() && outer->IsDone());
+    ASSERT_TRUE(one->asset && two->asset && outer->asset);
+    EXPECT_EQ(oneAgain->asset, one->asset);
+    EXPECT_EQ(zv::Resources::Load("Async/one"), one->asset);
+    // The nested template read on the way is the one the cache now holds.
+    auto outerTemplate = std::dynamic_pointer_cast<zv::Template>(outer->asset);
+    ASSERT_TRUE(outerTemplate);
+    ASSERT_EQ(outerTemplate->nested.size(), 1u);
+    EXPECT_EQ(zv::Resources::LoadTemplate("Async/Inner"), outerTemplate->nested[0]);
+    EXPECT_EQ(zv::Resources::LoadTemplate("Async/Outer"), outerTemplate);
+    // Each file decoded once, and on another thread.
+    ASSERT_EQ(decodedOn.size(), 2u);
+    for (std::thread::id id : decodedOn)
+        EXPECT_NE(id, std::this_thread::get_id());
+    Step();
+    EXPECT_EQ(completed, (std::vector<std::string>{"Async/two", "Async/one"}));
+    zv::Resources::RegisterLoader(".probe", nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(assets, ec);
+}
+
+// A load reads from the resource root as it was when the load was asked for,
+// however late the load thread comes to it: a root set meanwhile (the next
+// engine's) is not where it looks.
+TEST_F(ResourcesTest, AsyncLoadReadsFromTheRootItWasAskedUnder) {
+    std::filesystem::path base =
+        std::filesystem::temp_directory_path() / ("zv-async-root-" + std::to_string(::getpid()));
+    for (const char* side : {"first", "second"})
+        std::filesystem::create_directories(base / side / "Resources" / "Roots");
+    std::ofstream(base / "first" / "Resources" / "Roots" / "Here.json") << R"({"name": "First"})";
+    std::ofstream(base / "second" / "Resources" / "Roots" / "Here.json") << R"({"name": "Second"})";
+    // The worker is held busy until the root has changed.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    zv::Worker::Post([released] { released.wait(); });
+    zv::Paths::SetAssetsFolder((base / "first").string());
+    auto request = zv::Resources::LoadAsync("Roots/Here");
+    zv::Paths::SetAssetsFolder((base / "second").string());
+    release.set_value();
+    Step();
+    ASSERT_TRUE(request->IsDone());
+    auto loaded = std::dynamic_pointer_cast<zv::Template>(request->asset);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->nodes.at(0).name, "First");
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
 }
 
 }  // namespace
