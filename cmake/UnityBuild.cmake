@@ -21,9 +21,6 @@ zv_compile_alone(zv_app engine/app/ServerSurface.cpp)                   # the X1
 zv_compile_alone(zv_platform
   engine/platform/Notifications.cpp engine/platform/Vibrator.cpp        # Slot() (Ads)
   engine/platform/PlayerPrefs.cpp)                                      # State() (Worker)
-zv_compile_alone(zv_game
-  game/rewards/UIWin.cpp                                                # Show() (UILose)
-  game/services/ServiceSettings.cpp)                                    # Take() (UIManager)
 if(TARGET test_core)
   zv_compile_alone(test_core tests/core/RoutineTest.cpp tests/core/FrameLoopTest.cpp)  # events (LifecycleTest)
   zv_compile_alone(test_game_play tests/game/play/DesignerLoopTest.cpp tests/game/play/TriggerTest.cpp)  # DS (CastTest)

@@ -12,11 +12,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIInputSystem.h"
+#include "game/data/Quarvel.h"
 #include "game/play/GameManager.h"
 #include "game/play/Stage.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
 
 namespace game {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "game/play/SolutionPlayer.h"
+#include "game/screens/SolutionPlayer.h"
 
 namespace game {
 

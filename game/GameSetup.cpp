@@ -16,19 +16,19 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIFocus.h"
 #include "game/DesignerLoop.h"
+#include "game/data/CameraShake.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
+#include "game/data/VibrateController.h"
 #include "game/magnets/MagnetField.h"
-#include "game/play/CameraShake.h"
 #include "game/play/CourseCamera.h"
 #include "game/play/GameManager.h"
-#include "game/play/PlayKeys.h"
 #include "game/play/Scenery.h"
 #include "game/screens/LoadManager.h"
+#include "game/screens/PlayKeys.h"
 #include "game/screens/UILoading.h"
 #include "game/screens/UIManager.h"
 #include "game/services/ServicesSetup.h"
-#include "game/services/VibrateController.h"
 
 namespace game {
 

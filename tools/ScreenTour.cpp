@@ -32,15 +32,15 @@
 #include "game/GameSetup.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/play/GameManager.h"
-#include "game/play/UIGameplay.h"
-#include "game/rewards/UILose.h"
 #include "game/rewards/UIReward.h"
 #include "game/rewards/UIShop.h"
 #include "game/rewards/UISkinButton.h"
-#include "game/rewards/UITutorial.h"
 #include "game/rewards/UIWin.h"
+#include "game/screens/UIGameplay.h"
+#include "game/screens/UILose.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
+#include "game/screens/UITutorial.h"
 
 namespace fs = std::filesystem;
 
@@ -178,7 +178,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.Run(10);
     // The desktop advert loads its rewarded video after a second.
     tour.RunFor(1.5);
-    ui->tempCoins = 30;
+    ui->attempt.SetCoins(30);
     tour.Win(*ui);
     // The panel landing, then settled with its coins counted.
     tour.Run(5);
@@ -196,7 +196,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.Shot("win-coins");
     tour.Until(settled);
     tour.RunFor(1.5);
-    ui->tempCoins = 20;
+    ui->attempt.SetCoins(20);
     ui->SetGiftCounter(3);
     tour.Win(*ui);
     tour.Run(30);
@@ -224,7 +224,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
     tour.Until(settled);
     for (int leave = 2; leave <= 3; ++leave) {
         tour.RunFor(1.5);
-        ui->tempCoins = 0;
+        ui->attempt.SetCoins(0);
         tour.Win(*ui);
         tour.Run(30);
         ui->uiWin->next->Click();
@@ -291,7 +291,7 @@ int Walk(const fs::path& out, int width, int height, const fs::path& saves) {
                             : ui->uiLose->noThanks.Get();
     retry->Click();
     tour.Until(settled);
-    ui->tempCoins = 20;
+    ui->attempt.SetCoins(20);
     ui->SetGiftCounter(1);
     tour.Win(*ui);
     tour.Run(30);

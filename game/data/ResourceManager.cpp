@@ -11,8 +11,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/resources/TypeRegistry.h"
-#include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
+#include "game/data/PlayerRecord.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 
@@ -104,7 +104,7 @@ zv::Routine ResourceManager::LoadParticle(std::string path, std::function<void(z
     if (prefab) {
         made = zv::Instantiate(*prefab, parent ? &parent->transform() : nullptr, false);
     } else {
-        Quarvel::LogWarning("ResourceManager: no effect template at \"" + path + "\"");
+        zv::Log::Warning("ResourceManager: no effect template at \"" + path + "\"");
     }
     if (act)
         act(made);
@@ -126,25 +126,28 @@ void ResourceManager::SetSkyBoxColor(int value) {
 }
 
 void ResourceManager::SetTheme() {
-    UIManager* ui = UIManager::Instance();
-    if (!ui)
+    // The screen controller's record; its counters move together and the
+    // record is saved once for the whole step.
+    UserData* record = PlayerRecord::Current();
+    if (!record)
         return;
-    if (ui->SkyCounter() == SKY_STEPS) {
-        SetSkyBoxColor(ui->SkyTheme());
-        int next = ui->SkyTheme() + 1;
-        ui->SetSkyTheme(next == MAX_COLOR ? 0 : next);
-        ui->SetSkyCounter(0);
+    if (record->skyCounter == SKY_STEPS) {
+        SetSkyBoxColor(record->skyTheme);
+        int next = record->skyTheme + 1;
+        record->skyTheme = next == MAX_COLOR ? 0 : next;
+        record->skyCounter = 0;
     } else {
-        ui->SetSkyCounter(ui->SkyCounter() + 1);
+        record->skyCounter = record->skyCounter + 1;
     }
-    if (ui->SkinCounter() == SKIN_STEPS) {
-        ui->SetSkinCounter(0);
-        int next = ui->SkinTheme() + 1;
-        ui->SetSkinTheme(next == SKIN_THEMES + 1 ? 1 : next);
-        ui->SetEquippedSkin("SK00" + std::to_string(ui->SkinTheme()));
+    if (record->skinCounter == SKIN_STEPS) {
+        record->skinCounter = 0;
+        int next = record->skintheme + 1;
+        record->skintheme = next == SKIN_THEMES + 1 ? 1 : next;
+        record->equippedSkin = "SK00" + std::to_string(record->skintheme);
     } else {
-        ui->SetSkinCounter(ui->SkinCounter() + 1);
+        record->skinCounter = record->skinCounter + 1;
     }
+    record->Save();
 }
 
 ZV_REGISTER_TYPE(ResourceManager) {

@@ -8,9 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonText.h"
+#include "engine/core/Log.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/resources/TypeRegistry.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 
@@ -37,13 +38,12 @@ bool ReadInt(const Json& doc, const char* key, int& out) {
     } else if (it->is_number_float()) {
         double d = it->get<double>();
         if (!std::isfinite(d) || d != std::floor(d)) {
-            Quarvel::LogWarning("UserData: \"" + std::string(key) +
-                                "\" is not a whole number: " + it->dump());
+            zv::Log::Warning("UserData: \"" + std::string(key) + "\" is not a whole number: " + it->dump());
             return false;
         }
         value = static_cast<long long>(std::clamp(d, static_cast<double>(LLONG_MIN), 9.2e18));
     } else {
-        Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" is not a number: " + it->dump());
+        zv::Log::Warning("UserData: \"" + std::string(key) + "\" is not a number: " + it->dump());
         return false;
     }
     out = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
@@ -55,7 +55,7 @@ bool ReadBool(const Json& doc, const char* key, bool& out) {
     if (it == doc.end())
         return true;
     if (!it->is_boolean()) {
-        Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" is not true or false: " + it->dump());
+        zv::Log::Warning("UserData: \"" + std::string(key) + "\" is not true or false: " + it->dump());
         return false;
     }
     out = it->get<bool>();
@@ -67,7 +67,7 @@ bool ReadString(const Json& doc, const char* key, std::string& out) {
     if (it == doc.end())
         return true;
     if (!it->is_string()) {
-        Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" is not a string: " + it->dump());
+        zv::Log::Warning("UserData: \"" + std::string(key) + "\" is not a string: " + it->dump());
         return false;
     }
     out = it->get<std::string>();
@@ -79,7 +79,7 @@ bool ReadStringList(const Json& doc, const char* key, std::vector<std::string>& 
     if (it == doc.end())
         return true;
     if (!it->is_array()) {
-        Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" is not a list: " + it->dump());
+        zv::Log::Warning("UserData: \"" + std::string(key) + "\" is not a list: " + it->dump());
         return false;
     }
     std::vector<std::string> list;
@@ -92,11 +92,11 @@ bool ReadStringList(const Json& doc, const char* key, std::vector<std::string>& 
             first = entry.dump();
     }
     if (refused == 1)
-        Quarvel::LogWarning("UserData: an entry of \"" + std::string(key) +
-                            "\" is not a string: " + Shown(first));
+        zv::Log::Warning("UserData: an entry of \"" + std::string(key) +
+                         "\" is not a string: " + Shown(first));
     else if (refused > 1)
-        Quarvel::LogWarning("UserData: " + std::to_string(refused) + " entries of \"" + std::string(key) +
-                            "\" are not strings, the first " + Shown(first));
+        zv::Log::Warning("UserData: " + std::to_string(refused) + " entries of \"" + std::string(key) +
+                         "\" are not strings, the first " + Shown(first));
     out = std::move(list);
     return refused == 0;
 }
@@ -104,6 +104,8 @@ bool ReadStringList(const Json& doc, const char* key, std::vector<std::string>& 
 void KeepInRange(const char* key, int& value, int low, int high) {
     int kept = std::clamp(value, low, high);
     if (kept != value) {
+        // A counter brought back into its range loses nothing the player
+        // owns: a development note. Values dropped above are written always.
         Quarvel::LogWarning("UserData: \"" + std::string(key) + "\" " + std::to_string(value) +
                             " is outside " + std::to_string(low) + ".." + std::to_string(high) + "; using " +
                             std::to_string(kept));
@@ -138,20 +140,20 @@ void KeepSkinsValid(UserData& data) {
     }
     // One line however many there are.
     if (dropped == 1)
-        Quarvel::LogWarning("UserData: \"collectedSkin\" holds \"" + Shown(first) +
-                            "\", which is no skin; dropped");
+        zv::Log::Warning("UserData: \"collectedSkin\" holds \"" + Shown(first) +
+                         "\", which is no skin; dropped");
     else if (dropped > 1)
-        Quarvel::LogWarning("UserData: \"collectedSkin\" holds " + std::to_string(dropped) +
-                            " entries that are no skin, the first \"" + Shown(first) + "\"; dropped");
+        zv::Log::Warning("UserData: \"collectedSkin\" holds " + std::to_string(dropped) +
+                         " entries that are no skin, the first \"" + Shown(first) + "\"; dropped");
     if (std::find(kept.begin(), kept.end(), UserData::FIRST_SKIN) == kept.end()) {
-        Quarvel::LogWarning(std::string("UserData: \"collectedSkin\" lacks ") + UserData::FIRST_SKIN +
-                            ", which every player owns; added");
+        zv::Log::Warning(std::string("UserData: \"collectedSkin\" lacks ") + UserData::FIRST_SKIN +
+                         ", which every player owns; added");
         kept.insert(kept.begin(), UserData::FIRST_SKIN);
     }
     data.collectedSkin = std::move(kept);
     if (!IsSkinId(data.equippedSkin)) {
-        Quarvel::LogWarning("UserData: \"equippedSkin\" \"" + data.equippedSkin + "\" is no skin; wearing " +
-                            UserData::FIRST_SKIN);
+        zv::Log::Warning("UserData: \"equippedSkin\" \"" + data.equippedSkin + "\" is no skin; wearing " +
+                         UserData::FIRST_SKIN);
         data.equippedSkin = UserData::FIRST_SKIN;
     }
 }
@@ -226,7 +228,7 @@ UserData UserData::Load() {
             std::string key = std::string(CORRUPT_KEY) + (n == 0 ? "" : "." + std::to_string(n));
             if (!zv::PlayerPrefs::HasKey(key)) {
                 zv::PlayerPrefs::SetString(key, text);
-                Quarvel::LogWarning("UserData: the unreadable stored text is kept under \"" + key + "\"");
+                zv::Log::Warning("UserData: the unreadable stored text is kept under \"" + key + "\"");
                 break;
             }
             if (zv::PlayerPrefs::GetString(key) == text)

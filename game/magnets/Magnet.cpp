@@ -9,8 +9,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/resources/TypeRegistry.h"
 #include "game/magnets/MagnetBar.h"
+#include "game/magnets/StageMagnets.h"
 #include "game/magnets/TemporaryMaterial.h"
-#include "game/play/GameManager.h"
 
 namespace game {
 
@@ -44,8 +44,8 @@ void Magnet::SetMagnetActive(bool isActive) {
     } else {
         zv::Log::Error("Magnet: South magnet \"", gameObject().name, "\" has no magnetBar");
     }
-    if (GameManager* manager = GameManager::Instance())
-        manager->GetMagnetBool();
+    if (StageMagnets* stage = StageMagnets::Of(gameObject().scene()))
+        stage->MagnetSwitched();
     if (!tempMat)
         return;
     ShowTextures(isActive);

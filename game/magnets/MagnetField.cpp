@@ -10,7 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/resources/TypeRegistry.h"
 #include "game/magnets/Magnet.h"
-#include "game/play/GameManager.h"
+#include "game/magnets/StageMagnets.h"
 
 namespace game {
 
@@ -64,10 +64,10 @@ glm::vec3 MagnetField::CalculateGilbertForce(const Magnet& magnet1, const Magnet
 }
 
 void MagnetField::FixedUpdate() {
-    GameManager* manager = GameManager::Instance();
-    if (!manager || manager->magnets.empty())
+    const StageMagnets* stage = StageMagnets::Of(gameObject().scene());
+    if (!stage || stage->magnets().empty())
         return;
-    Solve(manager->magnets, manager->magnetLength);
+    Solve(stage->magnets(), stage->magnetLength());
 }
 
 void MagnetField::Gather(const std::vector<zv::Ref<Magnet>>& magnets, int count) {

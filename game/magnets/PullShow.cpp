@@ -4,13 +4,13 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/resources/TypeRegistry.h"
 #include "game/magnets/Magnet.h"
-#include "game/play/GameManager.h"
+#include "game/magnets/StageMagnets.h"
 
 namespace game {
 
 void PullShow::Update() {
-    GameManager* gm = GameManager::Instance();
-    bool pulled = magnet && magnet->isMagnetActive && gm && gm->IsAllmagnetFalse();
+    const StageMagnets* stage = StageMagnets::Of(gameObject().scene());
+    bool pulled = magnet && magnet->isMagnetActive && stage && stage->AnySouthOn();
     if (pulled == showing_ || !effect)
         return;
     showing_ = pulled;

@@ -12,8 +12,8 @@
 #include "engine/resources/TypeRegistry.h"
 #include "game/magnets/Magnet.h"
 #include "game/magnets/MagnetBar.h"
+#include "game/magnets/StageMagnets.h"
 #include "game/magnets/TemporaryMaterial.h"
-#include "game/play/GameManager.h"
 
 namespace game {
 
@@ -50,15 +50,15 @@ PushLook PushShow::Wanted() const {
         on = on || (m && m->isMagnetActive);
     if (!on)
         return PushLook::OFF;
-    GameManager* gm = GameManager::Instance();
-    return gm && AnyAwakeReceiver(*gm) ? PushLook::PUSHING : PushLook::ARMED;
+    const StageMagnets* stage = StageMagnets::Of(gameObject().scene());
+    return stage && AnyAwakeReceiver(*stage) ? PushLook::PUSHING : PushLook::ARMED;
 }
 
-bool PushShow::AnyAwakeReceiver(const GameManager& gm) const {
+bool PushShow::AnyAwakeReceiver(const StageMagnets& stage) const {
     // A character's or bomb's magnet wakes when the first pull comes on and
     // stays awake until the portal or the next stage puts it to sleep, so
     // the push goes on pushing with every pull off again.
-    for (const zv::Ref<Magnet>& ref : gm.magnets) {
+    for (const zv::Ref<Magnet>& ref : stage.magnets()) {
         const Magnet* m = ref.Get();
         if (!m || !m->isMagnetActive || !m->RigidBody.Get() || m->gameObject().tag != "MagnetableObject")
             continue;

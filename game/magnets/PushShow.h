@@ -21,7 +21,7 @@ class ParticleSystem;
 
 namespace game {
 
-class GameManager;
+class StageMagnets;
 class Magnet;
 class MagnetBar;
 class TemporaryMaterial;
@@ -49,7 +49,7 @@ public:
 
 private:
     void Show(PushLook look);
-    bool AnyAwakeReceiver(const GameManager& gm) const;
+    bool AnyAwakeReceiver(const StageMagnets& stage) const;
 
     PushLook look_ = PushLook::OFF;
     bool shown_ = false;

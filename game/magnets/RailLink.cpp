@@ -12,7 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/resources/TypeRegistry.h"
 #include "game/magnets/Magnet.h"
-#include "game/play/GameManager.h"
+#include "game/magnets/StageMagnets.h"
 
 namespace game {
 
@@ -32,12 +32,12 @@ void RailLink::Start() {
 }
 
 RailLink* RailLink::FindPartner() const {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !magnet || !magnet->isMagnetActive)
+    const StageMagnets* stage = StageMagnets::Of(gameObject().scene());
+    if (!stage || !magnet || !magnet->isMagnetActive)
         return nullptr;
     const Magnet* other = nullptr;
     int on = 0;
-    for (auto& ref : gm->magnets) {
+    for (auto& ref : stage->magnets()) {
         const Magnet* m = ref.Get();
         if (!m || !m->isMagnetActive || m->MagneticPole != Pole::South)
             continue;
@@ -59,8 +59,8 @@ void RailLink::Update() {
     // One strip a pair: the rail first in the list lays it.
     bool lays = false;
     if (to) {
-        GameManager* gm = GameManager::Instance();
-        for (auto& ref : gm->magnets) {
+        const StageMagnets* stage = StageMagnets::Of(gameObject().scene());
+        for (auto& ref : stage->magnets()) {
             const Magnet* m = ref.Get();
             if (m == magnet.Get() || m == to->magnet.Get()) {
                 lays = m == magnet.Get();

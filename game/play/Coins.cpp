@@ -5,9 +5,10 @@
 #include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
 #include "engine/resources/TypeRegistry.h"
+#include "game/data/Quarvel.h"
+#include "game/play/Attempt.h"
+#include "game/play/AttemptEvents.h"
 #include "game/play/Feedback.h"
-#include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
 
 namespace game {
 
@@ -26,8 +27,8 @@ void Coins::OnTriggerEnter(zv::Collider& other) {
     // amount is settled. One touched while the attempt is lost counts, as
     // extra time continues that attempt without the coin on the course
     // (a retry starts again from nothing anyway).
-    UIManager* ui = UIManager::Instance();
-    bool counts = ui && !ui->isWin;
+    const Attempt* attempt = AttemptEvents::InPlay();
+    bool counts = attempt && !attempt->isWin;
     zv::Ref<Coins> self = this;
     zv::Tween::Move(transform(), at + up, RISE_SECONDS).OnComplete([self, counts] {
         if (!self)
@@ -41,18 +42,15 @@ void Coins::OnTriggerEnter(zv::Collider& other) {
 }
 
 void Coins::Pay() {
-    UIManager* ui = UIManager::Instance();
-    if (!ui)
+    Attempt* attempt = AttemptEvents::InPlay();
+    if (!attempt)
         return;
     // A coin touched before the win lands 0.8 s later, inside the win delay,
     // so it is always in the amount the win or reward screen reads when it
     // opens. That screen then shows and pays what it read: a payout landing
     // once it is up would change an amount already offered, and is dropped.
-    if (ui->currState == UISTATE::WIN) {
+    if (!attempt->CollectCoin(VALUE))
         Quarvel::Log("Coin landed after the result screen opened; not paid");
-        return;
-    }
-    ui->tempCoins += VALUE;
 }
 
 ZV_REGISTER_TYPE(Coins) {}

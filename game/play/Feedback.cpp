@@ -2,8 +2,8 @@
 #include "game/play/Feedback.h"
 
 #include "game/data/ResourceManager.h"
+#include "game/data/VibrateController.h"
 #include "game/play/GameManager.h"
-#include "game/services/VibrateController.h"
 
 namespace game {
 

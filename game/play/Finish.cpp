@@ -4,9 +4,10 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/resources/TypeRegistry.h"
+#include "game/play/Attempt.h"
+#include "game/play/AttemptEvents.h"
 #include "game/play/BodyTag.h"
 #include "game/play/Feedback.h"
-#include "game/screens/UIManager.h"
 
 namespace game {
 
@@ -26,23 +27,24 @@ void Finish::OnTriggerEnter(zv::Collider& other) {
     if (ro.isFinish)
         return;
     glm::vec3 effectAt = transform().position() + glm::vec3(0.0f, EFFECT_HEIGHT, 0.0f);
-    UIManager* ui = UIManager::Instance();
+    const AttemptEvents* events = AttemptEvents::Current();
+    Attempt* attempt = events ? &events->attempt() : nullptr;
     Vibrate(500);
     if (character) {
         SpawnEffect("CompleteSection", effectAt);
         PlaySound(SFX::COMPLETESECTION);
-        if (ui) {
-            ++ui->kibboWinCounter;
-            if (ui->kibboWinCounter == ui->kibboLength)
-                ui->EndGame();
+        if (attempt) {
+            ++attempt->kibboWinCounter;
+            if (attempt->kibboWinCounter == attempt->kibboLength)
+                events->LastCharacterArrived();
         }
         ro.isFinish = true;
     } else {
         // Once the last character is home the win stands: a bomb arriving
         // during the win delay only explodes.
-        if (ui && !ui->isWin) {
-            ui->isLose = true;
-            ui->LoseGame(true);
+        if (attempt && !attempt->isWin) {
+            attempt->isLose = true;
+            events->BombReachedFinish();
         }
         ro.isFinish = true;
         PlaySound(SFX::EXPLODE);

@@ -17,19 +17,20 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/resources/TypeRegistry.h"
+#include "game/data/PlayerRecord.h"
+#include "game/data/Quarvel.h"
 #include "game/data/SoundManager.h"
+#include "game/data/VibrateController.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/magnets/Magnet.h"
+#include "game/magnets/StageMagnets.h"
+#include "game/play/Attempt.h"
+#include "game/play/AttemptEvents.h"
 #include "game/play/Bomb.h"
 #include "game/play/Kibbo.h"
 #include "game/play/OwnerLayers.h"
 #include "game/play/Portal.h"
 #include "game/play/Stage.h"
-#include "game/play/UIGameplay.h"
-#include "game/rewards/UITutorial.h"
-#include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
-#include "game/services/VibrateController.h"
 
 namespace game {
 
@@ -65,6 +66,20 @@ bool IsBeingDestroyed(const zv::GameObject& object) {
 
 }  // namespace
 
+void GameManager::Awake() {
+    SingletonComponent::Awake();
+    zv::Ref<GameManager> self = this;
+    StageMagnets::Publish(gameObject().scene(), &magnets, &magnetLength, [self] {
+        if (self)
+            self->GetMagnetBool();
+    });
+}
+
+void GameManager::OnDestroy() {
+    StageMagnets::Withdraw(gameObject().scene(), &magnets);
+    SingletonComponent::OnDestroy();
+}
+
 void GameManager::Start() {
     layerNonMagnetableObject = zv::Layers::NameToLayer("NonMagnetableObject");
     layerExecutableObject = zv::Layers::NameToLayer("ExecutableObject");
@@ -80,9 +95,11 @@ void GameManager::Update() {
             return;
         HandleTouches();
     }
-    UIManager* ui = UIManager::Instance();
-    if (isGameplay && startTimer && ui && ui->Level() != 1 && ui->uiGameplay)
-        ui->uiGameplay->UpdateTimer();
+    // On level 1 the countdown never runs.
+    const AttemptEvents* events = AttemptEvents::Current();
+    const UserData* record = PlayerRecord::Current();
+    if (isGameplay && startTimer && events && record && record->level != 1)
+        events->CountdownFrame();
 }
 
 void GameManager::HandleTouches() {
@@ -104,10 +121,10 @@ void GameManager::HandleTouches() {
 }
 
 void GameManager::SwitchElectroMagnet(ElectroMagnet& electro) {
-    UIManager* ui = UIManager::Instance();
+    const AttemptEvents* events = AttemptEvents::Current();
     // After a win or a loss the countdown must stay stopped, or it could
     // run out behind the coming win screen.
-    if (!ui || (!ui->isWin && !ui->isLose))
+    if (!events || (!events->attempt().isWin && !events->attempt().isLose))
         startTimer = true;
     SoundManager* sound = SoundManager::Instance();
     for (auto& entry : electro.m_magnets) {
@@ -120,9 +137,8 @@ void GameManager::SwitchElectroMagnet(ElectroMagnet& electro) {
             sound->PlaySFX(SFX::SWITCHMAGNET);
         magnet->SetMagnetActive(!magnet->isMagnetActive);
     }
-    if (ui && ui->UITutorial && ui->UITutorial->activeInHierarchy() && ui->uiTutorial) {
-        ui->uiTutorial->LastTutorial();
-    }
+    if (events)
+        events->ElectromagnetSwitched();
 }
 
 void GameManager::UpdateMagnet() {
@@ -147,10 +163,10 @@ void GameManager::UpdateComponents() {
     magnetLength = static_cast<int>(magnets.size());
     kibbos = stage->kibbos;
     bombs = stage->bombs;
-    UIManager* ui = UIManager::Instance();
-    if (ui) {
-        ui->timer = stage->timer;
-        ui->kibboLength = static_cast<int>(kibbos.size());
+    const AttemptEvents* events = AttemptEvents::Current();
+    if (events) {
+        events->attempt().timer = stage->timer;
+        events->attempt().kibboLength = static_cast<int>(kibbos.size());
     }
     // A copy: switching a magnet re-enters GetMagnetBool, which reads `magnets`.
     std::vector<zv::Ref<Magnet>> all = magnets;
@@ -159,8 +175,8 @@ void GameManager::UpdateComponents() {
             m->SetMagnetActive(false);
     }
     GetMagnetBool();
-    if (ui && ui->uiGameplay)
-        ui->uiGameplay->ResetTimer();
+    if (events)
+        events->StageWired();
     if (isBomb) {
         for (auto& b : bombs) {
             if (b)
@@ -170,12 +186,8 @@ void GameManager::UpdateComponents() {
 }
 
 bool GameManager::IsAllmagnetFalse() const {
-    for (auto& ref : magnets) {
-        const Magnet* m = ref.Get();
-        if (m && m->isMagnetActive && m->MagneticPole == Pole::South)
-            return true;
-    }
-    return false;
+    StageMagnets* stage = StageMagnets::Of(gameObject().scene());
+    return stage && stage->AnySouthOn();
 }
 
 void GameManager::GetMagnetBool() {
@@ -265,8 +277,8 @@ zv::Routine GameManager::_LoadStage(int lv, std::shared_ptr<bool> loaded) {
 }
 
 zv::Routine GameManager::LoadBody(int lv, std::shared_ptr<bool> loaded) {
-    if (UIManager* ui = UIManager::Instance())
-        ui->tempCoins = 0;
+    if (Attempt* attempt = AttemptEvents::InPlay())
+        attempt->DropCoins();
     if (SoundManager* sound = SoundManager::Instance())
         sound->MuteTimer();
     int file = StageFileNumber(lv);
@@ -382,8 +394,8 @@ zv::Routine GameManager::LoadBody(int lv, std::shared_ptr<bool> loaded) {
     } while (wired && wired->updateNow);
     isBomb = false;
     MAGNET_MASK = zv::Layers::GetMask({"Magnet"});
-    if (UIManager* ui = UIManager::Instance())
-        ui->kibboWinCounter = 0;
+    if (Attempt* attempt = AttemptEvents::InPlay())
+        attempt->kibboWinCounter = 0;
     if (loaded)
         *loaded = true;
 }

@@ -66,6 +66,10 @@ public:
     // Farthest a touch ray looks for an electromagnet, scene units.
     static constexpr float TOUCH_DISTANCE = 100.0f;
 
+    // Publishes the stage's magnet list and the answer to a switch for the
+    // magnet layer (StageMagnets); OnDestroy withdraws them.
+    void Awake() override;
+    void OnDestroy() override;
     void Start() override;
     void Update() override;
 
@@ -75,8 +79,11 @@ public:
 
     void UpdateMagnet();
     void UpdateComponents();
+    // The game's fixed names for two things that mislead: GetMagnetBool is
+    // no getter but the answer to "a magnet was switched" (hum, portal,
+    // arming the characters); IsAllmagnetFalse is true when some
+    // south-pole magnet of `magnets` is on (StageMagnets::AnySouthOn).
     void GetMagnetBool();
-    // True when some south-pole magnet of `magnets` is on (despite its name).
     bool IsAllmagnetFalse() const;
 
     // Starts _LoadStage(level) as a routine of the game manager; returns at once.

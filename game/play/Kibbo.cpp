@@ -6,8 +6,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/resources/TypeRegistry.h"
+#include "game/data/PlayerRecord.h"
 #include "game/play/KibboReaction.h"
-#include "game/screens/UIManager.h"
 
 namespace game {
 
@@ -53,10 +53,10 @@ void Kibbo::Init(SKINKIBBO skinKibbo) {
 }
 
 void Kibbo::Restart() {
-    UIManager* ui = UIManager::Instance();
-    if (!ui)
+    const UserData* record = PlayerRecord::Current();
+    if (!record)
         return;
-    const std::string& equipped = ui->userData.equippedSkin;
+    const std::string& equipped = record->equippedSkin;
     if (!Dress(EQUIPPED_SKIN_PATH + equipped)) {
         zv::Log::Error("Kibbo ", gameObject().name, ": equipped skin \"", equipped,
                        "\" not found; keeping the current skin");

@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "game/rewards/UIReward.h"
+#include "game/data/CoinMath.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Catalogue.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/data/CoinMath.h"
 #include "game/data/ResourceManager.h"
-#include "game/play/CoinParticle.h"
-#include "game/play/UIGameplay.h"
+#include "game/rewards/CoinParticle.h"
+#include "game/rewards/UIReward.h"
+#include "game/screens/GameEvents.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
 #include "game/screens/UICoin.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/UIManager.h"
 
 namespace game {
@@ -51,8 +52,7 @@ void UIReward::Claim() {
     UIManager* ui = UIManager::Instance();
     int coins = ui ? ui->tempCoins : 0;
     ScreenServices::Get().ShowRewardedVideo([this] { ClaimEarned(); }, [this] { Next(); });
-    ScreenServices::Get().SendDesignEvent("ClickClaimReward", static_cast<float>(coins));
-    ScreenServices::Get().SendAnalyticEvent("ClickClaimReward", "Coins", coins);
+    GameEvents::ClickClaimReward(coins);
 }
 
 void UIReward::ClaimEarned() {
@@ -61,12 +61,11 @@ void UIReward::ClaimEarned() {
     if (!ui || IsPayingOut())
         return;
     ButtonFeedback(SFX::ACCEPT);
-    ui->tempCoins = SumCoins(ui->tempCoins, BOX_COINS);
+    ui->attempt.AddCoins(BOX_COINS);
     if (giftBox)
         giftBox->Play("OpenBox");
     Lock();
-    ScreenServices::Get().SendDesignEvent("SuccessClaimReward", static_cast<float>(ui->tempCoins));
-    ScreenServices::Get().SendAnalyticEvent("SuccessClaimReward", "Coins", ui->tempCoins);
+    GameEvents::SuccessClaimReward(ui->tempCoins);
 }
 
 void UIReward::PlayCoinAnim() {
@@ -97,7 +96,7 @@ void UIReward::Next() {
         return;
     ButtonFeedback(SFX::ACCEPT);
     // One share per flying coin: ten of them pay the level's coins, or 10.
-    ui->tempCoins = ui->tempCoins == 0 ? 1 : ui->tempCoins / 10;
+    ui->attempt.SetCoins(ui->tempCoins == 0 ? 1 : ui->tempCoins / 10);
     if (coinAnim)
         coinAnim->gameObject().SetActive(true);
     if (coinAnim1) {
@@ -117,7 +116,7 @@ void UIReward::ClaimItem1() {
         return;
     paid_ = true;
     Vibrate(50);
-    ui->SetCoins(SumCoins(ui->Coins(), ui->tempCoins));
+    ui->CreditCoins(ui->tempCoins);
     if (ui->uiCoin)
         ui->uiCoin->SetTextCoins();
     ui->FadeTransition(UISTATE::GAMEPLAY);

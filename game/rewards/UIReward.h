@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -15,7 +16,7 @@ class Text;
 
 namespace game {
 
-class UIReward : public zv::Component {
+class UIReward : public Screen {
 public:
     static constexpr int BOX_COINS = 100;
 
@@ -28,8 +29,9 @@ public:
     zv::Ref<zv::Text> text_Timer;
     zv::Ref<zv::Text> text_Claim1X;
 
-    void Init();
+    void Init() override;
     void ResetUIWin();
+    void Entered() override { ResetUIWin(); }
     // The box has opened: the advert claim's coins come out of it.
     void PlayCoinAnim();
     // The advert claim's coins have come in: pay them all and move on.
@@ -37,7 +39,7 @@ public:
     // The plain claim's flight has ended: pay its last share and move on.
     void ClaimItem1();
     // True once a choice has locked the buttons and the payout is under way.
-    bool IsPayingOut() const;
+    bool IsPayingOut() const override;
 
 private:
     void Claim();

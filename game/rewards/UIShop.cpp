@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/data/Quarvel.h"
 #include "game/data/ResourceManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/Kibbo.h"
@@ -19,7 +20,6 @@
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
 
 namespace game {
 
@@ -135,7 +135,7 @@ void UIShop::RefreshShop() {
     UISkinButton* selected = wornCell;
     if (!selected && !uiSkinButton.empty() && uiSkinButton.front()) {
         selected = uiSkinButton.front().Get();
-        Quarvel::LogWarning("UIShop: the worn skin \"" + worn + "\" has no cell; selecting " + selected->id);
+        zv::Log::Warning("UIShop: the worn skin \"" + worn + "\" has no cell; selecting " + selected->id);
         UISkinButton::Show(selected->lockedSkin, selected->locked);
     }
     currSelectedButton = selected;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -22,7 +23,7 @@ namespace game {
 
 class UISkinButton;
 
-class UIShop : public zv::Component {
+class UIShop : public Screen {
 public:
     static constexpr const char* UI_PATH = "Prefabs/UI/";
     static constexpr const char* CELL_TEMPLATE = "ShopButton";
@@ -47,8 +48,10 @@ public:
     zv::Ref<zv::Button> pageNext;
     zv::Ref<zv::Text> text_Page;
 
-    void Init();
+    void Init() override;
     void RefreshShop();
+    void Entered() override { RefreshShop(); }
+    zv::Ref<zv::Animator> ExitAnimator() const override { return anim; }
     void Back();
     void ShowPage(int page);
     int page() const { return page_; }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/rewards/UIWin.h"
+#include "game/data/CoinMath.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,13 +10,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/data/CoinMath.h"
 #include "game/data/ResourceManager.h"
-#include "game/play/CoinParticle.h"
-#include "game/play/UIGameplay.h"
+#include "game/rewards/CoinParticle.h"
+#include "game/rewards/UIWin.h"
+#include "game/screens/GameEvents.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
 #include "game/screens/UICoin.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/UIManager.h"
 
 namespace game {
@@ -57,7 +58,7 @@ void UIWin::ResetUIWin() {
     Show(claim3X, false);
     Show(claim2X, false);
     if (ui->tempCoins == 0)
-        ui->tempCoins = 10;
+        ui->attempt.SetCoins(10);
     if (isTripleAds) {
         Show(claim3X, true);
         if (text_Claim3x)
@@ -109,16 +110,14 @@ void UIWin::Claim2X() {
     UIManager* ui = UIManager::Instance();
     int coins = ui ? ui->tempCoins : 0;
     ScreenServices::Get().ShowRewardedVideo([this] { ClaimEarned(2); }, [this] { Next(); });
-    ScreenServices::Get().SendDesignEvent("ClickClaim2X", static_cast<float>(coins));
-    ScreenServices::Get().SendAnalyticEvent("ClickClaim2X", "Coins", coins);
+    GameEvents::ClickClaim2X(coins);
 }
 
 void UIWin::Claim3X() {
     UIManager* ui = UIManager::Instance();
     int coins = ui ? ui->tempCoins : 0;
     ScreenServices::Get().ShowRewardedVideo([this] { ClaimEarned(3); }, [this] { Next(); });
-    ScreenServices::Get().SendDesignEvent("ClickClaim3X", static_cast<float>(coins));
-    ScreenServices::Get().SendAnalyticEvent("ClickClaim3X", "Coins", coins);
+    GameEvents::ClickClaim3X(coins);
 }
 
 void UIWin::ClaimEarned(int factor) {
@@ -129,15 +128,16 @@ void UIWin::ClaimEarned(int factor) {
     ButtonFeedback(SFX::ACCEPT);
     if (ui->tempCoins != 0) {
         PlayCoinFlight();
-        ui->tempCoins = MultiplyCoins(ui->tempCoins, factor);
+        ui->attempt.MultiplyCoins(factor);
     } else {
         ClaimItem();
     }
     isTripleAds = false;
     LockButtons();
-    std::string name = factor == 3 ? "SuccessClaim3X" : "SuccessClaim2X";
-    ScreenServices::Get().SendDesignEvent(name, static_cast<float>(ui->tempCoins));
-    ScreenServices::Get().SendAnalyticEvent(name, "Coins", ui->tempCoins);
+    if (factor == 3)
+        GameEvents::SuccessClaim3X(ui->tempCoins);
+    else
+        GameEvents::SuccessClaim2X(ui->tempCoins);
 }
 
 void UIWin::Next() {

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -19,7 +20,7 @@ class Text;
 
 namespace game {
 
-class UIWin : public zv::Component {
+class UIWin : public Screen {
 public:
     zv::Ref<zv::Button> claim2X;
     zv::Ref<zv::Button> claim3X;
@@ -35,13 +36,14 @@ public:
     zv::Ref<zv::Text> text_Claim3x;
     bool isTripleAds = false;
 
-    void Init();
+    void Init() override;
     void ResetUIWin();
+    void Entered() override { ResetUIWin(); }
     void CheckGiftCounter();
     void MysteryBoxProgress();
     void ClaimItem();
     // True once a choice has locked the buttons and the payout is under way.
-    bool IsPayingOut() const;
+    bool IsPayingOut() const override;
 
 private:
     void Claim2X();

@@ -2,11 +2,11 @@
 #include "game/screens/LoadManager.h"
 
 #include "engine/resources/TypeRegistry.h"
+#include "game/data/Quarvel.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
 #include "game/play/GameManager.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
 
 namespace game {
 

@@ -3,11 +3,8 @@
 
 #include <cstdio>
 
-#include "game/services/Quarvel.h"
-
-#ifndef ZV_APP_VERSION
-#define ZV_APP_VERSION "0.0.0"
-#endif
+#include "game/data/Quarvel.h"
+#include "game/screens/GameEvents.h"
 
 namespace game {
 
@@ -45,16 +42,6 @@ std::unique_ptr<ScreenServices> ScreenServices::Install(std::unique_ptr<ScreenSe
     return previous;
 }
 
-std::string ScreenServices::Version() {
-    return ZV_APP_VERSION;
-}
-
-std::string ScreenServices::Level5(int level) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%05d", level);
-    return text;
-}
-
 void LoggedScreenServices::ShowBanner() {
     Quarvel::Log("Banner shown");
 }
@@ -80,8 +67,8 @@ void LoggedScreenServices::ShowRewardedVideo(std::function<void()>, std::functio
 }
 
 void LoggedScreenServices::SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) {
-    Quarvel::Log(std::string("Progression ") + zv::ProgressionStatusName(status) + " " + Version() + ":" +
-                 Joined(parts));
+    Quarvel::Log(std::string("Progression ") + zv::ProgressionStatusName(status) + " " +
+                 GameEvents::Version() + ":" + Joined(parts));
 }
 
 void LoggedScreenServices::SendDesignEvent(const std::string& eventName, float value) {
@@ -154,7 +141,7 @@ void RecordingScreenServices::ShowRewardedVideo(std::function<void()> earned,
 }
 
 void RecordingScreenServices::SendProgressionEvent(ProgressionStatus status, std::vector<std::string> parts) {
-    parts.insert(parts.begin(), Version());
+    parts.insert(parts.begin(), GameEvents::Version());
     calls.push_back({"Progression", zv::ProgressionStatusName(status), std::move(parts), 0});
 }
 

@@ -33,11 +33,6 @@ public:
     // Installs `services` (nullptr: back to the logging form); returns the previous one.
     static std::unique_ptr<ScreenServices> Install(std::unique_ptr<ScreenServices> services);
 
-    // The application's version string, the first part of every progression event.
-    static std::string Version();
-    // A level as the progression events carry it: five digits, leading zeros.
-    static std::string Level5(int level);
-
     virtual void ShowBanner() = 0;
     virtual void ShowCPVideo() = 0;
     virtual void HideCPVideo() = 0;

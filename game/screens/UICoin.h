@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -17,7 +18,7 @@ class Text;
 
 namespace game {
 
-class UICoin : public zv::Component {
+class UICoin : public Screen {
 public:
     zv::Ref<zv::Text> text_coin;
     zv::Ref<zv::Animator> anim;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -14,7 +15,7 @@ class Animator;
 
 namespace game {
 
-class UIFade : public zv::Component {
+class UIFade : public Screen {
 public:
     zv::Ref<zv::Animator> fade;
 

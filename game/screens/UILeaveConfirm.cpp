@@ -5,9 +5,9 @@
 #include "engine/app/Engine.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
+#include "game/data/Quarvel.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
 
 namespace game {
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -15,13 +16,13 @@ class Button;
 
 namespace game {
 
-class UILeaveConfirm : public zv::Component {
+class UILeaveConfirm : public Screen {
 public:
     zv::Ref<zv::Button> yes;
     zv::Ref<zv::Button> no;
     zv::Ref<zv::Animator> anim;
 
-    void Init();
+    void Init() override;
     // Ends the run: the engine stops after this frame and the record stays as last saved.
     void Yes();
     void No();

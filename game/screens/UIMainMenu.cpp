@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/screens/UIMainMenu.h"
+#include "game/screens/GameEvents.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/resources/TypeRegistry.h"
@@ -8,6 +8,7 @@
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
 #include "game/screens/UICoin.h"
+#include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
 
 namespace game {
@@ -29,8 +30,7 @@ void UIMainMenu::Play() {
     ui->UITransition(anim, "Exit", &gameObject(), UISTATE::GAMEPLAY, UIManager::SCREEN_EXIT_SECONDS);
     if (ui->uiCoin)
         ui->uiCoin->SetAnim("Exit");
-    ScreenServices::Get().SendProgressionEvent(ProgressionStatus::START,
-                                               {ScreenServices::Level5(ui->Level())});
+    GameEvents::ProgressionStart(ui->Level());
 }
 
 void UIMainMenu::Skin() {

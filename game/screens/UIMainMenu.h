@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -15,7 +16,7 @@ class Text;
 
 namespace game {
 
-class UIMainMenu : public zv::Component {
+class UIMainMenu : public Screen {
 public:
     zv::Ref<zv::Button> play;
     zv::Ref<zv::Button> skin;
@@ -23,7 +24,7 @@ public:
     zv::Ref<zv::Text> text_Level;
     zv::Ref<zv::Animator> anim;
 
-    void Init();
+    void Init() override;
     void Play();
     void Skin();
     void Settings();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "game/screens/UIManager.h"
+#include "game/data/CoinMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -14,70 +15,31 @@
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
-#include "game/data/CoinMath.h"
+#include "game/data/PlayerRecord.h"
+#include "game/data/Quarvel.h"
 #include "game/data/SoundManager.h"
+#include "game/data/VibrateController.h"
+#include "game/play/AttemptEvents.h"
 #include "game/play/GameManager.h"
 #include "game/play/Kibbo.h"
-#include "game/play/UIGameplay.h"
-#include "game/rewards/UILose.h"
-#include "game/rewards/UIReward.h"
-#include "game/rewards/UIShop.h"
-#include "game/rewards/UITutorial.h"
-#include "game/rewards/UIWin.h"
+#include "game/screens/GameEvents.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UIFade.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/UILeaveConfirm.h"
 #include "game/screens/UILoading.h"
+#include "game/screens/UILose.h"
 #include "game/screens/UIMainMenu.h"
+#include "game/screens/UIManager.h"
 #include "game/screens/UIPause.h"
 #include "game/screens/UISetting.h"
-#include "game/services/Quarvel.h"
-#include "game/services/VibrateController.h"
+#include "game/screens/UITutorial.h"
 
 namespace game {
 
 namespace {
-
-template <class T>
-void Take(zv::Ref<T>& field, zv::GameObject& object) {
-    field = object.GetComponent<T>();
-    if (!field)
-        Quarvel::LogError("Screen \"" + object.name + "\" has no " + zv::TypeNameOf(typeid(T)) +
-                          " component");
-}
-
-// The screens in load order: template, object field, and how the
-// controlling component is taken from the new object.
-struct ScreenRow {
-    const char* path;
-    zv::Ref<zv::GameObject> UIManager::*object;
-    void (*take)(UIManager&, zv::GameObject&);
-};
-
-const ScreenRow SCREEN_TABLE[] = {
-    {"Prefabs/UI/UIMainMenu", &UIManager::UIMainMenu,
-     [](UIManager& ui, zv::GameObject& o) { Take(ui.uiMainMenu, o); }},
-    {"Prefabs/UI/UITutorial", &UIManager::UITutorial,
-     [](UIManager& ui, zv::GameObject& o) { Take(ui.uiTutorial, o); }},
-    {"Prefabs/UI/UIGameplay", &UIManager::UIGameplay,
-     [](UIManager& ui, zv::GameObject& o) { Take(ui.uiGameplay, o); }},
-    {"Prefabs/UI/UIPause", &UIManager::UIPause,
-     [](UIManager& ui, zv::GameObject& o) { Take(ui.uiPause, o); }},
-    {"Prefabs/UI/UIWin", &UIManager::UIWin, [](UIManager& ui, zv::GameObject& o) { Take(ui.uiWin, o); }},
-    {"Prefabs/UI/UILose", &UIManager::UILose, [](UIManager& ui, zv::GameObject& o) { Take(ui.uiLose, o); }},
-    {"Prefabs/UI/UIReward", &UIManager::UIReward,
-     [](UIManager& ui, zv::GameObject& o) { Take(ui.uiReward, o); }},
-    {"Prefabs/UI/UIShop", &UIManager::UIShop, [](UIManager& ui, zv::GameObject& o) { Take(ui.uiShop, o); }},
-    {"Prefabs/UI/UICoin", &UIManager::UICoin, [](UIManager& ui, zv::GameObject& o) { Take(ui.uiCoin, o); }},
-    {"Prefabs/UI/UILeave", &UIManager::UILeaveConfirm,
-     [](UIManager& ui, zv::GameObject& o) { Take(ui.uiLeaveConfirm, o); }},
-    {"Prefabs/UI/UISetting", &UIManager::UISetting,
-     [](UIManager& ui, zv::GameObject& o) { Take(ui.uiSetting, o); }},
-    {"Prefabs/UI/UIFade", &UIManager::UIFade, [](UIManager& ui, zv::GameObject& o) { Take(ui.uiFade, o); }},
-    {"Prefabs/UI/UIRaycast", &UIManager::UIRaycast, nullptr},
-};
 
 // Clears a flag when the routine frame holding it goes, however it ends.
 struct FlagGuard {
@@ -91,20 +53,97 @@ struct FlagGuard {
 
 }  // namespace
 
-const std::array<std::pair<UISTATE, UIManager::EntryAction>, 8> UIManager::ENTRY_ACTIONS = {{
-    {UISTATE::MAINMENU, &UIManager::EnterMainMenu},
-    {UISTATE::GAMEPLAY, &UIManager::EnterGameplay},
-    {UISTATE::WIN, &UIManager::EnterWin},
-    {UISTATE::LOSE, &UIManager::EnterLose},
-    {UISTATE::LEAVECONFIRM, &UIManager::EnterLeaveConfirm},
-    {UISTATE::SHOP, &UIManager::EnterShop},
-    {UISTATE::PAUSE, &UIManager::EnterPause},
-    {UISTATE::SETTING, &UIManager::EnterSetting},
-}};
+// The screens, in the order they are made. A new screen is its class
+// (deriving from Screen), its template and one row here.
+const std::vector<UIManager::ScreenRow>& UIManager::ScreenTable() {
+    using UI = UIManager;
+    static const std::vector<ScreenRow> table = {
+        // path, component type, object field, component field,
+        // state?, state, name, entry, back key, hidden, Init order
+        {"Prefabs/UI/UIMainMenu", "UIMainMenu", &UI::UIMainMenu,
+         [](UI& ui, Screen* s) { ui.uiMainMenu.SetScreen(s); }, true, UISTATE::MAINMENU, "MAINMENU",
+         &UI::EnterMainMenu, &UI::BackFromMainMenu, false, 1},
+        {"Prefabs/UI/UITutorial", "UITutorial", &UI::UITutorial,
+         [](UI& ui, Screen* s) { ui.uiTutorial.SetScreen(s); }, false, UISTATE::LOADING, nullptr, nullptr,
+         nullptr, true, 0},
+        {"Prefabs/UI/UIGameplay", "UIGameplay", &UI::UIGameplay,
+         [](UI& ui, Screen* s) { ui.uiGameplay.SetScreen(s); }, true, UISTATE::GAMEPLAY, "GAMEPLAY",
+         &UI::EnterGameplay, &UI::BackFromGameplay, false, 2},
+        {"Prefabs/UI/UIPause", "UIPause", &UI::UIPause, [](UI& ui, Screen* s) { ui.uiPause.SetScreen(s); },
+         true, UISTATE::PAUSE, "PAUSE", &UI::EnterPause, &UI::BackFromPause, true, 6},
+        {"Prefabs/UI/UIWin", "UIWin", &UI::UIWin, [](UI& ui, Screen* s) { ui.uiWin.SetScreen(s); }, true,
+         UISTATE::WIN, "WIN", &UI::EnterWin, &UI::BackFromResult, true, 5},
+        {"Prefabs/UI/UILose", "UILose", &UI::UILose, [](UI& ui, Screen* s) { ui.uiLose.SetScreen(s); }, true,
+         UISTATE::LOSE, "LOSE", &UI::EnterLose, &UI::BackFromResult, true, 9},
+        // Every fourth win opens in the WIN state (EnterWin chooses).
+        {"Prefabs/UI/UIReward", "UIReward", &UI::UIReward,
+         [](UI& ui, Screen* s) { ui.uiReward.SetScreen(s); }, false, UISTATE::LOADING, nullptr, nullptr,
+         nullptr, true, 4},
+        {"Prefabs/UI/UIShop", "UIShop", &UI::UIShop, [](UI& ui, Screen* s) { ui.uiShop.SetScreen(s); }, true,
+         UISTATE::SHOP, "SHOP", &UI::EnterShop, &UI::BackFromShop, false, 8},
+        {"Prefabs/UI/UICoin", "UICoin", &UI::UICoin, [](UI& ui, Screen* s) { ui.uiCoin.SetScreen(s); }, false,
+         UISTATE::LOADING, nullptr, nullptr, nullptr, false, 0},
+        {"Prefabs/UI/UILeave", "UILeaveConfirm", &UI::UILeaveConfirm,
+         [](UI& ui, Screen* s) { ui.uiLeaveConfirm.SetScreen(s); }, true, UISTATE::LEAVECONFIRM,
+         "LEAVECONFIRM", &UI::EnterLeaveConfirm, &UI::BackFromLeaveConfirm, true, 3},
+        {"Prefabs/UI/UISetting", "UISetting", &UI::UISetting,
+         [](UI& ui, Screen* s) { ui.uiSetting.SetScreen(s); }, true, UISTATE::SETTING, "SETTING",
+         &UI::EnterSetting, &UI::BackFromSetting, true, 7},
+        {"Prefabs/UI/UIFade", "UIFade", &UI::UIFade, [](UI& ui, Screen* s) { ui.uiFade.SetScreen(s); }, false,
+         UISTATE::LOADING, nullptr, nullptr, nullptr, false, 0},
+        // The transition blocker: an object without a screen component.
+        {"Prefabs/UI/UIRaycast", nullptr, &UI::UIRaycast, nullptr, false, UISTATE::LOADING, nullptr, nullptr,
+         nullptr, false, 0},
+    };
+    return table;
+}
+
+const UIManager::ScreenRow* UIManager::RowOf(UISTATE state) {
+    for (const ScreenRow& row : ScreenTable()) {
+        if (row.hasState && row.state == state)
+            return &row;
+    }
+    return nullptr;
+}
+
+void UIManager::Awake() {
+    SingletonComponent::Awake();
+    PlayerRecord::Publish(gameObject().scene(), &userData);
+    zv::Ref<UIManager> self = this;
+    // The attempt's events, answered here for the screens.
+    AttemptEvents::Answers answers;
+    answers.lastCharacterArrived = [self] {
+        if (self)
+            self->EndGame();
+    };
+    answers.bombReachedFinish = [self] {
+        if (self)
+            self->LoseGame(true);
+    };
+    answers.electromagnetSwitched = [self] {
+        if (self && IsActive(self->UITutorial) && self->uiTutorial)
+            self->uiTutorial->LastTutorial();
+    };
+    answers.countdownFrame = [self] {
+        if (self && self->uiGameplay)
+            self->uiGameplay->UpdateTimer();
+    };
+    answers.stageWired = [self] {
+        if (self && self->uiGameplay)
+            self->uiGameplay->ResetTimer();
+    };
+    AttemptEvents::Publish(gameObject().scene(), &attempt, std::move(answers));
+}
+
+void UIManager::OnDestroy() {
+    AttemptEvents::Withdraw(gameObject().scene(), &attempt);
+    PlayerRecord::Withdraw(gameObject().scene(), &userData);
+    SingletonComponent::OnDestroy();
+}
 
 void UIManager::Start() {
     zv::Input::multiTouchEnabled = true;
-    zv::Time::targetFrameRate = 30;
+    zv::Time::targetFrameRate = FRAME_RATE;
     userData = UserData::Load();
     if (designerRun) {
         userData.persistent = false;
@@ -208,24 +247,19 @@ void UIManager::SetUIState(UISTATE nextState) {
         uiCoin->SetTextCoins();
     if (GameManager* gm = GameManager::Instance())
         gm->isGameplay = false;
-    SetActive(UIWin, false);
-    SetActive(UIReward, false);
-    SetActive(UISetting, false);
-    SetActive(UIPause, false);
-    SetActive(UILeaveConfirm, false);
-    SetActive(UILose, false);
-    SetActive(UITutorial, false);
+    for (const ScreenRow& row : ScreenTable()) {
+        if (row.hidden)
+            SetActive(this->*row.object, false);
+    }
     if (uiGameplay && uiGameplay->pause)
         uiGameplay->pause->interactable = true;
 
     if (nextState == UISTATE::WIN || nextState == UISTATE::LOSE)
         rewardedAtResult_ = services.rewardedShown();
-    for (const auto& [state, action] : ENTRY_ACTIONS) {
-        if (state == nextState) {
-            (this->*action)();
-            break;
-        }
-    }
+    // The win or reward screen shows and pays the amount it opens with.
+    attempt.coinsSettled = nextState == UISTATE::WIN;
+    if (const ScreenRow* row = RowOf(nextState); row && row->enter)
+        (this->*row->enter)();
     currState = nextState;
 }
 
@@ -292,11 +326,11 @@ void UIManager::EnterWin() {
         SetGiftCounter(0);
         SetActive(UIReward, true);
         if (uiReward)
-            uiReward->ResetUIWin();
+            uiReward.screen()->Entered();
     } else {
         SetActive(UIWin, true);
         if (uiWin)
-            uiWin->ResetUIWin();
+            uiWin.screen()->Entered();
     }
     // The record never goes past its highest level. A designer's run plays
     // its file at the same level again.
@@ -321,7 +355,7 @@ void UIManager::EnterShop() {
     SetActive(UIShop, true);
     SetCoinAnim("Enter");
     if (uiShop)
-        uiShop->RefreshShop();
+        uiShop.screen()->Entered();
 }
 
 void UIManager::EnterPause() {
@@ -379,8 +413,7 @@ zv::Routine UIManager::FadeRoutine(UISTATE nextState) {
         loaded = *ok;
     }
     if (loaded) {
-        ScreenServices::Get().SendProgressionEvent(ProgressionStatus::START,
-                                                   {ScreenServices::Level5(Level())});
+        GameEvents::ProgressionStart(Level());
     } else {
         Quarvel::LogError("Level " + std::to_string(Level()) + " did not load; the fade clears without it");
     }
@@ -423,11 +456,8 @@ zv::Routine UIManager::WinRoutine() {
                      SCREEN_EXIT_SECONDS);
     }
     float left = uiGameplay ? uiGameplay->timer : 0.0f;
-    ScreenServices& services = ScreenServices::Get();
-    services.SendProgressionEvent(
-        ProgressionStatus::COMPLETE,
-        {ScreenServices::Level5(Level()), ScreenServices::Level5(static_cast<int>(std::lround(left)))});
-    services.SendAnalyticEvent("GameCompleted", "Level", Level());
+    GameEvents::ProgressionComplete(Level(), left);
+    GameEvents::GameCompleted(Level());
 }
 
 void UIManager::LoseGame(bool isBomb) {
@@ -442,84 +472,96 @@ void UIManager::LoseGame(bool isBomb) {
     PlaySound(SFX::LOSE);
     UITransition(uiGameplay ? uiGameplay->anim : nullptr, "Exit", UIGameplay, UISTATE::LOSE,
                  SCREEN_EXIT_SECONDS);
-    ScreenServices& services = ScreenServices::Get();
-    services.SendProgressionEvent(ProgressionStatus::FAIL, {ScreenServices::Level5(Level())});
-    services.SendAnalyticEvent("GameFailed", "Level", Level());
+    GameEvents::ProgressionFail(Level());
+    GameEvents::GameFailed(Level());
 }
 
 void UIManager::AddCoins() {
-    // Summed in 64 bits; the balance stops at its limit rather than wrapping.
-    SetCoins(SumCoins(Coins(), tempCoins));
-    tempCoins = 0;
+    CreditCoins(attempt.TakeCoins());
+}
+
+void UIManager::CreditCoins(int64_t amount) {
+    SetCoins(SumCoins(Coins(), amount));
 }
 
 void UIManager::BackKey() {
     // A win or reward screen whose payout has begun must be left by the
     // payout itself, or the coins would never arrive.
-    if (currState == UISTATE::WIN && ((IsActive(UIWin) && uiWin && uiWin->IsPayingOut()) ||
-                                      (IsActive(UIReward) && uiReward && uiReward->IsPayingOut())))
+    if (currState == UISTATE::WIN && ((IsActive(UIWin) && uiWin && uiWin.screen()->IsPayingOut()) ||
+                                      (IsActive(UIReward) && uiReward && uiReward.screen()->IsPayingOut())))
         return;
     PlaySound(SFX::DECLINE);
-    switch (currState) {
-        case UISTATE::MAINMENU:
-            SetUIState(UISTATE::LEAVECONFIRM);
-            break;
-        case UISTATE::LEAVECONFIRM:
-            UITransition(uiLeaveConfirm ? uiLeaveConfirm->anim : nullptr, "Exit", UILeaveConfirm,
-                         UISTATE::MAINMENU, DIALOG_EXIT_SECONDS);
-            break;
-        case UISTATE::SHOP:
-            UITransition(uiShop ? uiShop->anim : nullptr, "Exit", UIShop, UISTATE::MAINMENU,
-                         SCREEN_EXIT_SECONDS);
-            SetCoinAnim("Exit");
-            if (GameManager* gm = GameManager::Instance()) {
-                for (auto& kibbo : gm->kibbos) {
-                    if (kibbo)
-                        kibbo->Restart();
-                }
-                gm->updateNow = true;
-            }
-            break;
-        case UISTATE::SETTING:
-            UITransition(uiSetting ? uiSetting->anim : nullptr, "Exit", UISetting, UISTATE::MAINMENU,
-                         SCREEN_EXIT_SECONDS);
-            break;
-        default:
-            break;
+    if (const ScreenRow* row = RowOf(currState); row && row->back)
+        (this->*row->back)();
+}
+
+void UIManager::BackFromMainMenu() {
+    SetUIState(UISTATE::LEAVECONFIRM);
+}
+
+void UIManager::BackFromLeaveConfirm() {
+    UITransition(uiLeaveConfirm ? uiLeaveConfirm->anim : nullptr, "Exit", UILeaveConfirm, UISTATE::MAINMENU,
+                 DIALOG_EXIT_SECONDS);
+}
+
+void UIManager::BackFromShop() {
+    UITransition(uiShop ? uiShop.screen()->ExitAnimator() : nullptr, "Exit", UIShop, UISTATE::MAINMENU,
+                 SCREEN_EXIT_SECONDS);
+    SetCoinAnim("Exit");
+    if (GameManager* gm = GameManager::Instance()) {
+        for (auto& kibbo : gm->kibbos) {
+            if (kibbo)
+                kibbo->Restart();
+        }
+        gm->updateNow = true;
     }
-    if (currState == UISTATE::PAUSE) {
-        UITransition(uiPause ? uiPause->anim : nullptr, "Exit", UIPause, UISTATE::GAMEPLAY,
-                     SCREEN_EXIT_SECONDS);
-        zv::Time::timeScale = 1.0f;
-    } else if (currState == UISTATE::GAMEPLAY) {
-        zv::Time::timeScale = 0.0f;
-        UITransition(uiGameplay ? uiGameplay->anim : nullptr, "Exit", UIGameplay, UISTATE::PAUSE,
-                     SCREEN_EXIT_SECONDS);
-    }
-    if (currState == UISTATE::WIN || currState == UISTATE::LOSE) {
-        // Leaving a loss this way is a retry like the screen's own decline:
-        // without its resets a bomb loss in which every character also
-        // arrived would come back as a win.
-        if (currState == UISTATE::LOSE && uiLose)
-            uiLose->ResetAttempt();
-        FadeTransition(UISTATE::GAMEPLAY);
-        SetCoinAnim("Exit");
-    }
+}
+
+void UIManager::BackFromSetting() {
+    UITransition(uiSetting ? uiSetting->anim : nullptr, "Exit", UISetting, UISTATE::MAINMENU,
+                 SCREEN_EXIT_SECONDS);
+}
+
+void UIManager::BackFromPause() {
+    UITransition(uiPause ? uiPause->anim : nullptr, "Exit", UIPause, UISTATE::GAMEPLAY, SCREEN_EXIT_SECONDS);
+    zv::Time::timeScale = 1.0f;
+}
+
+void UIManager::BackFromGameplay() {
+    zv::Time::timeScale = 0.0f;
+    UITransition(uiGameplay ? uiGameplay->anim : nullptr, "Exit", UIGameplay, UISTATE::PAUSE,
+                 SCREEN_EXIT_SECONDS);
+}
+
+void UIManager::BackFromResult() {
+    // Leaving a loss this way is a retry like the screen's own decline:
+    // without its resets a bomb loss in which every character also
+    // arrived would come back as a win.
+    if (currState == UISTATE::LOSE && uiLose)
+        uiLose->ResetAttempt();
+    FadeTransition(UISTATE::GAMEPLAY);
+    SetCoinAnim("Exit");
 }
 
 zv::Routine UIManager::Preload() {
     if (UILoading && canvas)
         UILoading->transform().SetSiblingIndex(1);
     zv::Ref<UIManager> self = this;
-    for (const ScreenRow& row : SCREEN_TABLE) {
+    for (const ScreenRow& row : ScreenTable()) {
         zv::Routine load = Load(
             row.path,
             [self, &row](zv::GameObject* made) {
                 if (!self || !made)
                     return;
                 self.Get()->*row.object = made;
-                if (row.take)
-                    row.take(*self, *made);
+                if (row.take) {
+                    // The component must be the row's type: the field reads it as one.
+                    Screen* screen = made->GetComponent<Screen>();
+                    if (screen && zv::TypeNameOf(typeid(*screen)) == row.type)
+                        row.take(*self, screen);
+                    else
+                        Quarvel::LogError("Screen \"" + made->name + "\" has no " + row.type + " component");
+                }
                 if (row.object == &UIManager::UIMainMenu)
                     made->transform().SetAsFirstSibling();
                 made->SetActive(false);
@@ -548,24 +590,18 @@ zv::Routine UIManager::Load(std::string path, std::function<void(zv::GameObject*
 
 zv::Routine UIManager::LoadUIInit() {
     co_await zv::WaitForFixedUpdate{};
-    if (uiMainMenu)
-        uiMainMenu->Init();
-    if (uiGameplay)
-        uiGameplay->Init();
-    if (uiLeaveConfirm)
-        uiLeaveConfirm->Init();
-    if (uiReward)
-        uiReward->Init();
-    if (uiWin)
-        uiWin->Init();
-    if (uiPause)
-        uiPause->Init();
-    if (uiSetting)
-        uiSetting->Init();
-    if (uiShop)
-        uiShop->Init();
-    if (uiLose)
-        uiLose->Init();
+    std::vector<const ScreenRow*> rows;
+    for (const ScreenRow& row : ScreenTable()) {
+        if (row.initOrder > 0)
+            rows.push_back(&row);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const ScreenRow* a, const ScreenRow* b) { return a->initOrder < b->initOrder; });
+    for (const ScreenRow* row : rows) {
+        zv::GameObject* object = (this->*row->object).Get();
+        if (Screen* screen = object ? object->GetComponent<Screen>() : nullptr)
+            screen->Init();
+    }
 }
 
 void UIManager::LoadingComplete() {
@@ -575,15 +611,13 @@ void UIManager::LoadingComplete() {
 }
 
 ZV_REGISTER_TYPE(UIManager) {
-    zv::TypeRegistry::Get().RegisterEnum<UISTATE>({{"LOADING", UISTATE::LOADING},
-                                                   {"MAINMENU", UISTATE::MAINMENU},
-                                                   {"GAMEPLAY", UISTATE::GAMEPLAY},
-                                                   {"WIN", UISTATE::WIN},
-                                                   {"LOSE", UISTATE::LOSE},
-                                                   {"LEAVECONFIRM", UISTATE::LEAVECONFIRM},
-                                                   {"SHOP", UISTATE::SHOP},
-                                                   {"PAUSE", UISTATE::PAUSE},
-                                                   {"SETTING", UISTATE::SETTING}});
+    // The states' names: the loading screen's, then each screen row's.
+    std::vector<std::pair<std::string, UISTATE>> states = {{"LOADING", UISTATE::LOADING}};
+    for (const UIManager::ScreenRow& row : UIManager::ScreenTable()) {
+        if (row.hasState)
+            states.emplace_back(row.stateName, row.state);
+    }
+    zv::TypeRegistry::Get().RegisterEnum<UISTATE>(states);
     type.Field("useTestLevel", &UIManager::useTestLevel)
         .Field("testLevel", &UIManager::testLevel)
         .Field("canvas", &UIManager::canvas)

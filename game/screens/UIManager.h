@@ -24,6 +24,8 @@
 #include "engine/core/Routine.h"
 #include "engine/core/SingletonComponent.h"
 #include "game/data/UserData.h"
+#include "game/play/Attempt.h"
+#include "game/screens/Screen.h"
 #include "game/screens/UISTATE.h"
 
 namespace zv {
@@ -56,6 +58,9 @@ public:
     static constexpr float DIALOG_EXIT_SECONDS = 0.3f;
     // Each half of a fade: cover, then uncover.
     static constexpr float FADE_SECONDS = 0.3f;
+    // The game's frame rate: set at start here, and again by the services
+    // controller when it wakes (SDKController::FRAME_RATE is this one).
+    static constexpr int FRAME_RATE = 30;
 
     bool useTestLevel = false;
     int32_t testLevel = 1;
@@ -83,30 +88,39 @@ public:
     zv::Ref<zv::GameObject> UIRaycast;
     zv::Ref<zv::GameObject> UICoin;
 
-    zv::Ref<game::UIMainMenu> uiMainMenu;
     zv::Ref<game::UILoading> uiLoading;
-    zv::Ref<game::UITutorial> uiTutorial;
-    zv::Ref<game::UIGameplay> uiGameplay;
-    zv::Ref<game::UILose> uiLose;
-    zv::Ref<game::UIWin> uiWin;
-    zv::Ref<game::UILeaveConfirm> uiLeaveConfirm;
-    zv::Ref<game::UIPause> uiPause;
-    zv::Ref<game::UISetting> uiSetting;
-    zv::Ref<game::UIReward> uiReward;
-    zv::Ref<game::UIFade> uiFade;
-    zv::Ref<game::UICoin> uiCoin;
-    zv::Ref<game::UIShop> uiShop;
+    // The screens made from the screen table (UIManager.cpp).
+    ScreenRef<game::UIMainMenu> uiMainMenu;
+    ScreenRef<game::UITutorial> uiTutorial;
+    ScreenRef<game::UIGameplay> uiGameplay;
+    ScreenRef<game::UILose> uiLose;
+    ScreenRef<game::UIWin> uiWin;
+    ScreenRef<game::UILeaveConfirm> uiLeaveConfirm;
+    ScreenRef<game::UIPause> uiPause;
+    ScreenRef<game::UISetting> uiSetting;
+    ScreenRef<game::UIReward> uiReward;
+    ScreenRef<game::UIFade> uiFade;
+    ScreenRef<game::UICoin> uiCoin;
+    ScreenRef<game::UIShop> uiShop;
 
     UserData userData;
-    int32_t tempCoins = 0;
-    int32_t kibboWinCounter = 0;
-    int32_t kibboLength = 0;
-    float timer = 0.0f;
-    bool isWin = false;
-    bool isLose = false;
-    bool isCheckLose = false;
+    // The attempt in play; the fields after it are its values under their
+    // own names. The pending coins are read here and changed only through
+    // the attempt's operations.
+    Attempt attempt;
+    const int32_t& tempCoins = attempt.tempCoins();
+    int32_t& kibboWinCounter = attempt.kibboWinCounter;
+    int32_t& kibboLength = attempt.kibboLength;
+    float& timer = attempt.timer;
+    bool& isWin = attempt.isWin;
+    bool& isLose = attempt.isLose;
+    bool& isCheckLose = attempt.isCheckLose;
     UISTATE currState = UISTATE::LOADING;
 
+    // Publishes the record and the attempt for the layers below
+    // (PlayerRecord, AttemptEvents); OnDestroy withdraws them.
+    void Awake() override;
+    void OnDestroy() override;
     void Start() override;
     void Update() override;
     void OnApplicationPause(bool paused) override;
@@ -148,7 +162,12 @@ public:
     bool isFading() const { return fading_; }
     void EndGame();
     void LoseGame(bool isBomb);
+    // Pays the attempt's pending coins into the record (Attempt::TakeCoins).
     void AddCoins();
+    // The one way coins reach the record: `amount` more, stopping at the
+    // limit rather than wrapping; saves once. A coin flight pays each
+    // arriving share through it, AddCoins the whole.
+    void CreditCoins(int64_t amount);
     // The device back key, as pressed now (Update calls it when the key went down).
     void BackKey();
     // True while a transition's blocker or a fade keeps presses and the back key out.
@@ -161,11 +180,30 @@ public:
     zv::Routine LoadUIInit();
     void LoadingComplete();
 
+    // One row per screen: everything the state machine does with it.
+    struct ScreenRow {
+        // The template under Prefabs/UI/, and the registered type of its
+        // controlling component (none for the blocker).
+        const char* path;
+        const char* type;
+        zv::Ref<zv::GameObject> UIManager::*object;
+        void (*take)(UIManager&, Screen*);
+        // The state the screen stands for, if any, with what entering it
+        // does beyond the common prologue, and what the back key does in it.
+        bool hasState;
+        UISTATE state;
+        const char* stateName;
+        void (UIManager::*enter)();
+        void (UIManager::*back)();
+        // Hidden by every change of state.
+        bool hidden;
+        // Its place in the boot's Init calls (0: no Init).
+        int initOrder;
+    };
+    static const std::vector<ScreenRow>& ScreenTable();
+
 private:
-    using EntryAction = void (UIManager::*)();
-    // What entering each state does beyond the common prologue; states not
-    // listed do nothing.
-    static const std::array<std::pair<UISTATE, EntryAction>, 8> ENTRY_ACTIONS;
+    static const ScreenRow* RowOf(UISTATE state);
     void EnterMainMenu();
     void EnterGameplay();
     void EnterWin();
@@ -174,6 +212,13 @@ private:
     void EnterShop();
     void EnterPause();
     void EnterSetting();
+    void BackFromMainMenu();
+    void BackFromLeaveConfirm();
+    void BackFromShop();
+    void BackFromSetting();
+    void BackFromPause();
+    void BackFromGameplay();
+    void BackFromResult();
 
     zv::Routine TransitionRoutine(zv::Ref<zv::Animator> anim, std::string strAnim,
                                   zv::Ref<zv::GameObject> thisObj, UISTATE nextState, float duration);

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -14,7 +15,7 @@ class Button;
 
 namespace game {
 
-class UIPause : public zv::Component {
+class UIPause : public Screen {
 public:
     zv::Ref<zv::Button> resume;
     zv::Ref<zv::Button> home;
@@ -23,7 +24,7 @@ public:
     // Seconds of real time the screen's exit plays before Home's fade.
     static constexpr float HOME_EXIT_SECONDS = 0.5f;
 
-    void Init();
+    void Init() override;
     void Resume();
     void Home();
     void ActiveObj();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/screens/UISetting.h"
+#include "game/screens/GameEvents.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/resources/TypeRegistry.h"
@@ -7,6 +7,7 @@
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
 #include "game/screens/UIManager.h"
+#include "game/screens/UISetting.h"
 
 namespace game {
 
@@ -50,7 +51,7 @@ void UISetting::Sound() {
     PlaySound(SFX::ACCEPT);
     if (SoundManager* manager = SoundManager::Instance())
         manager->MuteSound(ui->userData.sound);
-    ScreenServices::Get().SendAnalyticEvent("Sound", "Sound", ui->userData.sound);
+    GameEvents::Sound(ui->userData.sound);
 }
 
 void UISetting::Vibrate() {
@@ -62,7 +63,7 @@ void UISetting::Vibrate() {
     ui->userData.Save();
     ShowToggle(anim_Vibrate, ui->userData.vibrate);
     game::Vibrate(50);
-    ScreenServices::Get().SendAnalyticEvent("Vibration", "Vibration", ui->userData.vibrate);
+    GameEvents::Vibration(ui->userData.vibrate);
 }
 
 void UISetting::Confirm() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -14,7 +15,7 @@ class Button;
 
 namespace game {
 
-class UISetting : public zv::Component {
+class UISetting : public Screen {
 public:
     zv::Ref<zv::Button> sound;
     zv::Ref<zv::Button> vibrate;
@@ -25,7 +26,7 @@ public:
 
     void OnEnable() override;
 
-    void Init();
+    void Init() override;
     // Shows both switches from the record and applies the sound switch.
     void Load();
     void Sound();

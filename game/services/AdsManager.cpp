@@ -3,9 +3,9 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/resources/TypeRegistry.h"
+#include "game/data/Quarvel.h"
 #include "game/play/GameManager.h"
-#include "game/services/GameEvents.h"
-#include "game/services/Quarvel.h"
+#include "game/screens/GameEvents.h"
 #include "game/services/ServiceSettings.h"
 
 namespace game {

@@ -8,7 +8,7 @@
 #include "engine/platform/Notifications.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/TypeRegistry.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 

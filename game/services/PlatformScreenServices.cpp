@@ -3,8 +3,8 @@
 
 #include "engine/platform/Analytics.h"
 #include "game/play/GameManager.h"
+#include "game/screens/GameEvents.h"
 #include "game/services/AdsManager.h"
-#include "game/services/GameEvents.h"
 #include "game/services/SDKController.h"
 
 namespace game {
@@ -22,12 +22,12 @@ void PlatformScreenServices::ShowBanner() {
 }
 
 void PlatformScreenServices::ShowCPVideo() {
-    if (SDKController* sdk = SDKController::Existing())
+    if (SDKController* sdk = SDKController::Instance())
         sdk->ShowCPVideo();
 }
 
 void PlatformScreenServices::HideCPVideo() {
-    if (SDKController* sdk = SDKController::Existing())
+    if (SDKController* sdk = SDKController::Instance())
         sdk->HideCPVideo();
 }
 
@@ -57,12 +57,12 @@ void PlatformScreenServices::SendProgressionEvent(ProgressionStatus status, std:
 }
 
 void PlatformScreenServices::SendDesignEvent(const std::string& eventName, float value) {
-    GameEvents::Design(eventName, value);
+    zv::GameAnalytics::Get().DesignEvent(eventName, value);
 }
 
 void PlatformScreenServices::SendAnalyticEvent(const std::string& eventName, const std::string& parameterName,
                                                const EventValue& value) {
-    SDKController* sdk = SDKController::Existing();
+    SDKController* sdk = SDKController::Instance();
     if (!sdk)
         return;
     zv::AppEventValue boxed;

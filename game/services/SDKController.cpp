@@ -14,16 +14,12 @@
 #include "engine/platform/VideoPlayer.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Text.h"
+#include "game/data/Quarvel.h"
 #include "game/play/GameManager.h"
 #include "game/services/AdsManager.h"
-#include "game/services/Quarvel.h"
 #include "game/services/ServiceSettings.h"
 
 namespace game {
-
-namespace {
-zv::Ref<SDKController> published;
-}
 
 std::string PercentEncode(const std::string& value) {
     static const char* HEX = "0123456789ABCDEF";
@@ -101,35 +97,8 @@ bool IsCrossPromotionHost(const std::string& host) {
     return !name.empty();
 }
 
-SDKController* SDKController::Instance() {
-    if (published)
-        return published.Get();
-    zv::Scene* scene = zv::Scene::Active();
-    if (!scene)
-        return nullptr;
-    std::vector<SDKController*> found = scene->FindObjectsOfType<SDKController>(true);
-    if (!found.empty()) {
-        published = found.front();
-        return found.front();
-    }
-    zv::GameObject* holder = scene->CreateGameObject("SDKController");
-    published = holder->AddComponent<SDKController>();
-    return published.Get();
-}
-
-SDKController* SDKController::Existing() {
-    if (published)
-        return published.Get();
-    zv::Scene* scene = zv::Scene::Active();
-    if (!scene)
-        return nullptr;
-    std::vector<SDKController*> found = scene->FindObjectsOfType<SDKController>(true);
-    return found.empty() ? nullptr : found.front();
-}
-
 void SDKController::Awake() {
-    if (!published)
-        published = this;
+    SingletonComponent::Awake();
     Init();
     gameObject().dontDestroyOnLoad = true;
     if (GameManager* gm = GameManager::Instance())
@@ -158,8 +127,7 @@ void SDKController::OnDisable() {
 }
 
 void SDKController::OnDestroy() {
-    if (published == this)
-        published.Reset();
+    SingletonComponent::OnDestroy();
 }
 
 void SDKController::Init() {

@@ -16,7 +16,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SingletonComponent.h"
 #include "engine/platform/Analytics.h"
+#include "game/screens/UIManager.h"
 #include "game/services/CrossPromotion.h"
 
 namespace zv {
@@ -45,14 +47,14 @@ public:
     void Update() override;
 };
 
-class SDKController : public zv::Component {
+class SDKController : public zv::SingletonComponent<SDKController, zv::Creation::Published> {
 public:
     static constexpr const char* ENDPOINT_PATH = "/crosspromotion/serve_ads_video.php";
     static constexpr const char* CACHE_KEY = "cpvideo";
     static constexpr const char* ACHIEVEMENT_ID = "Achievement01";
     // The object the attribution service sends its callbacks to.
     static constexpr const char* ATTRIBUTION_RECEIVER = "AttributionCallbacks";
-    static constexpr int FRAME_RATE = 30;
+    static constexpr int FRAME_RATE = UIManager::FRAME_RATE;
 
     zv::Ref<AdsManager> adsManager;
     // Authoring values from Settings/Services.json. The key is never logged.
@@ -74,11 +76,8 @@ public:
 
     SDKController();
 
-    // The published instance: found among the scene's objects or made on an
-    // object "SDKController".
-    static SDKController* Instance();
-    // The instance if one exists; never makes one.
-    static SDKController* Existing();
+    // Reached as every manager is, through SingletonComponent::Instance():
+    // the one in the scene, never made by the call.
 
     void Awake() override;
     void Start() override;

@@ -8,7 +8,7 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Paths.h"
-#include "game/services/Quarvel.h"
+#include "game/data/Quarvel.h"
 
 namespace game {
 

@@ -35,13 +35,13 @@
 #include "engine/video/DesktopVideoSource.h"
 #include "game/GameSetup.h"
 #include "game/play/GameManager.h"
-#include "game/play/SolutionPlayer.h"
 #include "game/play/Stage.h"
 #include "game/rewards/UIReward.h"
-#include "game/rewards/UITutorial.h"
 #include "game/rewards/UIWin.h"
+#include "game/screens/SolutionPlayer.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
+#include "game/screens/UITutorial.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "game/play/GameManager.h"
-#include "game/play/SolutionPlayer.h"
+#include "game/screens/SolutionPlayer.h"
 #include "tools/stagelab/Solve.h"
 
 int main(int argc, char** argv) {

@@ -33,7 +33,7 @@
 #include "game/play/Portal.h"
 #include "game/play/RootObject.h"
 #include "game/play/Stage.h"
-#include "game/play/UIGameplay.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/UIManager.h"
 
 namespace stagelab {

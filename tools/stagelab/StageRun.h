@@ -13,7 +13,7 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json_fwd.hpp>
 
-#include "game/play/SolutionPlayer.h"
+#include "game/screens/SolutionPlayer.h"
 
 namespace zv {
 class Engine;

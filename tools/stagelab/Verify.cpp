@@ -561,7 +561,8 @@ nlohmann::json ReportState(const StageReport& r) {
             {"tried", r.tried},
             {"cheapest", r.cheapest},
             {"bombWhy", r.bombWhy},
-            {"shutdown", r.shutdown}};
+            {"shutdown", r.shutdown},
+            {"notes", r.notes}};
 }
 
 StageReport ReportFrom(int stage, const nlohmann::json& j) {
@@ -580,6 +581,9 @@ StageReport ReportFrom(int stage, const nlohmann::json& j) {
     r.cheapest = j.at("cheapest").get<int>();
     r.bombWhy = j.at("bombWhy").get<std::string>();
     r.shutdown = j.at("shutdown").get<std::string>();
+    // The known faults noted in the stage's own process.
+    if (j.contains("notes"))
+        r.notes = j.at("notes").get<std::vector<std::string>>();
     return r;
 }
 

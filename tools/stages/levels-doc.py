@@ -116,6 +116,18 @@ Measured headless on the real engine (`zorvane-solve N --play SCHEDULE
   electromagnet stays there while that one pulls, and the next pull from
   elsewhere rolls it round the casing and on (stage 4: hold the left one
   until the character touches it, then the top one brings it home).
+- Iron (the plate whose filings `IronManager` lays out, 1.2 kg): every
+  electromagnet that is on pulls it like a character, from the first tap;
+  too weak a pull to act on anything itself, it blocks and shoves. A plate
+  wider than a gap seals it while a pull presses it in.
+- Floating sled (`MagLev`, nine magnets at a character's strength on 9 kg,
+  no gravity): no friction, so a weak pull alone gets it to several m/s and
+  it glides on long after the pull stops, shoving what it meets; the
+  portal's gate stops it.
+- Set electromagnet (`MagnetForceSetter` at 12, the gauge on top): too weak
+  to move a character (about 1.2 N against some 2 N of friction), a bomb
+  or iron, yet switching it on wakes the characters' magnets (and closes
+  the gate) like any pull, and it counts in the running average.
 
 ## The curve
 
@@ -190,11 +202,18 @@ out += """
   (both rail magnets off at once in front of the gate). A countdown that
   presses: from 10 on every countdown is about twice the stored
   solution; weak electromagnets make it felt in 12, 18, 23 and 29.
+- The accessories, each alone: iron (16: the plate seals the only gap
+  while the finish's electromagnet pulls; the side one slides it away
+  first, a block holding the character at the gap), the set electromagnet
+  (17: it wakes the character without moving it, so the push drives it
+  straight home; the strong one wakes it too but throws it off the line),
+  the floating sled (18: a weak pull leaves the character too slow to coast
+  through the gate; the sled, let go on the run, shoves it through).
 - Combined, in rising order of taps: the rail round a block (13), the
-  dimmer with two characters (14), the weight gate round a block (15), the
-  accessories one at a time (16: iron is pulled too; 17: the set
-  electromagnet only wakes the character; 18: the floating sled coasts on
-  through the gate), out of the pocket with the push (20, 23), out of the pocket
+  dimmer with two characters (14), the weight gate with the bomb at the
+  finish's edge (15: the strong way home drags it in first, so round the
+  block on the normal one, the side one off first), out of the pocket with
+  the push (20, 23), out of the pocket
   and through the gate on the push alone (19), the push at the gate (21;
   with a bomb it drives too, stopped by the shutdown: 24), the shutdown at
   the gate with a bomb behind it (22), two characters in two capped lanes
@@ -224,6 +243,14 @@ out += """
   way goes in first: only the dimmed pair wins). Stage 24 is no longer
   stage 21 mirrored: the push drives a bomb up the course as well, and only
   the shutdown, in time, keeps it out of the finish.
+- The bomb decides in 15 too: with the side electromagnet off, the strong
+  one would bring the character home, but the bomb at the finish's edge
+  goes in first.
+- Stage 11 keeps its fault: the button switches two rail magnets off at
+  once, so without it the stage costs one tap more; only a solution with
+  three pulls on at the moment of letting go (or two uses of the button)
+  makes it cost two. Stage 19's single pull is as quickly switched off by
+  hand as by the button.
 - The accessories (`IronManager`'s iron plate, `MagnetForceSetter`'s set
   electromagnet, `MagLev`'s floating sled) come in one at a time in 16-18;
   no later stage combines them yet.

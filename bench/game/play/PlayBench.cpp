@@ -23,7 +23,7 @@
 #include "game/GameSetup.h"
 #include "game/data/SoundManager.h"
 #include "game/play/GameManager.h"
-#include "game/play/SolutionPlayer.h"
+#include "game/screens/SolutionPlayer.h"
 #include "game/screens/UIManager.h"
 
 namespace {

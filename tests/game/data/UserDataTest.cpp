@@ -8,10 +8,10 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Text.h"
+#include "game/data/Quarvel.h"
 #include "game/data/UserData.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "engine/ui/RectTransform.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/SoundManager.h"
-#include "game/play/CoinParticle.h"
+#include "game/data/VibrateController.h"
 #include "game/play/GameManager.h"
+#include "game/rewards/CoinParticle.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UIManager.h"
-#include "game/services/VibrateController.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST_F(CoinFlightTest, TheRewardIsPaidInTenEqualSharesOneAtEachArrival) {
         holder->gameObject().SetActive(false);
         holder->gameObject().SetActive(true);
         ui->SetCoins(50);
-        ui->tempCoins = p.reward;
+        ui->attempt.SetCoins(p.reward);
         StartFlight();
         std::vector<int> rises;
         int last = ui->Coins();
@@ -107,7 +107,7 @@ TEST_F(CoinFlightTest, TheRewardIsPaidInTenEqualSharesOneAtEachArrival) {
 
 TEST_F(CoinFlightTest, TheNinthArrivalHidesTheCoinsAndTheTenthStillPays) {
     ui->SetCoins(0);
-    ui->tempCoins = 30;
+    ui->attempt.SetCoins(30);
     StartFlight();
     ASSERT_TRUE(StepUntil([&] { return ui->Coins() >= 9 * 3; }, 120));
     // The 9th coin's arrival: its share, every coin hidden at once.
@@ -119,7 +119,7 @@ TEST_F(CoinFlightTest, TheNinthArrivalHidesTheCoinsAndTheTenthStillPays) {
 }
 
 TEST_F(CoinFlightTest, TheCoinsEndAtTheCounterAtHalfSize) {
-    ui->tempCoins = 10;
+    ui->attempt.SetCoins(10);
     StartFlight();
     Step(12);
     // Halfway through the flight the first coins are on their way.
@@ -135,7 +135,7 @@ TEST_F(CoinFlightTest, TheCoinsEndAtTheCounterAtHalfSize) {
 
 TEST_F(CoinFlightTest, ABalanceNearTheLimitStopsThereInsteadOfTurningNegative) {
     ui->SetCoins(INT_MAX - 5);
-    ui->tempCoins = 100;
+    ui->attempt.SetCoins(100);
     StartFlight();
     Step(90);
     EXPECT_EQ(ui->Coins(), INT_MAX);
@@ -143,7 +143,7 @@ TEST_F(CoinFlightTest, ABalanceNearTheLimitStopsThereInsteadOfTurningNegative) {
 
 TEST_F(CoinFlightTest, ASecondStartDuringAFlightPaysNothingMore) {
     ui->SetCoins(0);
-    ui->tempCoins = 50;
+    ui->attempt.SetCoins(50);
     StartFlight();
     Step(8);
     holder->TweenCoin();

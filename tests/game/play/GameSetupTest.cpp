@@ -15,7 +15,7 @@
 #include "game/DesignerLoop.h"
 #include "game/GameSetup.h"
 #include "game/play/GameManager.h"
-#include "game/play/UIGameplay.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIManager.h"
 #include "tests/game/play/PlayTest.h"

@@ -11,7 +11,7 @@
 #include "game/play/Bomb.h"
 #include "game/play/Kibbo.h"
 #include "game/play/Portal.h"
-#include "game/play/UIGameplay.h"
+#include "game/screens/UIGameplay.h"
 #include "tests/game/play/PlayTest.h"
 
 namespace zvtest {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/game/play/PlayTest.h"
 
-#include "game/play/UIGameplay.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/UIManager.h"
 
 #include <chrono>
@@ -21,7 +21,7 @@
 #include "engine/ui/UIInputSystem.h"
 #include "game/GameSetup.h"
 #include "game/data/SoundManager.h"
-#include "game/play/SolutionPlayer.h"
+#include "game/screens/SolutionPlayer.h"
 
 namespace zvtest {
 

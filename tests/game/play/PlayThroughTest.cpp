@@ -12,7 +12,7 @@
 #include "game/play/Bomb.h"
 #include "game/play/Coins.h"
 #include "game/play/Kibbo.h"
-#include "game/play/UIGameplay.h"
+#include "game/screens/UIGameplay.h"
 #include "tests/game/play/PlayTest.h"
 
 namespace zvtest {

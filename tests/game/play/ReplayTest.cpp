@@ -14,8 +14,8 @@
 #include "engine/platform/Worker.h"
 #include "game/play/Bomb.h"
 #include "game/play/Kibbo.h"
-#include "game/play/SolutionPlayer.h"
-#include "game/play/UIGameplay.h"
+#include "game/screens/SolutionPlayer.h"
+#include "game/screens/UIGameplay.h"
 #include "tests/game/play/PlayTest.h"
 
 namespace zvtest {

@@ -69,7 +69,7 @@ TEST_P(PayoutCutShortTest, TheRecordHoldsTheWholePayoutAndNothingPaysItTwice) {
     ui->uiWin->isTripleAds = false;
     ASSERT_TRUE(LoadLevel(ui->Level()));
     ui->SetUIState(UISTATE::GAMEPLAY);
-    ui->tempCoins = 30;  // three coins picked up on the course
+    ui->attempt.SetCoins(30);  // three coins picked up on the course
     ui->EndGame();
     ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::WIN; }, 120));
     StepSeconds(0.5);

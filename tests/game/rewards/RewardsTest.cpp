@@ -23,12 +23,10 @@
 #include "engine/ui/Text.h"
 #include "game/data/ResourceManager.h"
 #include "game/play/Bomb.h"
-#include "game/play/BoxParticle.h"
-#include "game/play/CoinParticle.h"
 #include "game/play/Kibbo.h"
 #include "game/play/RootObject.h"
-#include "game/play/UIGameplay.h"
-#include "game/rewards/UILose.h"
+#include "game/rewards/BoxParticle.h"
+#include "game/rewards/CoinParticle.h"
 #include "game/rewards/UIReward.h"
 #include "game/rewards/UIShop.h"
 #include "game/rewards/UISkinButton.h"
@@ -36,6 +34,8 @@
 #include "game/screens/CoinCountUp.h"
 #include "game/screens/ScreenServices.h"
 #include "game/screens/UICoin.h"
+#include "game/screens/UIGameplay.h"
+#include "game/screens/UILose.h"
 #include "game/services/AdsManager.h"
 #include "game/services/ServicesSetup.h"
 #include "tests/game/play/PlayTest.h"
@@ -76,7 +76,7 @@ protected:
         ui->SetGiftCounter(giftBefore);
         ASSERT_TRUE(LoadLevel(ui->Level()));
         ui->SetUIState(UISTATE::GAMEPLAY);
-        ui->tempCoins = 10 * coins;
+        ui->attempt.SetCoins(10 * coins);
         ui->EndGame();
         ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::WIN; }, 120));
         // The screen's entry animation.
@@ -110,6 +110,10 @@ protected:
     static bool Shown(const zv::Component* c) { return c && c->gameObject().activeInHierarchy(); }
     template <class T>
     static bool Shown(const zv::Ref<T>& c) {
+        return Shown(static_cast<const zv::Component*>(c.Get()));
+    }
+    template <class T>
+    static bool Shown(const game::ScreenRef<T>& c) {
         return Shown(static_cast<const zv::Component*>(c.Get()));
     }
     // The pictures a player sees under `root`: active, not transparent and
@@ -260,7 +264,7 @@ TEST_F(RewardsTest, TheWinScreensEarnedCoinsCountUpToThePlainClaim) {
         ui->SetGiftCounter(0);
         ASSERT_TRUE(LoadLevel(ui->Level()));
         ui->SetUIState(UISTATE::GAMEPLAY);
-        ui->tempCoins = 10 * coins;
+        ui->attempt.SetCoins(10 * coins);
         ui->EndGame();
         ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::WIN; }, 120));
         auto* count = ui->UIWin->GetComponent<game::CoinCountUp>();
@@ -518,7 +522,7 @@ TEST_F(RewardsTest, HugeRewardsStopAtTheBalancesLimitOnEveryPath) {
         ui->SetGiftCounter(row.giftBefore);
         ASSERT_TRUE(LoadLevel(2));
         ui->SetUIState(UISTATE::GAMEPLAY);
-        ui->tempCoins = 900000000;
+        ui->attempt.SetCoins(900000000);
         ui->EndGame();
         ASSERT_TRUE(StepUntil([this] { return ui->currState == UISTATE::WIN; }, 120));
         StepSeconds(0.5);

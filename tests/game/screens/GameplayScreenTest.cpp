@@ -9,10 +9,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/magnets/Magnet.h"
-#include "game/play/UIGameplay.h"
-#include "game/play/UISection.h"
-#include "game/rewards/TutorialSpotlight.h"
-#include "game/rewards/UITutorial.h"
+#include "game/screens/TutorialSpotlight.h"
+#include "game/screens/UIGameplay.h"
+#include "game/screens/UISection.h"
+#include "game/screens/UITutorial.h"
 #include "tests/game/screens/ScreenTest.h"
 
 namespace zvtest {

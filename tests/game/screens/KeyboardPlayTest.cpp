@@ -9,9 +9,9 @@
 #include "engine/ui/FocusTarget.h"
 #include "engine/ui/UIFocus.h"
 #include "engine/ui/UIInputSystem.h"
-#include "game/play/PlayKeys.h"
-#include "game/play/SolutionPlayer.h"
 #include "game/rewards/UISkinButton.h"
+#include "game/screens/PlayKeys.h"
+#include "game/screens/SolutionPlayer.h"
 #include "tests/game/screens/ScreenTest.h"
 #include "tests/support/VirtualPad.h"
 

@@ -6,6 +6,7 @@
 #include "engine/app/Engine.h"
 #include "engine/core/Paths.h"
 #include "engine/ui/Text.h"
+#include "game/screens/GameEvents.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UILeaveConfirm.h"
 #include "game/screens/UIMainMenu.h"
@@ -100,7 +101,7 @@ TEST_F(MenuScreensTest, YesOnTheLeaveDialogQuitsTheProgram) {
 TEST_F(MenuScreensTest, CoinCounterShowsTheBalanceAndAddCoinsPaysTheLevelsCoins) {
     EXPECT_EQ(ui->uiCoin->text_coin->text, std::to_string(ui->Coins()));
     int before = ui->Coins();
-    ui->tempCoins = 40;
+    ui->attempt.SetCoins(40);
     ui->AddCoins();
     EXPECT_EQ(ui->Coins(), before + 40);
     EXPECT_EQ(ui->tempCoins, 0);
@@ -115,7 +116,7 @@ TEST_F(MenuScreensTest, MenuLabelShowsTheLevelWithoutLeadingZerosAndEventsCarryF
     ASSERT_TRUE(TapButton(ui->uiMainMenu->play.Get()));
     auto starts = services->Of("Progression", "Start");
     ASSERT_FALSE(starts.empty());
-    EXPECT_EQ(starts.back().parts, (std::vector<std::string>{game::ScreenServices::Version(), "00007"}));
+    EXPECT_EQ(starts.back().parts, (std::vector<std::string>{game::GameEvents::Version(), "00007"}));
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // A whole session the way a player has it, by taps and the back key alone:
 // boot, menu, the first level won, the win screen, the next level lost on
 // time, a retry, a pause, home, the settings, and leaving the game.
-#include "game/play/UIGameplay.h"
-#include "game/rewards/UILose.h"
 #include "game/rewards/UIWin.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/UILeaveConfirm.h"
+#include "game/screens/UILose.h"
 #include "game/screens/UIMainMenu.h"
 #include "game/screens/UIPause.h"
 #include "game/screens/UISetting.h"

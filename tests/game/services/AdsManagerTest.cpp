@@ -8,9 +8,9 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/platform/PlatformEvents.h"
+#include "game/data/Quarvel.h"
 #include "game/play/GameManager.h"
 #include "game/services/AdsManager.h"
-#include "game/services/Quarvel.h"
 #include "game/services/SDKController.h"
 #include "tests/game/services/ServicesFixture.h"
 

@@ -89,7 +89,7 @@ protected:
     }
 
     game::CPVideo* Panel() {
-        game::SDKController* sdk = game::SDKController::Existing();
+        game::SDKController* sdk = game::SDKController::Instance();
         return sdk ? sdk->cpVideo.Get() : nullptr;
     }
 
@@ -216,7 +216,7 @@ protected:
 // even a list cached by an earlier build (whose video is on the local
 // server) shows nothing and fetches nothing.
 TEST_F(PlaceholderHostMenuTest, NoRequestIsMade) {
-    game::SDKController* sdk = game::SDKController::Existing();
+    game::SDKController* sdk = game::SDKController::Instance();
     ASSERT_NE(sdk, nullptr);
     EXPECT_FALSE(sdk->crossPromotionOn());
     EXPECT_FALSE(sdk->fetching());

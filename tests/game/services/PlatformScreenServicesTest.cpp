@@ -2,9 +2,9 @@
 // The screens' requests reach the real managers once the services are built.
 #include <gtest/gtest.h>
 
+#include "game/screens/GameEvents.h"
 #include "game/screens/ScreenServices.h"
 #include "game/services/AdsManager.h"
-#include "game/services/GameEvents.h"
 #include "game/services/PlatformScreenServices.h"
 #include "game/services/SDKController.h"
 #include "game/services/ServicesSetup.h"
@@ -30,7 +30,7 @@ TEST_F(PlatformScreenServicesTest, WithoutServicesNothingIsReadyAndNothingIsMade
     screens.ShowCPVideo();
     EXPECT_FALSE(screens.IsRewardedVideoReady());
     screens.SendAnalyticEvent("Sound", "Sound", true);
-    EXPECT_EQ(game::SDKController::Existing(), nullptr);
+    EXPECT_EQ(game::SDKController::Instance(), nullptr);
     EXPECT_TRUE(ads->calls.empty());
     EXPECT_TRUE(social->events.empty());
 }

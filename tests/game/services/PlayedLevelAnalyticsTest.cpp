@@ -15,7 +15,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Services.h"
 #include "game/GameSetup.h"
-#include "game/services/GameEvents.h"
+#include "game/screens/GameEvents.h"
 #include "game/services/ServiceSettings.h"
 #include "tests/game/screens/ScreenTest.h"
 

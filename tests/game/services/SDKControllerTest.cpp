@@ -11,10 +11,10 @@
 
 #include "engine/core/BuildInfo.h"
 #include "engine/core/Time.h"
+#include "game/data/Quarvel.h"
 #include "game/play/GameManager.h"
+#include "game/screens/GameEvents.h"
 #include "game/services/AdsManager.h"
-#include "game/services/GameEvents.h"
-#include "game/services/Quarvel.h"
 #include "game/services/SDKController.h"
 #include "tests/game/services/ServicesFixture.h"
 

@@ -12,6 +12,8 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/VideoSource.h"
+#include "game/screens/ScreenServices.h"
+#include "game/services/PlatformScreenServices.h"
 #include "game/services/SDKController.h"
 #include "game/services/ServiceSettings.h"
 #include "tests/support/EngineTest.h"
@@ -57,11 +59,15 @@ protected:
         auto storage = std::make_unique<zv::MemoryPlayerPrefsStorage>();
         prefs = storage.get();
         zv::PlayerPrefs::SetStorage(std::move(storage));
+        // The screens' events reach the services as in the game (BuildServices).
+        previousScreenServices_ =
+            game::ScreenServices::Install(std::make_unique<game::PlatformScreenServices>());
         EngineTest::SetUp();
     }
 
     void TearDown() override {
         EngineTest::TearDown();
+        game::ScreenServices::Install(std::move(previousScreenServices_));
         zv::AdsSdk::Set(nullptr);
         zv::GameAnalytics::Set(nullptr);
         zv::SocialSdk::Set(nullptr);
@@ -98,6 +104,9 @@ protected:
     zv::RecordingUrlOpener* opener = nullptr;
     zv::RecordingVideoSource* videos = nullptr;
     zv::MemoryPlayerPrefsStorage* prefs = nullptr;
+
+private:
+    std::unique_ptr<game::ScreenServices> previousScreenServices_;
 };
 
 }  // namespace zvtest

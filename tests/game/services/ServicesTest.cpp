@@ -11,10 +11,10 @@
 
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Vibrator.h"
-#include "game/play/CameraShake.h"
+#include "game/data/CameraShake.h"
+#include "game/data/Quarvel.h"
+#include "game/data/VibrateController.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
-#include "game/services/VibrateController.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/play/UISection.h"
+#include "game/screens/UISection.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/resources/TypeRegistry.h"

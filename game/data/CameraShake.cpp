@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/play/CameraShake.h"
+#include "game/data/CameraShake.h"
 
 #include <algorithm>
 #include <cmath>

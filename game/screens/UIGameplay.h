@@ -15,6 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -26,7 +27,7 @@ namespace game {
 
 class UISection;
 
-class UIGameplay : public zv::Component {
+class UIGameplay : public Screen {
 public:
     zv::Ref<zv::Button> pause;
     zv::Ref<zv::Button> retry;
@@ -58,7 +59,7 @@ public:
     static constexpr float SECTION_FILL_DELAY = 0.5f;
     static constexpr float SECTION_FILL_STEP = 0.2f;
 
-    void Init();
+    void Init() override;
     void Pause();
     void Retry();
     void Shutdown();

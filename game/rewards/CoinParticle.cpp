@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/play/CoinParticle.h"
+#include "game/rewards/CoinParticle.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/Tween.h"
@@ -7,14 +7,14 @@
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "game/data/CoinMath.h"
+#include "game/data/Quarvel.h"
 #include "game/data/SoundManager.h"
+#include "game/data/VibrateController.h"
 #include "game/play/GameManager.h"
 #include "game/rewards/UIReward.h"
 #include "game/rewards/UIWin.h"
 #include "game/screens/UICoin.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
-#include "game/services/VibrateController.h"
 
 namespace game {
 
@@ -55,12 +55,12 @@ void CoinParticle::PayRest() {
     }
     pending_ = false;
     unpaidShares_ = 0;
-    ui->tempCoins = 0;
+    ui->attempt.TakeCoins();
     if (owed <= 0)
         return;
     Quarvel::Log("CoinParticle: the payout is cut short; " + std::to_string(owed) +
                  " coins credited at once");
-    ui->SetCoins(SumCoins(ui->Coins(), owed));
+    ui->CreditCoins(owed);
 }
 
 void CoinParticle::OnApplicationPause(bool paused) {
@@ -146,7 +146,7 @@ zv::Routine CoinParticle::Flight(bool reward) {
     }
     const glm::vec3 destination = Destination(*first);
     if (!reward)
-        ui->tempCoins /= 10;
+        ui->attempt.SetCoins(ui->tempCoins / 10);
     pending_ = false;
     unpaidShares_ = LiveCoins();
     zv::Ref<CoinParticle> self = this;
@@ -182,7 +182,7 @@ void CoinParticle::Credit() {
         sound->PlaySFX(SFX::COIN);
     if (unpaidShares_ > 0)
         --unpaidShares_;
-    ui->SetCoins(SumCoins(ui->Coins(), ui->tempCoins));
+    ui->CreditCoins(ui->tempCoins);
     if (ui->uiCoin)
         ui->uiCoin->SetTextCoins();
 }

@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "game/services/GameEvents.h"
+#include "game/screens/GameEvents.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "game/services/SDKController.h"
+#include "game/screens/ScreenServices.h"
 
-#ifndef ZV_GAME_VERSION
-#define ZV_GAME_VERSION "0.0.0"
+#ifndef ZV_VERSION
+#define ZV_VERSION "0.0.0"
 #endif
 
 namespace game {
 
 const char* GameEvents::Version() {
-    return ZV_GAME_VERSION;
+    return ZV_VERSION;
 }
 
 std::string GameEvents::Format00000(int value) {
@@ -23,13 +23,21 @@ std::string GameEvents::Format00000(int value) {
 }
 
 void GameEvents::Design(const std::string& eventName, float value) {
-    zv::GameAnalytics::Get().DesignEvent(eventName, value);
+    ScreenServices::Get().SendDesignEvent(eventName, value);
 }
 
 void GameEvents::App(const std::string& eventName, const std::string& parameterName,
                      zv::AppEventValue value) {
-    if (SDKController* sdk = SDKController::Instance())
-        sdk->SendAnalyticEvent(eventName, parameterName, std::move(value));
+    EventValue boxed;
+    if (const int32_t* i = std::get_if<int32_t>(&value))
+        boxed = static_cast<int>(*i);
+    else if (const bool* b = std::get_if<bool>(&value))
+        boxed = *b;
+    else if (const float* f = std::get_if<float>(&value))
+        boxed = static_cast<int>(*f);
+    else
+        boxed = std::get<std::string>(value);
+    ScreenServices::Get().SendAnalyticEvent(eventName, parameterName, boxed);
 }
 
 void GameEvents::DesignAndApp(const std::string& eventName, const std::string& parameterName, int32_t value) {
@@ -38,16 +46,17 @@ void GameEvents::DesignAndApp(const std::string& eventName, const std::string& p
 }
 
 void GameEvents::ProgressionStart(int level) {
-    zv::GameAnalytics::Get().ProgressionEvent(zv::ProgressionStatus::START, Version(), Format00000(level));
+    ScreenServices::Get().SendProgressionEvent(ProgressionStatus::START, {Format00000(level)});
 }
 
 void GameEvents::ProgressionComplete(int level, float remainingSeconds) {
-    zv::GameAnalytics::Get().ProgressionEvent(zv::ProgressionStatus::COMPLETE, Version(), Format00000(level),
-                                              Format00000(static_cast<int>(std::lround(remainingSeconds))));
+    ScreenServices::Get().SendProgressionEvent(
+        ProgressionStatus::COMPLETE,
+        {Format00000(level), Format00000(static_cast<int>(std::lround(remainingSeconds)))});
 }
 
 void GameEvents::ProgressionFail(int level) {
-    zv::GameAnalytics::Get().ProgressionEvent(zv::ProgressionStatus::FAIL, Version(), Format00000(level));
+    ScreenServices::Get().SendProgressionEvent(ProgressionStatus::FAIL, {Format00000(level)});
 }
 
 void GameEvents::GameCompleted(int level) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/play/PlayKeys.h"
+#include "game/screens/PlayKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -22,9 +22,9 @@
 #include "engine/ui/UIInputSystem.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/play/GameManager.h"
-#include "game/play/UIGameplay.h"
-#include "game/rewards/UITutorial.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/UIManager.h"
+#include "game/screens/UITutorial.h"
 
 namespace game {
 

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "game/rewards/UILose.h"
+#include "game/play/GameManager.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Button.h"
-#include "game/play/GameManager.h"
-#include "game/play/UIGameplay.h"
+#include "game/screens/GameEvents.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ScreenServices.h"
 #include "game/screens/UICoin.h"
+#include "game/screens/UIGameplay.h"
+#include "game/screens/UILose.h"
 #include "game/screens/UIManager.h"
 
 namespace game {
@@ -74,7 +75,7 @@ void UILose::ResetAttempt() {
 void UILose::ExtraTime() {
     ScreenServices::Get().ShowRewardedVideo([this] { ExtraTimeEarned(); }, [this] { NoThanks(); });
     if (UIManager* ui = UIManager::Instance())
-        ScreenServices::Get().SendDesignEvent("ClickRevive", static_cast<float>(ui->Level()));
+        GameEvents::ClickRevive(ui->Level());
 }
 
 void UILose::ExtraTimeEarned() {
@@ -88,15 +89,13 @@ void UILose::ExtraTimeEarned() {
     if (ui->uiGameplay)
         ui->uiGameplay->ResetTimer();
     isExtraTime = false;
-    ScreenServices::Get().SendDesignEvent("SuccessRevived", static_cast<float>(ui->Level()));
-    ScreenServices::Get().SendAnalyticEvent("SuccessRevived", "Level", ui->Level());
+    GameEvents::SuccessRevived(ui->Level());
 }
 
 void UILose::NoBomb() {
     ScreenServices::Get().ShowRewardedVideo([this] { NoBombEarned(); }, [this] { NoThanks(); });
     if (UIManager* ui = UIManager::Instance()) {
-        ScreenServices::Get().SendDesignEvent("ClickNoBomb", static_cast<float>(ui->Level()));
-        ScreenServices::Get().SendAnalyticEvent("ClickNoBomb", "Level", ui->Level());
+        GameEvents::ClickNoBomb(ui->Level());
     }
 }
 
@@ -108,8 +107,7 @@ void UILose::NoBombEarned() {
         return;
     ui->FadeTransition(UISTATE::GAMEPLAY);
     CoinExit(*ui);
-    ScreenServices::Get().SendDesignEvent("SuccessNoBomb", static_cast<float>(ui->Level()));
-    ScreenServices::Get().SendAnalyticEvent("SuccessNoBomb", "Level", ui->Level());
+    GameEvents::SuccessNoBomb(ui->Level());
 }
 
 void UILose::NoThanks() {

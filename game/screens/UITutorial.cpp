@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/rewards/UITutorial.h"
+#include "game/screens/UITutorial.h"
 
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"

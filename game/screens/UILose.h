@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Animator;
@@ -15,7 +16,7 @@ class Button;
 
 namespace game {
 
-class UILose : public zv::Component {
+class UILose : public Screen {
 public:
     static constexpr float EXTRA_TIME_SECONDS = 15.0f;
 
@@ -30,7 +31,7 @@ public:
     zv::Ref<zv::GameObject> timeOutSign;
     zv::Ref<zv::GameObject> bombSign;
 
-    void Init();
+    void Init() override;
     void ResetUILose();
     // What every retry from this screen resets first: the extra-time offer
     // comes back and no character counts as arrived.

@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/screens/Screen.h"
 
 namespace zv {
 class Button;
@@ -23,7 +24,7 @@ class Text;
 
 namespace game {
 
-class UITutorial : public zv::Component {
+class UITutorial : public Screen {
 public:
     static constexpr const char* TEXT_WELCOME = zv::N_("Welcome to Zorvane :)");
     static constexpr const char* TEXT_CHARACTER = zv::N_("This is your character");

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "game/services/VibrateController.h"
+#include "game/data/VibrateController.h"
 
 #include "engine/platform/Vibrator.h"
 #include "engine/resources/TypeRegistry.h"
-#include "game/play/CameraShake.h"
-#include "game/screens/UIManager.h"
+#include "game/data/CameraShake.h"
+#include "game/data/PlayerRecord.h"
 
 namespace game {
 
 bool VibrateController::Allowed() {
-    UIManager* ui = UIManager::Instance();
-    return ui && ui->userData.vibrate;
+    // The record is the screen controller's: none before it exists.
+    const UserData* record = PlayerRecord::Current();
+    return record && record->vibrate;
 }
 
 void VibrateController::Vib(int ms) {

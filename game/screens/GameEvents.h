@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Every analytics event the game sends, in one place.
+// Every analytics event the game sends, in one place: every screen sends
+// its events through these operations, and nothing else spells an event's
+// name.
 //
 // Three kinds leave the game: progression events (start, complete, fail;
 // first part the application's version, second the level as "00000") and
 // design events (a name and a float) go to the progression/design event
 // service; app events (a name and one named parameter) go to the
-// social-network SDK through SDKController::SendAnalyticEvent. Where an event
-// is both a design and an app event, the design event goes first, with the
-// same number as a float.
+// social-network SDK. All of them go out through the screens' services
+// seam (ScreenServices), which the services layer answers
+// (PlatformScreenServices: the analytics service and
+// SDKController::SendAnalyticEvent). Where an event is both a design and an
+// app event, the design event goes first, with the same number as a float.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +23,11 @@ namespace game {
 
 class GameEvents {
 public:
-    // The application's version string, the first part of every progression event.
+    // The application's version string (the project's version, ZV_VERSION),
+    // the first part of every progression event.
     static const char* Version();
-    // At least five digits, zero-padded ("00007", "123456").
+    // At least five digits, zero-padded ("00007", "123456"): the game's one
+    // five-digit form, for levels and seconds in progression events.
     static std::string Format00000(int value);
 
     static void Design(const std::string& eventName, float value);

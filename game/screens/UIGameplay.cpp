@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/play/UIGameplay.h"
+#include "game/screens/UIGameplay.h"
 
 #include <cmath>
 
@@ -12,13 +12,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/data/Quarvel.h"
 #include "game/data/SoundManager.h"
 #include "game/magnets/Magnet.h"
 #include "game/play/GameManager.h"
-#include "game/play/UISection.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/UIManager.h"
-#include "game/services/Quarvel.h"
+#include "game/screens/UISection.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Vibration that respects the player's switch: nothing happens before the
-// screen controller (and so the player record) exists, or while the
+// screen controller has published the player record (PlayerRecord), or while the
 // record's `vibrate` is off. The device vibrator does the rest (on the
 // desktop it does nothing).
 #pragma once

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "game/rewards/TutorialSpotlight.h"
+#include "game/screens/TutorialSpotlight.h"
 
 #include <algorithm>
 
 #include "engine/resources/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/rewards/UITutorial.h"
+#include "game/screens/UITutorial.h"
 
 namespace game {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/play/SolutionPlayer.h"
+#include "game/screens/SolutionPlayer.h"
 
 #include <cstdio>
 
@@ -14,7 +14,7 @@
 #include "engine/ui/UIInputSystem.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/magnets/Magnet.h"
-#include "game/play/UIGameplay.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/UIManager.h"
 
 namespace game {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/play/BoxParticle.h"
+#include "game/rewards/BoxParticle.h"
 
 #include "engine/resources/TypeRegistry.h"
 #include "game/rewards/UIReward.h"
