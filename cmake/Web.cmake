@@ -13,8 +13,8 @@
 # browser has no use for is an empty target: libepoxy (WebGL 2 is GL ES 3.0,
 # linked by Emscripten; web/gl-shim stands in for epoxy's header), libcurl
 # (HTTP is the browser's, through emscripten_fetch: engine/platform/WebHttp.cpp),
-# FFmpeg (no video source:
-# the cross-promotion panel hides itself), CLI11 (the page takes its options
+# FFmpeg (the video decoder, engine/video, is left out: the video source
+# refuses every video and the cross-promotion panel hides itself), CLI11 (the page takes its options
 # from the URL, game/WebMain.cpp) and threads (none: the worker's and the
 # services' jobs run on the main thread, engine/platform/Web*.cpp).
 

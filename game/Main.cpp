@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/SaveFolder.h"
+#include "engine/video/DesktopVideoSource.h"
 #include "game/AppIcon.h"
 #include "game/CommandLine.h"
 #include "game/GameSetup.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
         if (frontEnd.frames == 0)
             frontEnd.frames = REPLAY_FRAMES;
     }
+    // The menu's cross-promotion panel plays videos: the program carries the decoder.
+    zv::VideoSource::Set(std::make_unique<zv::DesktopVideoSource>());
     zv::EngineOptions engineOptions;
     engineOptions.dataDir = dataDir;
     engineOptions.headless = headless;

@@ -28,6 +28,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
+#include "engine/video/DesktopVideoSource.h"
 #include "game/GameSetup.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/play/GameManager.h"
@@ -320,6 +321,8 @@ int main(int argc, char** argv) {
     if (ignored)
         temp = "/tmp";
     fs::path saves = temp / ("zorvane-screens-" + std::to_string(getpid()));
+    // The menu's video panel as the game has it.
+    zv::VideoSource::Set(std::make_unique<zv::DesktopVideoSource>());
     int result = Walk(dir, width, height, saves);
     fs::remove_all(saves, ignored);
     return result;

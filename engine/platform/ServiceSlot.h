@@ -26,6 +26,14 @@ public:
         service_ = std::move(service);
     }
 
+    // Installs `service` (empty: the desktop form again on the next Get) and
+    // hands back the form it replaces, so a test can put that one back.
+    std::shared_ptr<T> Exchange(std::shared_ptr<T> service) {
+        std::lock_guard lock(mutex_);
+        std::swap(service_, service);
+        return service;
+    }
+
 private:
     std::mutex mutex_;
     // Shared, so a form may hand its own work threads a share of itself.

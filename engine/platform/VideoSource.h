@@ -4,15 +4,11 @@
 // queue of RGBA frames, looping. The player (VideoPlayer.h) takes the frames
 // that are due on the main thread.
 //
-// The desktop form fetches the file on the HTTP thread (Http.h, with the
-// file size as its body limit) and decodes it with FFmpeg on a thread of the
-// stream's own. Before a picture is decoded it refuses a container other
-// than MP4/QuickTime or Matroska/WebM, a codec other than the few listed in
-// VideoSource.cpp, a picture larger than maxSide and a duration longer than
-// maxSeconds; while decoding, a pass through the video ends after maxFrames
-// frames or maxSeconds of pictures, whatever the file claims. Sound is never
-// decoded: the panel is muted. The recording form keeps the URLs asked for
-// and plays the frames a test gives it.
+// The decoder is a module of its own (engine/video, FFmpeg), which a program
+// that shows videos links and installs at start; a program that does not
+// (the stage tools, the browser build) keeps the default form, which refuses
+// every video, so the panel hides as for a video that failed. The recording
+// form keeps the URLs asked for and plays the frames a test gives it.
 #pragma once
 
 #include <condition_variable>
@@ -117,30 +113,16 @@ public:
     virtual void Settle() {}
 
     static VideoSource& Get();
+    // Set(nullptr) puts the default form (NoVideoSource) back.
     static void Set(std::unique_ptr<VideoSource> source);
 };
 
-// Keeps the last file it fetched, so the menu's next visit plays the same
-// video again without asking the network.
-class DesktopVideoSource : public VideoSource, public std::enable_shared_from_this<DesktopVideoSource> {
+// The default form: every stream fails at once ("no video decoder in this
+// program"), which the player logs in one line.
+class NoVideoSource : public VideoSource {
 public:
     std::shared_ptr<VideoStream> Open(const std::string& url, const VideoLimits& limits) override;
-    void Settle() override;
-
-private:
-    std::shared_ptr<const std::string> Cached(const std::string& url);
-    void Keep(const std::string& url, std::shared_ptr<const std::string> bytes);
-
-    std::mutex mutex_;
-    std::vector<std::weak_ptr<VideoStream>> streams_;
-    std::string cachedUrl_;
-    std::shared_ptr<const std::string> cachedBytes_;
 };
-
-// Decodes a whole video file held in memory into `stream` (the desktop
-// form's producer, run on the stream's thread): a plain function of its
-// input, for tests and the fuzzer.
-void DecodeVideo(const std::string& bytes, const VideoLimits& limits, VideoStream& stream);
 
 class RecordingVideoSource : public VideoSource {
 public:

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/platform/ServiceSlot.h"
 #include "game/data/Quarvel.h"
 #include "game/screens/GameEvents.h"
 
@@ -10,9 +11,9 @@ namespace game {
 
 namespace {
 
-std::unique_ptr<ScreenServices>& Installed() {
-    static std::unique_ptr<ScreenServices> services = std::make_unique<LoggedScreenServices>();
-    return services;
+zv::ServiceSlot<ScreenServices, LoggedScreenServices>& Installed() {
+    static zv::ServiceSlot<ScreenServices, LoggedScreenServices> slot;
+    return slot;
 }
 
 std::string ValueText(const EventValue& value) {
@@ -33,13 +34,11 @@ std::string Joined(const std::vector<std::string>& parts) {
 }  // namespace
 
 ScreenServices& ScreenServices::Get() {
-    return *Installed();
+    return Installed().Get();
 }
 
-std::unique_ptr<ScreenServices> ScreenServices::Install(std::unique_ptr<ScreenServices> services) {
-    std::unique_ptr<ScreenServices> previous = std::move(Installed());
-    Installed() = services ? std::move(services) : std::make_unique<LoggedScreenServices>();
-    return previous;
+std::shared_ptr<ScreenServices> ScreenServices::Install(std::shared_ptr<ScreenServices> services) {
+    return Installed().Exchange(std::move(services));
 }
 
 void LoggedScreenServices::ShowBanner() {

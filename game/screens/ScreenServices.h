@@ -30,8 +30,10 @@ public:
 
     // The installed services; the logging form until something else is installed.
     static ScreenServices& Get();
-    // Installs `services` (nullptr: back to the logging form); returns the previous one.
-    static std::unique_ptr<ScreenServices> Install(std::unique_ptr<ScreenServices> services);
+    // Installs `services` (nullptr: back to the logging form); returns the
+    // previous one. The seam is held the way every platform service is, in
+    // an engine ServiceSlot whose default form is the logging one.
+    static std::shared_ptr<ScreenServices> Install(std::shared_ptr<ScreenServices> services);
 
     virtual void ShowBanner() = 0;
     virtual void ShowCPVideo() = 0;

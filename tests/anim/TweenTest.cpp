@@ -3,6 +3,7 @@
 
 #include "engine/anim/Tween.h"
 #include "engine/anim/TweenSystem.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/support/EngineTest.h"
@@ -13,6 +14,9 @@ class TweenTest : public zvtest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // The engine's loop is tested at 60 frames a second, whatever rate
+        // the game's settings pick.
+        zv::Time::targetFrameRate = 60;
         coin = scene().CreateGameObject("Coin");
     }
     zv::GameObject* coin = nullptr;

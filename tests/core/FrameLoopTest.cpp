@@ -9,6 +9,7 @@
 #include "engine/app/FrameStats.h"
 #include "engine/app/HeadlessFrontEnd.h"
 #include "engine/core/SceneSystem.h"
+#include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -52,6 +53,9 @@ class FrameLoopTest : public zvtest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // The engine's loop is tested at 60 frames a second, whatever rate
+        // the game's settings pick.
+        zv::Time::targetFrameRate = 60;
         events.clear();
     }
 };

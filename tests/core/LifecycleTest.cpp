@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -58,6 +59,9 @@ class LifecycleTest : public zvtest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // The engine's loop is tested at 60 frames a second, whatever rate
+        // the game's settings pick.
+        zv::Time::targetFrameRate = 60;
         events.clear();
         recordFixed = false;
     }

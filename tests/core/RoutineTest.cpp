@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Routine.h"
+#include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -111,6 +112,9 @@ class RoutineTest : public zvtest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // The engine's loop is tested at 60 frames a second, whatever rate
+        // the game's settings pick.
+        zv::Time::targetFrameRate = 60;
         events.clear();
         liveGuards = 0;
         recordFixed = false;

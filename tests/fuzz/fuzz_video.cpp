@@ -2,6 +2,7 @@
 // Video files for the panel player: refused before decoding, or decoded
 // within the limits (a few frames, so the queue never makes it wait).
 #include "engine/platform/VideoSource.h"
+#include "engine/video/DesktopVideoSource.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -23,6 +23,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
+#include "engine/video/DesktopVideoSource.h"
 #include "game/play/E_Environment.h"
 #include "tests/audio/WavBytes.h"
 #include "tests/support/LogCapture.h"

@@ -13,6 +13,7 @@
 #include "engine/platform/VideoSource.h"
 #include "engine/render/RawImage.h"
 #include "engine/render/Texture.h"
+#include "engine/video/DesktopVideoSource.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TestHttpServer.h"
 #include "tests/support/TestVideo.h"
@@ -163,9 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class VideoPlayerTest : public zvtest::EngineTest {
 protected:
+    void SetUp() override {
+        zv::VideoSource::Set(std::make_unique<zv::DesktopVideoSource>());
+        EngineTest::SetUp();
+    }
     void TearDown() override {
         server.reset();
         EngineTest::TearDown();
+        zv::VideoSource::Set(nullptr);
     }
 
     zv::VideoPlayer* MakePlayer(const std::string& url) {
@@ -234,6 +240,27 @@ TEST_F(VideoPlayerTest, AVideoThatCannotBeFetchedOrDecodedFailsWithOneLine) {
         EXPECT_EQ(log->Count("VideoPlayer:"), before + 1) << status;
         EXPECT_EQ(target->texture, nullptr);
     }
+}
+
+// Without the decoder installed (the default form, as in the stage tools)
+// every video is refused at once: one line says why, nothing is fetched,
+// and the player fails as for a broken file, so its panel hides.
+TEST_F(VideoPlayerTest, WithoutTheDecoderEveryVideoFailsWithOneLine) {
+    zv::VideoSource::Set(nullptr);
+    std::string video = MakeTestVideo({});
+    server = std::make_unique<zvtest::TestHttpServer>([video](const std::string&) {
+        return zvtest::TestHttpServer::Response{200, video, {}, 0.0};
+    });
+    zv::VideoPlayer* player = MakePlayer(server->base() + "/promo.mp4");
+    int before = log->Count("VideoPlayer:");
+    player->Play();
+    Step(5);
+    EXPECT_TRUE(player->failed());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(log->Count("VideoPlayer:"), before + 1);
+    EXPECT_EQ(log->Count("no video decoder in this program"), 1);
+    EXPECT_TRUE(server->targets().empty());
+    EXPECT_EQ(target->texture, nullptr);
 }
 
 TEST_F(VideoPlayerTest, OnlyWebUrlsArePlayed) {

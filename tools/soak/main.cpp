@@ -32,6 +32,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIInputSystem.h"
+#include "engine/video/DesktopVideoSource.h"
 #include "game/GameSetup.h"
 #include "game/play/GameManager.h"
 #include "game/play/Stage.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     zv::AttributionService::Set(std::make_unique<zv::RecordingAttributionService>());
     zv::AchievementsService::Set(std::make_unique<zv::RecordingAchievementsService>());
     zv::Vibrator::Set(std::make_unique<zv::RecordingVibrator>());
+    // The program's own video decoder, as in the game.
+    zv::VideoSource::Set(std::make_unique<zv::DesktopVideoSource>());
 
     char folder[] = "/tmp/zorvane-soak-XXXXXX";
     if (!mkdtemp(folder)) {

@@ -57,7 +57,7 @@ protected:
     }
 
     game::RecordingScreenServices* services = nullptr;
-    std::unique_ptr<game::ScreenServices> previous;
+    std::shared_ptr<game::ScreenServices> previous;
 };
 
 TEST_P(PayoutCutShortTest, TheRecordHoldsTheWholePayoutAndNothingPaysItTwice) {

@@ -154,7 +154,7 @@ protected:
     }
 
     game::RecordingScreenServices* services = nullptr;
-    std::unique_ptr<game::ScreenServices> previous;
+    std::shared_ptr<game::ScreenServices> previous;
 };
 
 // --- Win screen --------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIInputSystem.h"
+#include "engine/video/DesktopVideoSource.h"
 #include "game/GameSetup.h"
 #include "game/services/CrossPromotion.h"
 #include "game/services/SDKController.h"
@@ -52,6 +53,7 @@ protected:
         auto op = std::make_unique<zv::RecordingUrlOpener>();
         opener = op.get();
         zv::UrlOpener::Set(std::move(op));
+        zv::VideoSource::Set(std::make_unique<zv::DesktopVideoSource>());
         ScreenTest::SetUp();
         window = zvtest::OpenHiddenWindow(540, 960);
         if (!window)
@@ -66,6 +68,7 @@ protected:
         ScreenTest::TearDown();
         server.reset();
         zv::UrlOpener::Set(nullptr);
+        zv::VideoSource::Set(nullptr);
         game::ServiceSettings::Override(std::nullopt);
     }
     // The program's own scene and services, over a list cached by an earlier

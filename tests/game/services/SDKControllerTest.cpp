@@ -60,6 +60,14 @@ TEST_F(SDKControllerTest, CreationHandsOverTheAdvertManagerFixesTheRateAndInitia
     EXPECT_EQ(social->activations, 1);
 }
 
+// The settings and the game agree on the rate, so the engine runs at it from
+// its first frame, before the state machine or this controller wakes.
+class GameFrameRateTest : public zvtest::EngineTest {};
+
+TEST_F(GameFrameRateTest, TheSettingsStartTheEngineAtTheGamesRate) {
+    EXPECT_EQ(zv::Time::targetFrameRate, game::SDKController::FRAME_RATE);
+}
+
 TEST_F(SDKControllerTest, SocialSdkFailingToInitialiseIsOnlyLogged) {
     Make();
     std::thread([&] { social->CompleteInit(false); }).join();

@@ -106,7 +106,7 @@ protected:
     zv::MemoryPlayerPrefsStorage* prefs = nullptr;
 
 private:
-    std::unique_ptr<game::ScreenServices> previousScreenServices_;
+    std::shared_ptr<game::ScreenServices> previousScreenServices_;
 };
 
 }  // namespace zvtest
