@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
 #include "game/play/Portal.h"
+#include "game/play/PortalShow.h"
 #include "tests/game/screens/ScreenTest.h"
 #include "tests/support/HiddenWindow.h"
 
@@ -76,6 +77,11 @@ protected:
                 others.push_back(g);
             }
         }
+        // The portal's membrane and motes held still: the four frames must
+        // differ only by the dim layer and the portal's presence.
+        std::vector<game::PortalShow*> shows = Environment()->GetComponentsInChildren<game::PortalShow>();
+        for (game::PortalShow* s : shows)
+            s->SetEnabled(false);
         std::vector<uint8_t> dimmed = Frame();
         Show(portals, false);
         std::vector<uint8_t> dimmedWithout = Frame();
@@ -86,6 +92,8 @@ protected:
         dim.SetEnabled(true);
         for (zv::Graphic* g : others)
             g->SetEnabled(true);
+        for (game::PortalShow* s : shows)
+            s->SetEnabled(true);
         ASSERT_EQ(dimmed.size(), plain.size());
         int portalPixels = 0;
         int wrong = 0;
