@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,38 @@ using zvbench::PeakMemoryMB;
 using zvbench::ResetPeakMemory;
 
 constexpr int MOVING_OBJECTS = 10;
+
+// Warms up (uploads, font atlases, particles reaching their steady count),
+// then times each frame to its end on the GPU: `before` runs ahead of each
+// frame. Each frame is swapped as in play; unswapped frames pile up in the
+// driver's queue and swell its memory. Sets the median and p99 counters.
+void TimeFrames(benchmark::State& state, zv::Engine& engine, zv::Window& window,
+                const std::function<void()>& before) {
+    for (int i = 0; i < 60; ++i) {
+        before();
+        engine.Frame();
+        window.Swap();
+    }
+    glFinish();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        before();
+        engine.Frame();
+        window.Swap();
+        glFinish();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frames.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(frames.begin(), frames.end());
+    auto at = [&](double q) {
+        return frames[std::min(frames.size() - 1,
+                               static_cast<size_t>(q * static_cast<double>(frames.size())))];
+    };
+    state.counters["median_ms"] = at(0.5) * 1000.0;
+    state.counters["p99_ms"] = at(0.99) * 1000.0;
+}
 
 void RunScene(benchmark::State& state, bool shadows, int samples, bool moving = false) {
     ResetPeakMemory();
@@ -78,32 +111,7 @@ void RunScene(benchmark::State& state, bool shadows, int samples, bool moving = 
             movers[i]->SetLocalPosition(p);
         }
     };
-    // Warm up: uploads, font atlases, particles reaching their steady count.
-    // Each frame is swapped as in play; unswapped frames pile up in the
-    // driver's queue and swell its memory.
-    for (int i = 0; i < 60; ++i) {
-        move();
-        engine.Frame();
-        window->Swap();
-    }
-    glFinish();
-    std::vector<double> frames;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        move();
-        engine.Frame();
-        window->Swap();
-        glFinish();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        frames.push_back(seconds);
-        state.SetIterationTime(seconds);
-    }
-    std::sort(frames.begin(), frames.end());
-    auto at = [&](double q) {
-        return frames[std::min(frames.size() - 1, static_cast<size_t>(q * frames.size()))];
-    };
-    state.counters["median_ms"] = at(0.5) * 1000.0;
-    state.counters["p99_ms"] = at(0.99) * 1000.0;
+    TimeFrames(state, engine, *window, move);
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["particles"] = renderer.stats().particles;
     state.counters["ui_quads"] = renderer.stats().uiQuads;
@@ -168,24 +176,7 @@ void RunGame(benchmark::State& state, bool land, bool fields) {
         for (auto& magnet : electro->m_magnets)
             magnet->isMagnetActive = fields;
     }
-    for (int i = 0; i < 60; ++i) {
-        engine.Frame();
-        window->Swap();
-    }
-    glFinish();
-    std::vector<double> frames;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        engine.Frame();
-        window->Swap();
-        glFinish();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        frames.push_back(seconds);
-        state.SetIterationTime(seconds);
-    }
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_ms"] = frames[frames.size() / 2] * 1000.0;
-    state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)] * 1000.0;
+    TimeFrames(state, engine, *window, [] {});
     state.counters["draw_calls"] = engine.scene().GetSystem<zv::Renderer>().stats().drawCalls;
     state.counters["peak_rss_MB"] = PeakMemoryMB();
     fs::remove_all(data);
