@@ -59,7 +59,6 @@ private:
     float clock_ = 0.0f;
     float sinceSwitch_ = 1e9f;
     glm::vec3 restScale_{1.0f};
-    float glowAlpha_ = 0.0f;
 };
 
 }  // namespace game
