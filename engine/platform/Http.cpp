@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <mutex>
 
 #include "engine/core/MainThread.h"
@@ -58,13 +57,6 @@ long Millis(double seconds) {
 }
 
 }  // namespace
-
-bool IsHttpUrl(const std::string& url) {
-    std::string head;
-    for (char ch : url.substr(0, 8))
-        head += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
-}
 
 void PostHttpJob(std::function<void()> job) {
     // libcurl (and the TLS library under it) is set up here, on the caller's

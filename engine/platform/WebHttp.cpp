@@ -17,7 +17,6 @@
 #include <emscripten/fetch.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -108,13 +107,6 @@ void Progress(emscripten_fetch_t* fetch) {
 }
 
 }  // namespace
-
-bool IsHttpUrl(const std::string& url) {
-    std::string head;
-    for (char ch : url.substr(0, 8))
-        head += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
-}
 
 void PostHttpJob(std::function<void()> job) {
     static ServiceThread thread;
