@@ -439,6 +439,11 @@ push_gate(s, 1)
 s.kibbo(0, 0)
 s.coin(0, 3)
 
+# 22: the strong one at the top would bring the character through the gate,
+# but drags the bomb at the finish's edge in; with both rail magnets on as
+# well (listed before it) it is dimmed and leaves the bomb, and the left rail
+# magnet alone pulls the bomb straight in, so the right one goes on first.
+# Three pulls are on in front of the gate: the button lets it coast through.
 s = stage(22, "Dim the strong one with both rail magnets, then switch all three off at the gate", 45, ["BEAR"])
 s.course()
 s.portal(0, 5)
