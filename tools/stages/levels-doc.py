@@ -200,7 +200,9 @@ out += """
   electromagnet, listed last, outweighs the pair when all are on). The
   portal gate: 9. Coins worth a detour: 10 (the near way round the block is
   as quick, the far one has the coins). The shutdown button as a tool: 11
-  (both rail magnets off at once in front of the gate). A countdown that
+  (used twice: the rail pair drives two characters in line at a gate a
+  character wide, and each release lets only the front one coast
+  through). A countdown that
   presses: from 10 on every countdown is about twice the stored
   solution; weak electromagnets make it felt in 12, 18, 23 and 29.
 - The accessories, each alone: iron (16: the plate seals the only gap
@@ -233,8 +235,8 @@ out += """
 ## Open points
 
 - Still to be rebuilt (the verifier lets them through by name only): the
-  faults in `KnownFaults`: stages 11 and 19 won without the shutdown
-  button in at most one tap more. Layout near-repeats the verifier does not
+  faults in `KnownFaults`: stage 19 won without the shutdown button in
+  at most one tap more. Layout near-repeats the verifier does not
   flag (27/29) are to be replaced too.
 - Stages 22 and 30 need the button: three pulls (two rail magnets and the
   strong one they dim) are on at the moment of letting go in front of the
@@ -269,21 +271,21 @@ out += """
 - The bomb decides in 15 too: with the side electromagnet off, the strong
   one would bring the character home, but the bomb at the finish's edge
   goes in first.
-- Stage 11 keeps its fault: the button switches two rail magnets off at
-  once, so without it the stage costs one tap more; only a solution with
-  three pulls on at the moment of letting go (or two uses of the button)
-  makes it cost two. Stage 19's single pull is as quickly switched off by
-  hand as by the button.
+- Stage 11 needs the button twice: each of its two releases switches both
+  rail magnets off, so without the button it costs eight taps against six
+  (the search without it finds no win in seven). A body passes the gate
+  only if let go before the portal's trigger, some two metres in front of
+  the gate, and coasting on through it: only a long run gives that speed,
+  so the character behind, let go with the front one, stops short, and
+  the gap, a character wide, keeps it from slipping through beside the
+  one waiting at the gate. Stage 19's single pull is as quickly switched
+  off by hand as by the button.
 - The accessories (`IronManager`'s iron plate, `MagnetForceSetter`'s set
   electromagnet, `MagLev`'s floating sled) come in one at a time in 16-18;
   of them only the iron plate comes back, in 30.
-
-- The shutdown stage 11 is also won without the button, by switching the
-  two rail magnets off one after the other within about a quarter of a
-  second (five taps instead of four); the button saves a tap and makes the
-  timing easy rather than necessary. Stage 19 is won
-  without it in as many taps, but that timing does not hold through the
-  screens (the soak loses 19), so it keeps the button.
+- Stage 19 is won without the button in as many taps, but that timing
+  does not hold through the screens (the soak loses 19), so it keeps the
+  button.
 - Stages 9, 11, 22, 24 and 30 ask for timing within about 0.2 s (a gate
   passed coasting; in 22 and 30 the three taps at the top also come within
   about 0.3 s of one another, the far rail magnet not first), 25 and 28 within about 0.3 s (25: when the left

@@ -344,10 +344,25 @@ def pocket_gate(s, m=1):
 
 
 # 11: the shutdown button as a tool: both rail magnets off at the same moment.
-s = stage(11, "The shutdown button switches every electromagnet off at once", 45, ["STUDENT_GREEN"])
-shut_gate(s)
-s.kibbo(0, -2.5)
-s.coin(0, 2)
+# 11: the shutdown button as a tool, used twice. The rail magnets beyond the
+# gate pull both characters straight up the middle; a body passes the
+# portal's gate only coasting with both off, and only from a long run, so
+# one release lets the front character through while the one behind stops
+# short; both rails on again for the second, then the button a second time
+# (the last use: two seconds to win). The gap is a character wide, so the
+# one behind cannot slip past the one waiting at the gate.
+s = stage(11, "The shutdown button twice: one character through the gate, then the other", 45,
+          ["STUDENT_GREEN", "BOY_RED"])
+s.course(10, 24, -7)
+s.portal(0, 10)
+s.wall(-2.9, 10, 4.2, 0.5)
+s.wall(2.9, 10, 4.2, 0.5)
+s.magnet(-4.3, 15.5, "rail")
+s.magnet(4.3, 15.5, "rail")
+s.finish(0, 12.7)
+s.kibbo(0, 3.6)
+s.kibbo(0, -5.5)
+s.coin(0, 6)
 
 # 12: a countdown that presses: weak electromagnets are slow.
 s = stage(12, "Round the block with weak electromagnets: slow, and the clock runs", 45, ["KING_BLUE"])
