@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/FileRead.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -219,6 +220,7 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
     auto it = Cache().find(path);
     if (it != Cache().end())
         return it->second;
+    FrameProfile::Timer timer(FrameProfile::LOAD);
     auto asset = LoadUncached(Paths::ResourceRoot(), path, Loaders());
     if (asset)
         Cache()[path] = asset;
