@@ -59,7 +59,14 @@ unsigned GpuContext::TextureName(const Texture& texture) {
         return 0;
     if (texture.gpuContext == current_ && texture.gpuVersion == texture.version())
         return texture.gpuName;
-    if (texture.gpuContext != current_) {
+    if (texture.gpuContext == current_) {
+        // A changed image (a font atlas that took new glyphs) goes into a
+        // new texture: specifying the one the frames still being drawn read
+        // from would wait for them (25-40 ms on the software renderer).
+        GLuint old = texture.gpuName;
+        glDeleteTextures(1, &old);
+    }
+    {
         GLuint name = 0;
         glGenTextures(1, &name);
         texture.gpuName = name;
