@@ -123,8 +123,11 @@ void Engine::Frame() {
     // requests asynchronous. So does a video whose file has arrived: its
     // decoder fills its queue before the frame (files still being fetched
     // are not waited for, like any HTTP request).
-    Worker::Drain();
-    VideoSource::Get().Settle();
+    {
+        FrameProfile::Timer timer(FrameProfile::WAIT);
+        Worker::Drain();
+        VideoSource::Get().Settle();
+    }
     Frame(1.0 / std::max(Time::targetFrameRate, 1));
 }
 

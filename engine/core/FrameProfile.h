@@ -14,11 +14,13 @@ namespace zv {
 
 class FrameProfile {
 public:
-    enum Phase { EVENTS, POSTED, FIXED, UPDATE, AFTER_UPDATE, DRAW, END_OF_FRAME, SWAP, PHASE_COUNT };
+    enum Phase { WAIT, EVENTS, POSTED, FIXED, UPDATE, AFTER_UPDATE, DRAW, END_OF_FRAME, SWAP, PHASE_COUNT };
     enum Work { LOAD, SHADER, TEXTURE_UPLOAD, MESH_UPLOAD, INSTANTIATE, WORK_COUNT };
 
     static bool On() { return on_; }
     static void SetOn(bool on) { on_ = on; }
+    // WAIT: a headless frame waiting for the worker's loads (and videos'
+    // first pictures) before it runs.
     // Forgets the last frame's figures.
     static void Begin();
     static void AddPhase(Phase phase, double ms) { phases_[phase] += ms; }
