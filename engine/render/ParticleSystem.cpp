@@ -139,13 +139,29 @@ void ParticleSystem::Defer(float dt) {
         return;
     if (!deferred_.empty() && (!KnobsUnchanged() || deferred_.size() >= MAX_DEFERRED))
         Settle();
-    if (deferred_.empty())
+    if (deferred_.empty()) {
         CaptureKnobs();
-    Pose pose{transform().localToWorldMatrix(), transform().rotation()};
-    if (poses_.empty() || !Same(poses_.back().world, pose.world) ||
-        !Same(poses_.back().rotation, pose.rotation))
-        poses_.push_back(pose);
-    deferred_.push_back({dt, static_cast<uint32_t>(poses_.size() - 1)});
+        shadow_ = {emitting_, cycleTime_, emitDebt_, nextBurst_};
+    }
+    // The pose is wanted where the frame emits into the world, and for the
+    // pull of gravity in the effect's own space; the emission clock, run
+    // ahead as the frame will run it, says which frames emit.
+    bool emits = false;
+    if (shadow_.emitting) {
+        Tick(shadow_, std::min(dt, MAX_STEP), [&emits](int count) { emits = emits || count > 0; });
+    }
+    uint32_t index = NO_POSE;
+    if (simulationSpace == ParticleSpace::LOCAL || emits) {
+        Pose pose{
+            simulationSpace == ParticleSpace::WORLD ? transform().localToWorldMatrix() : glm::mat4(1.0f),
+            transform().rotation()};
+        if (poses_.empty() || !Same(poses_.back().world, pose.world) ||
+            !Same(poses_.back().rotation, pose.rotation)) {
+            poses_.push_back(pose);
+        }
+        index = static_cast<uint32_t>(poses_.size() - 1);
+    }
+    deferred_.push_back({dt, index});
 }
 
 const ParticleSystem& ParticleSystem::Settled() const {
@@ -163,8 +179,11 @@ void ParticleSystem::Settle() {
     std::vector<Pose> poses;
     poses.swap(poses_);
     SwapKnobs();
+    // A frame noted without a pose neither emits into the world nor reads
+    // its rotation; it is pointed at a pose of none all the same.
+    static const Pose none{glm::mat4(1.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
     for (const Frame& f : frames) {
-        replaying_ = &poses[f.pose];
+        replaying_ = f.pose == NO_POSE ? &none : &poses[f.pose];
         Step(f.dt);
     }
     replaying_ = nullptr;
@@ -318,6 +337,34 @@ void ParticleSystem::EmitOne() {
     particles_.push_back(p);
 }
 
+template <class Sink>
+void ParticleSystem::Tick(EmitClock& clock, float dt, Sink&& emit) const {
+    float before = clock.cycleTime;
+    clock.cycleTime += dt;
+    float cycle = std::max(duration, 0.001f);
+    // Emission and bursts of the cycle up to its end, then wrap or finish.
+    while (true) {
+        float end = std::min(clock.cycleTime, cycle);
+        clock.emitDebt += rateOverTime * (end - before);
+        int whole = static_cast<int>(clock.emitDebt);
+        clock.emitDebt -= static_cast<float>(whole);
+        emit(whole);
+        while (clock.nextBurst < bursts.size() && bursts[clock.nextBurst].time <= end) {
+            emit(bursts[clock.nextBurst].count);
+            ++clock.nextBurst;
+        }
+        if (clock.cycleTime < cycle)
+            break;
+        if (!looping) {
+            clock.emitting = false;
+            break;
+        }
+        clock.cycleTime -= cycle;
+        before = 0.0f;
+        clock.nextBurst = 0;
+    }
+}
+
 void ParticleSystem::Simulate(float dt) {
     Settle();
     Step(dt);
@@ -340,32 +387,15 @@ void ParticleSystem::Step(float dt) {
 
     if (!emitting_)
         return;
-    float before = cycleTime_;
-    cycleTime_ += dt;
-    float cycle = std::max(duration, 0.001f);
-    // Emission and bursts of the cycle up to its end, then wrap or finish.
-    while (true) {
-        float end = std::min(cycleTime_, cycle);
-        emitDebt_ += rateOverTime * (end - before);
-        int whole = static_cast<int>(emitDebt_);
-        emitDebt_ -= static_cast<float>(whole);
-        for (int i = 0; i < whole; ++i)
+    EmitClock clock{emitting_, cycleTime_, emitDebt_, nextBurst_};
+    Tick(clock, dt, [this](int count) {
+        for (int i = 0; i < count; ++i)
             EmitOne();
-        while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= end) {
-            for (int i = 0; i < bursts[nextBurst_].count; ++i)
-                EmitOne();
-            ++nextBurst_;
-        }
-        if (cycleTime_ < cycle)
-            break;
-        if (!looping) {
-            emitting_ = false;
-            break;
-        }
-        cycleTime_ -= cycle;
-        before = 0.0f;
-        nextBurst_ = 0;
-    }
+    });
+    emitting_ = clock.emitting;
+    cycleTime_ = clock.cycleTime;
+    emitDebt_ = clock.emitDebt;
+    nextBurst_ = clock.nextBurst;
 }
 
 glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {

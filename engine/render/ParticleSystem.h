@@ -152,6 +152,16 @@ private:
         float dt;
         uint32_t pose;
     };
+    static constexpr uint32_t NO_POSE = ~0u;
+    struct EmitClock {
+        bool emitting;
+        float cycleTime;
+        float emitDebt;
+        size_t nextBurst;
+    };
+    // Runs the emission clock over dt seconds; emit(n) asks for n particles.
+    template <class Sink>
+    void Tick(EmitClock& clock, float dt, Sink&& emit) const;
     void CaptureKnobs();
     // Trades the noted values with the live ones (twice puts them back).
     void SwapKnobs();
@@ -168,6 +178,8 @@ private:
     std::vector<Frame> deferred_;
     std::vector<Pose> poses_;
     Knobs knobs_{};
+    // The emission clock as the noted frames will leave it.
+    EmitClock shadow_{};
     // The pose the frame being simulated from the notes was noted at.
     const Pose* replaying_ = nullptr;
     std::vector<Particle> particles_;
