@@ -286,7 +286,8 @@ void ShutdownLink::DrawTrails(int count, const std::array<Target, MAX_TARGETS>& 
             Put(dot, a + (b - a) * at, size * (1.0f + DOT_GROWTH / DOT_SIZE * glow),
                 trailFade_ * (DOT_ALPHA + (1.0f - DOT_ALPHA) * glow));
             // The pulse whitens the dots it passes.
-            dot->color = glm::vec4(glm::mix(glm::vec3(dotColour_), glm::vec3(1.0f), glow * 0.8f), dot->color.w);
+            dot->color =
+                glm::vec4(glm::mix(glm::vec3(dotColour_), glm::vec3(1.0f), glow * 0.8f), dot->color.w);
             Show(dot, true);
         }
     }
@@ -341,7 +342,8 @@ void ShutdownLink::DrawEmblem(float dt) {
         zv::RectTransform* bar = emblemBars[i].Get();
         if (!bar)
             continue;
-        float x = n < 2 ? 0.0f : r * 0.62f * (2.0f * static_cast<float>(i) / static_cast<float>(n - 1) - 1.0f);
+        float x =
+            n < 2 ? 0.0f : r * 0.62f * (2.0f * static_cast<float>(i) / static_cast<float>(n - 1) - 1.0f);
         float h = std::sqrt(std::max(r * r - x * x, 0.0f));
         float length = 2.0f * h * c;
         bar->anchoredPosition = {x, h - length * 0.5f};

@@ -101,7 +101,8 @@ protected:
     game::UIGameplay& hud() const { return *ui->uiGameplay; }
     void Play(int stage) {
         PlayLevel(stage);
-        ASSERT_TRUE(StepUntil([&] { return !gm->isLoading() && gm->currStage && !gm->currStage->updateNow; }));
+        ASSERT_TRUE(
+            StepUntil([&] { return !gm->isLoading() && gm->currStage && !gm->currStage->updateNow; }));
         Step();
         electros = ElectroMagnets();
         ASSERT_EQ(electros.size(), 2u);
@@ -122,7 +123,9 @@ protected:
         }
         return n;
     }
-    glm::vec2 At(const zv::Ref<zv::Image>& image) const { return image->rectTransform()->GetWorldRect().center(); }
+    glm::vec2 At(const zv::Ref<zv::Image>& image) const {
+        return image->rectTransform()->GetWorldRect().center();
+    }
     glm::vec2 ButtonPixel() const {
         return hud().shutdown->GetComponent<zv::RectTransform>()->GetWorldRect().center();
     }
@@ -166,12 +169,16 @@ TEST(ShutdownLinkRule, AWayGoesThroughAGateOnlyAcrossItsOpening) {
              Case{{0, 0, 6}, {0, 0, 12}, false, "both ends beyond it"},
              Case{{0, 0, 0}, {0, 0, 4}, false, "the finish before it"},
              Case{{0, 0, 5}, {0, 0, 10}, false, "starting in its plane"},
-             Case{{0, 0, 5.0f - ShutdownLink::SIDE_MIN * 0.5f}, {0, 0, 10}, false, "starting hardly before it"},
+             Case{{0, 0, 5.0f - ShutdownLink::SIDE_MIN * 0.5f},
+                  {0, 0, 10},
+                  false,
+                  "starting hardly before it"},
              Case{{0, 0, 5.0f - ShutdownLink::SIDE_MIN * 2.0f}, {0, 0, 10}, true, "starting just before it"},
              Case{{-6, 0, 5}, {6, 0, 5}, false, "along its plane"},
              Case{{-6, 0, 5.01f}, {6, 0, 4.99f}, false, "along its plane, a hair askew"},
          }) {
-        EXPECT_EQ(ShutdownLink::ThroughGate(centre, facing, across, half, c.start, c.finish), c.through) << c.what;
+        EXPECT_EQ(ShutdownLink::ThroughGate(centre, facing, across, half, c.start, c.finish), c.through)
+            << c.what;
     }
     // Turned a quarter about y, it faces along x.
     EXPECT_TRUE(ShutdownLink::ThroughGate(centre, across, -facing, half, {-6, 0, 5}, {6, 0, 5}));
@@ -255,8 +262,9 @@ TEST_F(ShutdownLinkTest, TheTrailPulsesTowardsTheGateWhileAPullIsOnAndTheButtonC
         float along = glm::dot(p - button, (gate - button) / way);
         EXPECT_GT(along, last) << "dot " << i;
         EXPECT_LT(along, way) << "dot " << i;
-        EXPECT_LT(std::abs((p.x - button.x) * (gate.y - button.y) - (p.y - button.y) * (gate.x - button.x)) / way,
-                  2.0f)
+        EXPECT_LT(
+            std::abs((p.x - button.x) * (gate.y - button.y) - (p.y - button.y) * (gate.x - button.x)) / way,
+            2.0f)
             << "dot " << i << " on the line";
         last = along;
     }
