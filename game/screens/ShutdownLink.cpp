@@ -129,9 +129,12 @@ void ShutdownLink::Decide() {
         w.age = -1.0f;
     if (!stage)
         return;
-    Portal* portal = gm->portal.Get();
+    // The stage's own portal and finish, found as the game manager finds its
+    // portal, but from the stage itself: whichever updates first in a frame.
+    zv::GameObject* root = gm->environment.Get();
+    Portal* portal = root ? root->GetComponentInChildren<Portal>() : nullptr;
     PortalShow* show = portal ? portal->GetComponent<PortalShow>() : nullptr;
-    Finish* finish = gm->environment ? gm->environment->GetComponentInChildren<Finish>() : nullptr;
+    Finish* finish = root ? root->GetComponentInChildren<Finish>() : nullptr;
     if (show && finish && portal->isActiveAndEnabled()) {
         const zv::Transform& t = portal->transform();
         glm::vec3 centre = t.TransformPoint(show->centre);

@@ -43,7 +43,8 @@ void BM_ShutdownLinkFrame(benchmark::State& state) {
     auto* gm = game::GameManager::Instance();
     for (int i = 0; i < 600 && !(ui && ui->currState == game::UISTATE::MAINMENU && gm && gm->currStage); ++i)
         engine.Frame();
-    game::ShutdownLink* link = ui && ui->uiGameplay ? ui->uiGameplay->GetComponent<game::ShutdownLink>() : nullptr;
+    game::ShutdownLink* link =
+        ui && ui->uiGameplay ? ui->uiGameplay->GetComponent<game::ShutdownLink>() : nullptr;
     if (!link) {
         state.SkipWithError("no gameplay screen with its link");
         return;
