@@ -8,12 +8,12 @@
 // rises from uBottom at the horizon to uTop overhead, with a glow round the
 // sun.
 in vec2 vNdc;
+in vec4 vFar;
 uniform vec4 uTop;
 uniform vec4 uBottom;
 uniform vec4 uTint;
 uniform vec4 uGround;  // (unused, height, unused, on)
 uniform vec4 uGroundColor;
-uniform mat4 uInverseViewProj;
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;  // towards the sun
 uniform vec4 uHazePlane;
@@ -25,8 +25,7 @@ void main() {
         fragColor = mix(uBottom, uTop, t) * uTint;
         return;
     }
-    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 ray = far.xyz / far.w - uCameraPos;
+    vec3 ray = vFar.xyz / vFar.w - uCameraPos;
     float drop = uGround.y - uCameraPos.y;
     vec3 horizon = (uBottom * uTint).rgb;
     if (ray.y < 0.0 && drop < 0.0) {
