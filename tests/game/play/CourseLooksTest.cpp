@@ -247,6 +247,7 @@ TEST_F(CourseLooksTest, TheBlastIsOverBeforeTheLosePanelComesIn) {
     for (float t : {BombBlast::BLAST_SECONDS, 0.5f, 2.0f}) {
         EXPECT_EQ(BombBlast::FlashSize(t), 0.0f);
         EXPECT_EQ(BombBlast::RingRadius(t), 0.0f);
+        EXPECT_EQ(BombBlast::CoreAlpha(t), 0.0f);
         EXPECT_EQ(BombBlast::ShellScale(t), 1.0f);
     }
 
@@ -264,11 +265,13 @@ TEST_F(CourseLooksTest, TheBlastIsOverBeforeTheLosePanelComesIn) {
     EXPECT_TRUE(blast->blasting());
     EXPECT_TRUE(blast->flash()->activeInHierarchy());
     EXPECT_TRUE(blast->ring()->activeInHierarchy());
+    EXPECT_TRUE(blast->core()->activeInHierarchy());
     EXPECT_FALSE(blast->glow()->activeInHierarchy());
     StepSeconds(game::UIManager::SCREEN_EXIT_SECONDS - 0.15);
     EXPECT_FALSE(blast->blasting());
     EXPECT_FALSE(blast->flash()->activeInHierarchy());
     EXPECT_FALSE(blast->ring()->activeInHierarchy());
+    EXPECT_FALSE(blast->core()->activeInHierarchy());
 }
 
 TEST_F(CourseLooksTest, TheLandLiesRoundEveryCourseNeverOnItAndFollowsTheSkyThemes) {
