@@ -136,8 +136,9 @@ void BM_Frame1280x720Msaa4(benchmark::State& state) {
 // The game's own scene at 1280 x 720: stage 3 behind the main menu, as the
 // program shows it after its boot. Plain: without the land round the
 // course and with every electromagnet off; land: with it; fields: every
-// electromagnet on, its field rings spreading; dressed: both.
-void RunGame(benchmark::State& state, bool land, bool fields) {
+// electromagnet on, its field rings spreading; dressed: both. Unlined:
+// dressed, but without the pieces' outlines (what they cost).
+void RunGame(benchmark::State& state, bool land, bool fields, bool outlines = true) {
     namespace fs = std::filesystem;
     ResetPeakMemory();
     fs::path data = fs::temp_directory_path() / ("zorvane-renderbench-" + std::to_string(getpid()));
@@ -176,6 +177,10 @@ void RunGame(benchmark::State& state, bool land, bool fields) {
         for (auto& magnet : electro->m_magnets)
             magnet->isMagnetActive = fields;
     }
+    if (!outlines) {
+        for (auto* r : engine.scene().FindObjectsOfType<zv::MeshRenderer>())
+            r->outline = 0.0f;
+    }
     TimeFrames(state, engine, *window, [] {});
     state.counters["draw_calls"] = engine.scene().GetSystem<zv::Renderer>().stats().drawCalls;
     state.counters["peak_rss_MB"] = PeakMemoryMB();
@@ -194,10 +199,14 @@ void BM_Game1280x720Fields(benchmark::State& state) {
 void BM_Game1280x720Dressed(benchmark::State& state) {
     RunGame(state, true, true);
 }
+void BM_Game1280x720Unlined(benchmark::State& state) {
+    RunGame(state, true, true, false);
+}
 BENCHMARK(BM_Game1280x720Plain)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Game1280x720Land)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Game1280x720Fields)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Game1280x720Dressed)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Game1280x720Unlined)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Frame1280x720)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame1280x720NoShadows)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);

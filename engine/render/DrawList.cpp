@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <tuple>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/render/MeshFilter.h"
@@ -104,6 +108,63 @@ void Renderer::GroupForInstancing(std::vector<DrawItem>& items) {
         start = end;
     }
     items.swap(out);
+}
+
+glm::mat4 Renderer::OutlineHull(const glm::mat4& model, const glm::vec3& boundsMin,
+                                const glm::vec3& boundsMax, float grow, const glm::vec3& cameraPosition) {
+    glm::vec3 middle = (boundsMin + boundsMax) * 0.5f;
+    glm::vec3 half = (boundsMax - boundsMin) * 0.5f;
+    glm::vec3 factor(1.0f);
+    float thinnest = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        // A flat mesh has no thickness to grow along its flat axis.
+        float world = glm::length(glm::vec3(model[axis])) * half[axis];
+        if (world > 1e-6f) {
+            factor[axis] = 1.0f + grow / world;
+            thinnest = thinnest > 0.0f ? std::min(thinnest, world) : world;
+        }
+    }
+    glm::mat4 hull = model * glm::translate(glm::mat4(1.0f), middle) * glm::scale(glm::mat4(1.0f), factor) *
+                     glm::translate(glm::mat4(1.0f), -middle);
+    // The hull's back faces lie behind its object, so the ground the object
+    // stands on or a wall it leans on would hide the line there. Brought
+    // towards the camera they pass in front of those, but still behind the
+    // object's own front: a ball of radius r grown by w keeps its back
+    // half behind its front for a shift up to sqrt(2 r w + w^2), taken
+    // here with some margin, with the thinnest half-extent as r.
+    glm::vec3 centre = glm::vec3(model * glm::vec4(middle, 1.0f));
+    glm::vec3 toCamera = cameraPosition - centre;
+    float distance = glm::length(toCamera);
+    if (distance < 1e-4f)
+        return hull;
+    float shift = OUTLINE_SHIFT * std::sqrt(2.0f * thinnest * grow + grow * grow);
+    return glm::translate(glm::mat4(1.0f), toCamera * (std::min(shift, distance * 0.5f) / distance)) * hull;
+}
+
+void Renderer::BuildOutlines(const std::vector<DrawItem>& items, const glm::vec3& cameraPosition,
+                             float pixelsPerUnit, std::vector<OutlineItem>& out) {
+    out.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        float outline = item.renderer->outline;
+        if (!(outline > 0.0f) || item.material->IsTransparent() || item.material->shader == "sky")
+            continue;
+        float least = OUTLINE_MIN_PIXELS * std::sqrt(item.distance2) / std::max(pixelsPerUnit, 1e-6f);
+        glm::mat4 model = item.renderer->transform().localToWorldMatrix();
+        out.push_back({i, OutlineHull(model, item.mesh->boundsMin, item.mesh->boundsMax,
+                                      std::max(outline, least), cameraPosition)});
+    }
+    auto key = [&](const OutlineItem& o) {
+        const DrawItem& item = items[o.item];
+        const glm::vec4& c = item.renderer->outlineColor;
+        bool mirrored = glm::determinant(glm::mat3(o.model)) < 0.0f;
+        return std::make_tuple(reinterpret_cast<uintptr_t>(item.mesh), item.subMesh, mirrored, c.x, c.y, c.z,
+                               c.w, o.item);
+    };
+    // Unstable but total (the item breaks ties), and without the buffer a
+    // stable sort would take each frame.
+    std::sort(out.begin(), out.end(),
+              [&](const OutlineItem& a, const OutlineItem& b) { return key(a) < key(b); });
 }
 
 }  // namespace zv

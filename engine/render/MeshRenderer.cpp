@@ -15,7 +15,9 @@ namespace zv {
 ZV_REGISTER_TYPE(MeshRenderer) {
     type.Field("materials", &MeshRenderer::sharedMaterials)
         .Field("castShadows", &MeshRenderer::castShadows)
-        .Field("receiveShadows", &MeshRenderer::receiveShadows);
+        .Field("receiveShadows", &MeshRenderer::receiveShadows)
+        .Field("outline", &MeshRenderer::outline)
+        .Field("outlineColor", &MeshRenderer::outlineColor);
 }
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {

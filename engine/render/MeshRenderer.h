@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/Component.h"
 
 namespace zv {
@@ -23,6 +25,13 @@ public:
     // Casts a soft shadow from the scene's directional light.
     bool castShadows = true;
     bool receiveShadows = true;
+    // A dark line round the object where it stands out against what lies
+    // behind: the mesh drawn again, unlit in outlineColor, back faces only,
+    // grown about its middle by this many scene units on every side (at
+    // least Renderer::OUTLINE_MIN_PIXELS on screen). 0: none. Opaque
+    // materials only.
+    float outline = 0.0f;
+    glm::vec4 outlineColor{0.12f, 0.1f, 0.16f, 1.0f};
 
     std::shared_ptr<Material> sharedMaterial() const {
         return sharedMaterials.empty() ? nullptr : sharedMaterials[0];

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Draws the scene each frame through OpenGL 3.3 core: the sky, a soft
 // shadow map from the main directional light, every MeshRenderer in render
-// queue order (lower first; transparent queues back to front), particles
-// as camera-facing quads, then the UI canvases on top.
+// queue order (lower first; transparent queues back to front), outlines
+// round the opaque surfaces that ask for one, particles as camera-facing
+// quads, then the UI canvases on top.
 //
 // A scene system: Scene::GetSystem<Renderer>() makes it, the frame loop
 // calls Draw(). It only draws while a GL context is current (the window
@@ -39,6 +40,13 @@ struct DrawItem {
     float distance2 = 0.0f;
 };
 
+// The hull drawn round an outlined item: which item of the draw list, and
+// the model matrix of its grown copy.
+struct OutlineItem {
+    size_t item = 0;
+    glm::mat4 model{1.0f};
+};
+
 struct RenderStats {
     int drawCalls = 0;
     int meshes = 0;
@@ -58,6 +66,22 @@ public:
     // Every mesh of an active, enabled MeshRenderer, one item per sub-mesh,
     // in the order they are drawn from a camera at `cameraPosition`.
     static std::vector<DrawItem> BuildDrawList(const Scene& scene, const glm::vec3& cameraPosition);
+
+    // The least width of an outline on screen, however far its object.
+    static constexpr float OUTLINE_MIN_PIXELS = 1.5f;
+    // How much of the safe distance a hull is brought towards the camera.
+    static constexpr float OUTLINE_SHIFT = 0.8f;
+    // The hulls of the draw list's outlined items (a renderer with an
+    // outline, an opaque material), grouped by mesh, winding and colour for
+    // instancing. `pixelsPerUnit`: pixels covered by one unit one unit in
+    // front of the camera, for the least width. Reuses `out`'s storage.
+    static void BuildOutlines(const std::vector<DrawItem>& items, const glm::vec3& cameraPosition,
+                              float pixelsPerUnit, std::vector<OutlineItem>& out);
+    // The hull of a mesh drawn with `model`: grown about the middle of its
+    // bounds by `grow` scene units on each side along each of its own axes,
+    // and brought a little towards the camera (see DrawList.cpp).
+    static glm::mat4 OutlineHull(const glm::mat4& model, const glm::vec3& boundsMin,
+                                 const glm::vec3& boundsMax, float grow, const glm::vec3& cameraPosition);
 
     // The frame drawn last, RGBA rows from the top; false without one.
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) const;

@@ -111,6 +111,8 @@ struct Renderer::Gpu {
     GLuint instanceVbo = 0;
     size_t instanceBytes = 0;
     std::vector<InstanceData> instances;
+    // This frame's outlines; reused frame to frame.
+    std::vector<OutlineItem> outlines;
     std::vector<uint8_t> mirrored;
     std::shared_ptr<Texture> white;
     std::shared_ptr<Texture> softDot;

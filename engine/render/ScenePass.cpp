@@ -143,13 +143,17 @@ void Renderer::DrawScene() {
     }
     GroupForInstancing(items);
     stats_.meshes = static_cast<int>(items.size());
-    gpu_->instances.resize(items.size());
+    // The outlines' hulls take the instances after the items'.
+    BuildOutlines(items, camPos, pixelsPerUnit, gpu_->outlines);
+    gpu_->instances.resize(items.size() + gpu_->outlines.size());
     gpu_->mirrored.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         glm::mat4 model = items[i].renderer->transform().localToWorldMatrix();
         gpu_->instances[i] = {model, glm::transpose(glm::inverse(glm::mat3(model)))};
         gpu_->mirrored[i] = glm::determinant(glm::mat3(model)) < 0.0f ? 1 : 0;
     }
+    for (size_t k = 0; k < gpu_->outlines.size(); ++k)
+        gpu_->instances[items.size() + k] = {gpu_->outlines[k].model, glm::mat3(1.0f)};
     glBindBuffer(GL_ARRAY_BUFFER, gpu_->instanceVbo);
     StreamArrayBuffer(gpu_->instanceBytes, gpu_->instances.data(),
                       std::max<size_t>(gpu_->instances.size(), 1) * sizeof(InstanceData));
@@ -177,6 +181,9 @@ void Renderer::DrawScene() {
         if (items[i].material->IsTransparent())
             skyAt = i;
     }
+    // The outlines go in once the opaque surfaces are down: a hull's back
+    // faces show only round its object, where nothing nearer covers them.
+    size_t outlinesAt = skyAt;
     for (size_t i = skyAt; i < items.size(); ++i) {
         if (!items[i].material->IsTransparent() && items[i].material->shader != "sky")
             skyAt = 0;
@@ -226,6 +233,40 @@ void Renderer::DrawScene() {
     int frontFace = GL_CW;
     int batches = 0;
     glEnable(GL_CULL_FACE);
+    bool outlinesPending = !gpu_->outlines.empty();
+    auto drawOutlines = [&] {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        blending = false;
+        glCullFace(GL_FRONT);
+        GlShader& flat = useSurface(0);
+        const std::vector<OutlineItem>& outlines = gpu_->outlines;
+        for (size_t k = 0; k < outlines.size();) {
+            const DrawItem& item = items[outlines[k].item];
+            const glm::vec4& color = item.renderer->outlineColor;
+            bool mirrored = glm::determinant(glm::mat3(outlines[k].model)) < 0.0f;
+            size_t end = k + 1;
+            while (end < outlines.size()) {
+                const DrawItem& next = items[outlines[end].item];
+                if (next.mesh != item.mesh || next.subMesh != item.subMesh ||
+                    next.renderer->outlineColor != color ||
+                    (glm::determinant(glm::mat3(outlines[end].model)) < 0.0f) != mirrored) {
+                    break;
+                }
+                ++end;
+            }
+            int wantedFace = mirrored ? GL_CCW : GL_CW;
+            if (wantedFace != frontFace) {
+                glFrontFace(static_cast<GLenum>(wantedFace));
+                frontFace = wantedFace;
+            }
+            flat.Set("uColor", color);
+            DrawMesh(*item.mesh, item.subMesh, items.size() + k, end - k);
+            k = end;
+        }
+        glCullFace(GL_BACK);
+        outlinesPending = false;
+    };
     auto sameBatch = [&](size_t a, size_t b) {
         return items[a].material == items[b].material && items[a].mesh == items[b].mesh &&
                items[a].subMesh == items[b].subMesh && gpu_->mirrored[a] == gpu_->mirrored[b] &&
@@ -237,6 +278,8 @@ void Renderer::DrawScene() {
         size_t end = i + 1;
         while (end < items.size() && sameBatch(i, end))
             ++end;
+        if (outlinesPending && i >= outlinesAt)
+            drawOutlines();
         if (skyPending && i >= skyAt) {
             DrawSky(viewProj, *camera, *settings, lightDir);
             glEnable(GL_CULL_FACE);
@@ -294,6 +337,8 @@ void Renderer::DrawScene() {
             glFlush();
         i = end;
     }
+    if (outlinesPending)
+        drawOutlines();
     if (skyPending)
         DrawSky(viewProj, *camera, *settings, lightDir);
     glFrontFace(GL_CW);

@@ -300,6 +300,47 @@ TEST_F(RenderGlTest, ShadowFollowsItsCasterAndTheLight) {
     EXPECT_LT(brightness({1.0f, 0.0f, -1.2f}), brightness(right) - 60) << "shadow on the far side";
 }
 
+TEST_F(RenderGlTest, AnOutlineRingsItsObjectMirroredOrNotButNotATransparentOne) {
+    zv::Camera* camera = AddCamera();
+    camera->clearToColor = true;
+    camera->transform().SetLocalPosition({0.0f, 3.5f, 0.0f});
+    camera->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    AddShape("plane", Unlit({0.0f, 1.0f, 0.0f, 1.0f}), {0.0f, -0.5f, 0.0f});
+    // Balls on the floor, one above another on screen.
+    zv::MeshRenderer* ball = AddShape("sphere", Unlit({1.0f, 1.0f, 1.0f, 1.0f}), {0.0f, 0.0f, 1.2f});
+    zv::MeshRenderer* mirrored = AddShape("sphere", Unlit({1.0f, 1.0f, 1.0f, 1.0f}), {0.0f, 0.0f, 0.0f});
+    mirrored->transform().SetLocalScale({-1.0f, 1.0f, 1.0f});
+    auto glass = Unlit({1.0f, 1.0f, 1.0f, 0.5f});
+    glass->shader = "transparent";
+    zv::MeshRenderer* clear = AddShape("sphere", glass, {0.0f, 0.0f, -1.2f});
+    auto at = [&](glm::vec3 world) {
+        glm::vec3 p = camera->WorldToScreenPoint(world);
+        return Pixel(static_cast<int>(p.x), HEIGHT - 1 - static_cast<int>(p.y));
+    };
+    // Just outside each ball's edge, well inside a 0.06 line.
+    auto edge = [&](const zv::MeshRenderer* r, float side) {
+        return at(r->transform().position() + glm::vec3(side * 0.53f, 0.0f, 0.0f));
+    };
+    const glm::ivec3 green(0, 255, 0);
+    Draw();
+    for (const zv::MeshRenderer* r : {ball, mirrored, clear}) {
+        ExpectNear(edge(r, -1.0f), green, 2, "no outline asked for");
+        ExpectNear(edge(r, 1.0f), green, 2, "no outline asked for");
+    }
+
+    for (zv::MeshRenderer* r : {ball, mirrored, clear})
+        r->outline = 0.06f;
+    ball->outlineColor = mirrored->outlineColor = clear->outlineColor = {0.0f, 0.0f, 1.0f, 1.0f};
+    Draw();
+    for (const zv::MeshRenderer* r : {ball, mirrored}) {
+        const char* name = r == ball ? "the ball's line" : "the mirrored ball's line";
+        ExpectNear(edge(r, -1.0f), {0, 0, 255}, 2, name);
+        ExpectNear(edge(r, 1.0f), {0, 0, 255}, 2, name);
+        ExpectNear(at(r->transform().position()), {255, 255, 255}, 2, "the ball itself keeps its colour");
+    }
+    ExpectNear(edge(clear, -1.0f), green, 2, "a see-through surface has no line");
+}
+
 TEST_F(RenderGlTest, SampleSceneDrawsShapesParticlesAndUi) {
     zvtest::BuildSampleScene(scene(), {40, 2, 20});
     Step(30);

@@ -193,30 +193,38 @@ Json Vec(glm::vec3 v) {
 }
 
 // Parts are purely visual: a mesh and a material, no collider, so a skin
-// never changes how a character moves.
+// never changes how a character moves. Parts that shape the figure's
+// outline (hats, ears, props) are drawn with the body's dark line round
+// them, `outline` (the width the body template gives its own); what lies
+// on the body or on another part (patterns, faces, inner ears) is not: at
+// phone size its line would only be noise.
 struct Parts {
     Json nodes = Json::array();
+    float outline = 0.0f;
     void Add(const std::string& name, const std::string& mesh, const std::string& material,
-             glm::vec3 position, glm::vec3 scale, glm::vec3 rotation = glm::vec3(0.0f)) {
+             glm::vec3 position, glm::vec3 scale, glm::vec3 rotation = glm::vec3(0.0f), bool inlay = false) {
         Json node;
         node["name"] = name;
         node["position"] = Vec(position);
         if (rotation != glm::vec3(0.0f))
             node["rotation"] = Vec(rotation);
         node["scale"] = Vec(scale);
-        node["components"] =
-            Json::array({Json{{"type", "MeshFilter"}, {"mesh", mesh}},
-                         Json{{"type", "MeshRenderer"}, {"materials", Json::array({material})}}});
+        Json renderer{{"type", "MeshRenderer"}, {"materials", Json::array({material})}};
+        if (outline > 0.0f && !inlay)
+            renderer["outline"] = std::round(outline * 1000.0) / 1000.0;
+        node["components"] = Json::array({Json{{"type", "MeshFilter"}, {"mesh", mesh}}, std::move(renderer)});
         nodes.push_back(std::move(node));
     }
     // A left/right pair mirrored in x (and in the z rotation).
     void Pair(const std::string& name, const std::string& mesh, const std::string& material,
-              glm::vec3 position, glm::vec3 scale, glm::vec3 rotation = glm::vec3(0.0f)) {
+              glm::vec3 position, glm::vec3 scale, glm::vec3 rotation = glm::vec3(0.0f), bool inlay = false) {
         Add(name + "L", mesh, material, {-position.x, position.y, position.z}, scale,
-            {rotation.x, -rotation.y, -rotation.z});
-        Add(name + "R", mesh, material, position, scale, rotation);
+            {rotation.x, -rotation.y, -rotation.z}, inlay);
+        Add(name + "R", mesh, material, position, scale, rotation, inlay);
     }
 };
+
+constexpr bool INLAY = true;
 
 // Whether the body's own tuft shows: hats and helmets cover it.
 bool KeepsTuft(Head head) {
@@ -314,21 +322,23 @@ void AddHead(Parts& parts, Head head, const std::string& m, const std::string& b
         case Head::CAT:
             parts.Pair("Ear", "cone", body, {0.19f, 1.12f, 0.0f}, {0.2f, 0.26f, 0.12f}, {0.0f, 0.0f, -22.0f});
             parts.Pair("EarInner", "cone", m, {0.185f, 1.12f, -0.04f}, {0.12f, 0.17f, 0.06f},
-                       {0.0f, 0.0f, -22.0f});
+                       {0.0f, 0.0f, -22.0f}, INLAY);
             break;
         case Head::BUNNY:
             parts.Pair("Ear", "capsule", body, {0.12f, 1.38f, 0.03f}, {0.12f, 0.22f, 0.08f},
                        {0.0f, 0.0f, -10.0f});
             parts.Pair("EarInner", "capsule", m, {0.125f, 1.38f, -0.01f}, {0.06f, 0.16f, 0.04f},
-                       {0.0f, 0.0f, -10.0f});
+                       {0.0f, 0.0f, -10.0f}, INLAY);
             break;
         case Head::BEAR:
             parts.Pair("Ear", "sphere", body, {0.24f, 1.1f, 0.02f}, {0.19f, 0.19f, 0.1f});
-            parts.Pair("EarInner", "sphere", m, {0.24f, 1.1f, -0.02f}, {0.1f, 0.1f, 0.05f});
+            parts.Pair("EarInner", "sphere", m, {0.24f, 1.1f, -0.02f}, {0.1f, 0.1f, 0.05f}, glm::vec3(0.0f),
+                       INLAY);
             break;
         case Head::MOUSE:
             parts.Pair("Ear", "sphere", body, {0.27f, 1.13f, 0.02f}, {0.32f, 0.32f, 0.07f});
-            parts.Pair("EarInner", "sphere", m, {0.27f, 1.13f, -0.01f}, {0.2f, 0.2f, 0.04f});
+            parts.Pair("EarInner", "sphere", m, {0.27f, 1.13f, -0.01f}, {0.2f, 0.2f, 0.04f}, glm::vec3(0.0f),
+                       INLAY);
             break;
         case Head::ANTENNA:
             parts.Pair("Antenna", "cylinder", KitMaterial("Black"), {0.11f, 1.3f, 0.0f},
@@ -466,6 +476,7 @@ bool BuildSkin(const Json& base, int n, const SkinRow& row, Json& out) {
         return false;
     }
     Json kept = Json::array();
+    float outline = 0.0f;
     for (Json& part : (*figure)["children"]) {
         const std::string name = part.value("name", "");
         if (name == "Cap" && !KeepsTuft(row.head))
@@ -474,14 +485,19 @@ bool BuildSkin(const Json& base, int n, const SkinRow& row, Json& out) {
             for (Json& c : part["components"]) {
                 if (c.value("type", "") == "MeshRenderer")
                     c["materials"] = Json::array({body});
+                if (name == "Skin" && c.value("type", "") == "MeshRenderer")
+                    outline = c.value("outline", 0.0f);
             }
         }
         kept.push_back(part);
     }
     Parts parts;
     AddPattern(parts, row.pattern, KitMaterial(*row.patternColor ? row.patternColor : "White"));
+    parts.outline = outline;
     AddHead(parts, row.head, KitMaterial(*row.headColor ? row.headColor : "White"), body);
+    parts.outline = 0.0f;
     AddFace(parts, row.face);
+    parts.outline = outline;
     AddProp(parts, row.prop, KitMaterial(*row.propColor ? row.propColor : "White"));
     for (Json& p : parts.nodes)
         kept.push_back(std::move(p));
