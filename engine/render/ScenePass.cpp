@@ -36,9 +36,9 @@ Haze HazeOf(const Camera& camera, const RenderSettings& settings) {
 }
 
 // The lowest row (0 at the bottom, 1 at the top) of the line on the ground
-// where the haze starts, or 0 when the ground does not meet it in front.
-// Below it the sky pass would paint the camera's background colour,
-// which the clear has left there already.
+// where the haze starts (without haze, the horizon), or 0 when the ground
+// does not meet it in front. Below it the sky pass would paint the
+// camera's background colour, which the clear has left there already.
 float HazeRow(const glm::mat4& viewProj, const Camera& camera, const RenderSettings& settings) {
     glm::vec3 eye = camera.transform().position();
     glm::vec3 forward = glm::normalize(camera.transform().forward());
@@ -49,7 +49,8 @@ float HazeRow(const glm::mat4& viewProj, const Camera& camera, const RenderSetti
         return 0.0f;
     level /= along;
     // On the ground, straight ahead, at the haze's start; the line runs across.
-    float s = (settings.hazeNear - forward.y * drop) / glm::dot(forward, level);
+    float start = settings.hazeDensity > 0.0f ? settings.hazeNear : 1e5f;
+    float s = (start - forward.y * drop) / glm::dot(forward, level);
     glm::vec3 at = eye + glm::vec3(0.0f, drop, 0.0f) + level * s;
     glm::vec3 across(-level.z, 0.0f, level.x);
     float row = 1.0f;
@@ -87,7 +88,7 @@ void Renderer::DrawSky(const glm::mat4& viewProj, const Camera& camera, const Re
         gpu_->sky.Set("uHazePlane", haze.plane);
         gpu_->sky.Set("uHaze", haze.range);
     }
-    float from = settings.ground && settings.hazeDensity > 0.0f ? HazeRow(viewProj, camera, settings) : 0.0f;
+    float from = settings.ground ? HazeRow(viewProj, camera, settings) : 0.0f;
     if (from >= 1.0f) {
         glDepthMask(GL_TRUE);
         return;

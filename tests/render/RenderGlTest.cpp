@@ -189,6 +189,13 @@ TEST_F(RenderGlTest, GroundAndHazeFadeIntoTheSkysHorizonAndFollowItsColours) {
     EXPECT_GT(at(hazed).x, 120) << "far box whitens";
     ExpectNear(at(clear), {0, 0, 255}, 4, "near box unchanged");
 
+    // No haze: the ground keeps its colour to the horizon, the sky stays above it.
+    settings->hazeDensity = 0.0f;
+    Draw();
+    ExpectNear(Pixel(5, horizon + 3), {255, 0, 0}, 12, "unhazed ground near the horizon");
+    EXPECT_GT(Pixel(5, horizon - 3).z, 200) << "sky at the horizon, white now";
+    EXPECT_GT(Pixel(5, 1).z, 200) << "sky overhead";
+
     // Without a ground, the plain gradient.
     settings->ground = false;
     Draw();
