@@ -136,7 +136,8 @@ decision every 0.25 s, 24 states kept per number of taps, a wider search
 for a tap fewer within 16000 decisions, every core; machine shared and
 loaded: `bench_tools --benchmark_filter=Solve`; stages 6, 25 and 28 timed
 with `zorvane-solve N` on a machine some eighteen times slower, stage 4
-taking 7.4 s there against the 0.4 s below), then
+taking 7.4 s there against the 0.4 s below; 22 and 30 timed with
+`zorvane-solve N` at a load average of about 105 on 15 cores), then
 the fewest taps it found and its play time to the win; "(none)" where it
 finds nothing and the stored solution was found by hand with
 `zorvane-solve N --play`.
@@ -199,7 +200,9 @@ out += """
   electromagnet, listed last, outweighs the pair when all are on). The
   portal gate: 9. Coins worth a detour: 10 (the near way round the block is
   as quick, the far one has the coins). The shutdown button as a tool: 11
-  (both rail magnets off at once in front of the gate). A countdown that
+  (used twice: the rail pair drives two characters in line at a gate a
+  character wide, and each release lets only the front one coast
+  through). A countdown that
   presses: from 10 on every countdown is about twice the stored
   solution; weak electromagnets make it felt in 12, 18, 23 and 29.
 - The accessories, each alone: iron (16: the plate seals the only gap
@@ -215,23 +218,45 @@ out += """
   block on the normal one, the side one off first), out of the pocket with
   the push (20, 23), out of the pocket
   and through the gate on the push alone (19), the push at the gate (21;
-  with a bomb it drives too, stopped by the shutdown: 24), the shutdown at
-  the gate with a bomb behind it (22), two characters in two capped lanes
+  with a bomb it drives too, stopped by the shutdown: 24), the strong one
+  dimmed by both rail magnets and all three switched off at the gate by the
+  button (22: the strong one alone, or with one rail magnet, drags the bomb
+  at the finish's edge in; the rail magnet on the bomb's far side pulls it
+  in at once, so the near one first), two characters in two capped lanes
   (25: every pull moves both alike, so a lane's cap holds one while the
   other gets out, and the finish lies on the way across), through the gate
   and round a block (26), round a block and then through an off-centre gate
   on the strong pull's coast (28: only from the block's end does the strong
   one point through the gap), the zig-zag through two gaps
-  (27, weak: 29), and the four-leg zig-zag whose strong electromagnet drags
-  the bomb in when it pulls alone (30).
+  (27, weak: 29), and the finale (30): the side electromagnet slides the
+  iron plate out of the gate's gap (the three at the top would press it
+  in), then 22's dimmed strong one and the button at the gate.
 
 ## Open points
 
 - Still to be rebuilt (the verifier lets them through by name only): the
-  faults in `KnownFaults`: bombs that decide no schedule in 22 and 30;
-  stages 11, 19, 22 and 30 won without the shutdown button in at most one
-  tap more. Layout near-repeats the verifier does not flag (27/29, 11/22
-  with the finish moved) are to be replaced too.
+  faults in `KnownFaults`: stage 19 won without the shutdown button in
+  at most one tap more. Layout near-repeats the verifier does not
+  flag (27/29) are to be replaced too.
+- Stages 22 and 30 need the button: three pulls (two rail magnets and the
+  strong one they dim) are on at the moment of letting go in front of the
+  gate, so switching them off by hand costs two taps more, and the solver
+  finds no win without the button in one tap more than the stored
+  solution. Their bomb decides too: the stored solution without the rail
+  magnet that is tapped first (22) or second (30), the strong one then
+  dimmed by one rail magnet only, wins with the bomb taken away and drags
+  it in with it there.
+- The portal's gate gives its layer to a body that is inside its zone
+  (about two metres either side of the gate) at any moment every pull is
+  off, and the body keeps it while it stays inside: one that comes to rest
+  against the gate, with everything then switched off and a pull switched
+  on again, goes through. So a stage cannot count on "coasting through"
+  alone; two characters pressed against the gate pass on one shutdown.
+- The verifier credits a bomb only with schedules it still plays when the
+  stage is decided: a bomb that goes in before a search shape's second tap
+  ends that shape's play early, so it counts for nothing there (stages 22
+  and 30 are credited through the stored solution with one step left
+  out, which is played whole).
 - Without the button, two electromagnets switched off one right after the
   other (two frames apart) are as good as the shutdown: a stage needs the
   button (two taps more without it) only where three pulling
@@ -246,23 +271,24 @@ out += """
 - The bomb decides in 15 too: with the side electromagnet off, the strong
   one would bring the character home, but the bomb at the finish's edge
   goes in first.
-- Stage 11 keeps its fault: the button switches two rail magnets off at
-  once, so without it the stage costs one tap more; only a solution with
-  three pulls on at the moment of letting go (or two uses of the button)
-  makes it cost two. Stage 19's single pull is as quickly switched off by
-  hand as by the button.
+- Stage 11 needs the button twice: each of its two releases switches both
+  rail magnets off, so without the button it costs eight taps against six
+  (the search without it finds no win in seven). A body passes the gate
+  only if let go before the portal's trigger, some two metres in front of
+  the gate, and coasting on through it: only a long run gives that speed,
+  so the character behind, let go with the front one, stops short, and
+  the gap, a character wide, keeps it from slipping through beside the
+  one waiting at the gate. Stage 19's single pull is as quickly switched
+  off by hand as by the button.
 - The accessories (`IronManager`'s iron plate, `MagnetForceSetter`'s set
   electromagnet, `MagLev`'s floating sled) come in one at a time in 16-18;
-  no later stage combines them yet.
-
-- The shutdown stages (11, 22) are also won without the button, by
-  switching the two rail magnets off one after the other within about a
-  quarter of a second (five taps instead of four); the button saves a tap
-  and makes the timing easy rather than necessary. Stage 19 is won
-  without it in as many taps, but that timing does not hold through the
-  screens (the soak loses 19), so it keeps the button.
-- Stages 9, 11, 22 and 24 ask for timing within about 0.2 s (a gate
-  passed coasting), 25 and 28 within about 0.3 s (25: when the left
+  of them only the iron plate comes back, in 30.
+- Stage 19 is won without the button in as many taps, but that timing
+  does not hold through the screens (the soak loses 19), so it keeps the
+  button.
+- Stages 9, 11, 22, 24 and 30 ask for timing within about 0.2 s (a gate
+  passed coasting; in 22 and 30 the three taps at the top also come within
+  about 0.3 s of one another, the far rail magnet not first), 25 and 28 within about 0.3 s (25: when the left
   character is out; 28: letting go in front of the gate); the others win
   with every wait 0.2 s early or late.
 - "Fewest" is the fewest the solver finds: a beam of states, not every

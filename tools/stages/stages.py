@@ -344,10 +344,25 @@ def pocket_gate(s, m=1):
 
 
 # 11: the shutdown button as a tool: both rail magnets off at the same moment.
-s = stage(11, "The shutdown button switches every electromagnet off at once", 45, ["STUDENT_GREEN"])
-shut_gate(s)
-s.kibbo(0, -2.5)
-s.coin(0, 2)
+# 11: the shutdown button as a tool, used twice. The rail magnets beyond the
+# gate pull both characters straight up the middle; a body passes the
+# portal's gate only coasting with both off, and only from a long run, so
+# one release lets the front character through while the one behind stops
+# short; both rails on again for the second, then the button a second time
+# (the last use: two seconds to win). The gap is a character wide, so the
+# one behind cannot slip past the one waiting at the gate.
+s = stage(11, "The shutdown button twice: one character through the gate, then the other", 45,
+          ["STUDENT_GREEN", "BOY_RED"])
+s.course(10, 24, -7)
+s.portal(0, 10)
+s.wall(-2.9, 10, 4.2, 0.5)
+s.wall(2.9, 10, 4.2, 0.5)
+s.magnet(-4.3, 15.5, "rail")
+s.magnet(4.3, 15.5, "rail")
+s.finish(0, 12.7)
+s.kibbo(0, 3.6)
+s.kibbo(0, -5.5)
+s.coin(0, 6)
 
 # 12: a countdown that presses: weak electromagnets are slow.
 s = stage(12, "Round the block with weak electromagnets: slow, and the clock runs", 45, ["KING_BLUE"])
@@ -439,11 +454,22 @@ push_gate(s, 1)
 s.kibbo(0, 0)
 s.coin(0, 3)
 
-s = stage(22, "Shut down at the gate, with a bomb waiting behind it", 45, ["BEAR"])
-shut_gate(s, finish_z=12.5)
-s.kibbo(0.5, -2.5)
-s.bomb(-3, 15.5)
-s.coin(1.5, 9)
+# 22: the strong one at the top would bring the character through the gate,
+# but drags the bomb at the finish's edge in; with both rail magnets on as
+# well (listed before it) it is dimmed and leaves the bomb, and the left rail
+# magnet alone pulls the bomb straight in, so the right one goes on first.
+# Three pulls are on in front of the gate: the button lets it coast through.
+s = stage(22, "Dim the strong one with both rail magnets, then switch all three off at the gate", 45, ["BEAR"])
+s.course()
+s.portal(0, 5)
+s.wall(-3.1, 5, 3.8, 0.5); s.wall(3.1, 5, 3.8, 0.5)
+s.finish(0, 6.6, sx=1.45)
+s.magnet(-3, 14, "rail")
+s.magnet(3, 14, "rail")
+s.magnet(0, 15, "strong")
+s.kibbo(0, -3.4)
+s.bomb(3.45, 6.3)
+s.coin(0, 1)
 
 s = stage(23, "Out of the pocket with a weak pull: the clock runs", 45, ["BOY_RED"])
 pocket(s, 1, "weak")
@@ -491,13 +517,24 @@ slalom(s, -1, "weak")
 s.coin(-4, 1); s.coin(3.5, 9.5)
 corner_portal(s, 3.6, -3)
 
-# 30: the last stage: four legs, and the strong one on the last bend drags
-# the bomb in if it stays on.
-s = stage(30, "Everything at once: four legs, and a bomb the strong one drags", 45, ["VIKING_RED"])
-long_slalom(s, 1)
-s.bomb(2.3, 15.6)
-s.coin(4.2, -2.5); s.coin(-3.8, 1.5); s.coin(4, 6.5)
-corner_portal(s, -3.6, -5)
+# 30: the last stage: the iron plate seals the gate's gap until the side
+# electromagnet slides it away; the strong one alone drags the bomb in, so
+# both rail magnets dim it; the button then switches all three off at the
+# gate and the character coasts through into the finish.
+s = stage(30, "Everything at once: slide the iron aside, dim the strong one with the rails, shut all three off at the gate", 45,
+          ["VIKING_RED"])
+s.course(10, 22, -6)
+s.portal(0, 5)
+s.wall(-3.1, 5, 3.8, 0.5); s.wall(3.1, 5, 3.8, 0.5)
+s.iron(0, 3.4)
+s.finish(0, 6.6, sx=1.45)
+s.magnet(-3, 14, "rail")
+s.magnet(3, 14, "rail")
+s.magnet(0, 15, "strong")
+s.magnet(-4.3, 5.9)
+s.kibbo(0.8, -5)
+s.bomb(3.45, 6.3)
+s.coin(0, -2); s.coin(-3.8, 3.5)
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
