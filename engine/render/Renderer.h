@@ -28,6 +28,7 @@ class Mesh;
 class Camera;
 class Material;
 class MeshRenderer;
+class GlShader;
 class RenderSettings;
 
 struct DrawItem {
@@ -97,6 +98,11 @@ public:
 private:
     struct Gpu;
     bool EnsureGpu();
+    // The surface shader of a variant, built now if it is not yet.
+    GlShader& Surface(unsigned variant);
+    // Builds one variant not built yet, if any: the first frames (the boot
+    // screen's) spread the builds instead of taking them all in one.
+    void BuildNextSurface();
     void DrawScene();
     void DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3& lightDir,
                        glm::mat4& lightViewProj);

@@ -203,7 +203,7 @@ void Renderer::DrawScene() {
     ++gpu_->frame;
     Haze haze = HazeOf(*camera, *settings);
     auto useSurface = [&](unsigned variant) -> GlShader& {
-        GlShader& shader = gpu_->surface[variant];
+        GlShader& shader = Surface(variant);
         shader.Use();
         if (gpu_->surfaceFrame[variant] == gpu_->frame)
             return shader;
