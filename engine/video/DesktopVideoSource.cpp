@@ -75,7 +75,8 @@ void DecodeVideo(VideoDecoderModule& module, const std::string& bytes, const Vid
 
 DesktopVideoSource::DesktopVideoSource() : DesktopVideoSource(VideoDecoderModule::Default()) {}
 
-DesktopVideoSource::DesktopVideoSource(std::shared_ptr<VideoDecoderModule> decoder) : decoder_(std::move(decoder)) {}
+DesktopVideoSource::DesktopVideoSource(std::shared_ptr<VideoDecoderModule> decoder)
+    : decoder_(std::move(decoder)) {}
 
 std::shared_ptr<VideoStream> DesktopVideoSource::Open(const std::string& url, const VideoLimits& limits) {
     auto stream = std::make_shared<VideoStream>();
@@ -94,8 +95,9 @@ std::shared_ptr<VideoStream> DesktopVideoSource::Open(const std::string& url, co
         streams_.push_back(stream);
     }
     if (std::shared_ptr<const std::string> bytes = cache_->Find(url)) {
-        stream->StartProducer(
-            [decoder = decoder_, bytes, limits](VideoStream& out) { DecodeVideo(*decoder, *bytes, limits, out); });
+        stream->StartProducer([decoder = decoder_, bytes, limits](VideoStream& out) {
+            DecodeVideo(*decoder, *bytes, limits, out);
+        });
         return stream;
     }
     std::weak_ptr<VideoStream> weak = stream;
