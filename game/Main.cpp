@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         frontEnd.frameStats = &stats;
     int status = runner->Run(engine, frontEnd);
     if (frameStats)
-        std::printf("%s\n", stats.Report().c_str());
+        std::printf("%s%s\n", stats.SlowFramesReport().c_str(), stats.Report().c_str());
     // A headless replay answers with its outcome: 0 only for a win.
     if (std::optional<bool> won = game::ReplayWon(engine); headless && won && status == 0 && !*won) {
         if (!engine.quitRequested())

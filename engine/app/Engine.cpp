@@ -10,6 +10,7 @@
 #include "engine/app/Gamepads.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -122,8 +123,11 @@ void Engine::Frame() {
     // requests asynchronous. So does a video whose file has arrived: its
     // decoder fills its queue before the frame (files still being fetched
     // are not waited for, like any HTTP request).
-    Worker::Drain();
-    VideoSource::Get().Settle();
+    {
+        FrameProfile::Timer timer(FrameProfile::WAIT);
+        Worker::Drain();
+        VideoSource::Get().Settle();
+    }
     Frame(1.0 / std::max(Time::targetFrameRate, 1));
 }
 
@@ -137,15 +141,22 @@ void Engine::Frame(double realSeconds) {
     Time::deltaTime = scaled;
     Time::time += scaled;
 
-    Gamepads::Poll();
-    Input::BeginFrame();
-    MainThread::RunPosted();
-    // The one point where platform services' events reach the game.
-    PlatformEvents::Deliver();
+    {
+        FrameProfile::Timer timer(FrameProfile::EVENTS);
+        Gamepads::Poll();
+        Input::BeginFrame();
+    }
+    {
+        FrameProfile::Timer timer(FrameProfile::POSTED);
+        MainThread::RunPosted();
+        // The one point where platform services' events reach the game.
+        PlatformEvents::Deliver();
+    }
 
     accumulator_ += scaled;
     double step = Time::fixedDeltaTime;
     int steps = 0;
+    FrameProfile::Timer fixedTimer(FrameProfile::FIXED);
     while (step > 0.0 && accumulator_ + STEP_EPSILON >= step) {
         if (steps++ == MAX_FIXED_STEPS_PER_FRAME) {
             accumulator_ = std::fmod(accumulator_, step);
@@ -164,10 +175,21 @@ void Engine::Frame(double realSeconds) {
     }
     if (accumulator_ < 0.0)
         accumulator_ = 0.0;
+    fixedTimer.Stop();
 
-    scene_->RunStartAndUpdate();
-    scene_->RunAfterUpdateSystems();
-    scene_->RunDraw();
+    {
+        FrameProfile::Timer timer(FrameProfile::UPDATE);
+        scene_->RunStartAndUpdate();
+    }
+    {
+        FrameProfile::Timer timer(FrameProfile::AFTER_UPDATE);
+        scene_->RunAfterUpdateSystems();
+    }
+    {
+        FrameProfile::Timer timer(FrameProfile::DRAW);
+        scene_->RunDraw();
+    }
+    FrameProfile::Timer timer(FrameProfile::END_OF_FRAME);
     scene_->RunEndOfFrame();
 }
 

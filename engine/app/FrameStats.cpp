@@ -7,6 +7,12 @@
 
 namespace zv {
 
+void FrameStats::Add(double milliseconds, const std::string& detail) {
+    frames_.push_back(milliseconds);
+    if (milliseconds > SLOW_FRAME_MS)
+        slow_.push_back({frames_.size(), milliseconds, detail});
+}
+
 double FrameStats::Percentile(double p) const {
     if (frames_.empty())
         return 0.0;
@@ -32,6 +38,19 @@ std::string FrameStats::Report() const {
                   "frame work: %zu frames, p50 %.2f ms, p99 %.2f ms, max %.2f ms, %zu over %.0f ms", count(),
                   Percentile(50), Percentile(99), Max(), SlowFrames(), SLOW_FRAME_MS);
     return line;
+}
+
+std::string FrameStats::SlowFramesReport() const {
+    std::string out;
+    char head[64];
+    for (const Slow& slow : slow_) {
+        std::snprintf(head, sizeof head, "frame %zu: %.2f ms", slow.frame, slow.milliseconds);
+        out += head;
+        if (!slow.detail.empty())
+            out += " (" + slow.detail + ")";
+        out += "\n";
+    }
+    return out;
 }
 
 }  // namespace zv

@@ -10,6 +10,7 @@
 #include "engine/app/Gamepads.h"
 #include "engine/app/Window.h"
 #include "engine/audio/SdlAudioDevice.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Renderer.h"
@@ -46,11 +47,16 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     double frameSeconds = 1.0 / std::max(Time::targetFrameRate, 1);
     int frames = 0;
     bool drawnSinceSwap = false;
+    FrameProfile::SetOn(options.frameStats != nullptr);
     while (true) {
         auto workBegan = Clock::now();
-        if (!window->PollEvents(&engine))
-            break;
-        window->UpdateScreenSize();
+        FrameProfile::Begin();
+        {
+            FrameProfile::Timer events(FrameProfile::EVENTS);
+            if (!window->PollEvents(&engine))
+                break;
+            window->UpdateScreenSize();
+        }
         auto now = Clock::now();
         double elapsed = frames == 0 ? frameSeconds : std::chrono::duration<double>(now - last).count();
         last = now;
@@ -61,14 +67,19 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
         if (finished) {
             if (options.frameStats)
                 options.frameStats->Add(
-                    std::chrono::duration<double, std::milli>(Clock::now() - workBegan).count());
+                    std::chrono::duration<double, std::milli>(Clock::now() - workBegan).count(),
+                    FrameProfile::Line());
             break;
         }
-        window->Swap();
+        {
+            FrameProfile::Timer swap(FrameProfile::SWAP);
+            window->Swap();
+        }
         drawnSinceSwap = false;
         if (options.frameStats)
             options.frameStats->Add(
-                std::chrono::duration<double, std::milli>(Clock::now() - workBegan).count());
+                std::chrono::duration<double, std::milli>(Clock::now() - workBegan).count(),
+                FrameProfile::Line());
         // Vsync paces most displays; the cap holds the rate where it does not
         // (virtual displays, fast monitors).
         frameSeconds = 1.0 / std::max(Time::targetFrameRate, 1);
@@ -77,6 +88,7 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
         if (Clock::now() < due)
             std::this_thread::sleep_until(due);
     }
+    FrameProfile::SetOn(false);
     engine.SendApplicationQuit();
     int code = 0;
     if (!options.screenshot.empty()) {

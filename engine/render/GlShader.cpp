@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Log.h"
 #include "engine/render/GpuContext.h"
 
@@ -74,6 +75,7 @@ void GlShader::Release() {
 
 bool GlShader::Build(const std::string& name, const char* vertexSource, const char* fragmentSource) {
     Release();
+    FrameProfile::Timer timer(FrameProfile::SHADER);
     GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
     GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
     if (!vs || !fs) {

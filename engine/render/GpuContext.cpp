@@ -8,11 +8,42 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/FrameProfile.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 #include "engine/render/VertexLayout.h"
 
 namespace zv {
+
+void HalveImage(const std::vector<uint8_t>& rgba, int width, int height, std::vector<uint8_t>& out) {
+    int w = std::max(width / 2, 1);
+    int h = std::max(height / 2, 1);
+    out.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    // Each pixel of the smaller level averages the 2x2 (or, along a side of
+    // one pixel, 2x1) block it covers; an odd last row or column of the
+    // larger one is left out, as a box filter of the next level down does.
+    int xs = width > 1 ? 2 : 1;
+    int ys = height > 1 ? 2 : 1;
+    int count = xs * ys;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < ys; ++dy) {
+                    for (int dx = 0; dx < xs; ++dx) {
+                        size_t at = (static_cast<size_t>(y * ys + dy) * static_cast<size_t>(width) +
+                                     static_cast<size_t>(x * xs + dx)) *
+                                        4 +
+                                    static_cast<size_t>(c);
+                        sum += rgba[at];
+                    }
+                }
+                out[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 +
+                    static_cast<size_t>(c)] = static_cast<uint8_t>((sum + count / 2) / count);
+            }
+        }
+    }
+}
 
 uint64_t GpuContext::Begin() {
     current_ = next_++;
@@ -28,29 +59,50 @@ unsigned GpuContext::TextureName(const Texture& texture) {
         return 0;
     if (texture.gpuContext == current_ && texture.gpuVersion == texture.version())
         return texture.gpuName;
-    if (texture.gpuContext != current_) {
+    if (texture.gpuContext == current_) {
+        // A changed image (a font atlas that took new glyphs) goes into a
+        // new texture: specifying the one the frames still being drawn read
+        // from would wait for them (25-40 ms on the software renderer).
+        GLuint old = texture.gpuName;
+        glDeleteTextures(1, &old);
+    }
+    {
         GLuint name = 0;
         glGenTextures(1, &name);
         texture.gpuName = name;
         texture.gpuContext = current_;
     }
     texture.gpuVersion = texture.version();
+    FrameProfile::Timer timer(FrameProfile::TEXTURE_UPLOAD);
     int w = std::max(texture.width(), 1);
     int h = std::max(texture.height(), 1);
     // Rows go up bottom-first so texture coordinate v = 0 is the image's bottom.
-    std::vector<uint8_t> flipped(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
+    std::vector<uint8_t> level(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
     const auto& src = texture.pixels();
     size_t row = static_cast<size_t>(w) * 4;
     if (src.size() >= row * static_cast<size_t>(h)) {
         for (int y = 0; y < h; ++y) {
-            std::memcpy(flipped.data() + static_cast<size_t>(h - 1 - y) * row,
+            std::memcpy(level.data() + static_cast<size_t>(h - 1 - y) * row,
                         src.data() + static_cast<size_t>(y) * row, row);
         }
     }
     glBindTexture(GL_TEXTURE_2D, texture.gpuName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are averaged here rather than by glGenerateMipmap:
+    // the software renderer draws each level with a blit of its own and
+    // waits for it, some 5-40 ms a texture (over 100 ms for the first),
+    // where averaging on the CPU takes microseconds for an icon and about
+    // a millisecond for a font atlas.
+    std::vector<uint8_t> next;
+    for (int mip = 0;; ++mip) {
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1)
+            break;
+        HalveImage(level, w, h, next);
+        level.swap(next);
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+    }
     GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -65,6 +117,7 @@ unsigned GpuContext::MeshArray(const Mesh& mesh) {
         return 0;
     if (mesh.gpuContext == current_)
         return mesh.gpuVao;
+    FrameProfile::Timer timer(FrameProfile::MESH_UPLOAD);
     GLuint vao = 0;
     GLuint buffers[2] = {0, 0};
     glGenVertexArrays(1, &vao);

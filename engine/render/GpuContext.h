@@ -5,11 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace zv {
 
 class Texture;
 class Mesh;
+
+// The next mipmap level of an RGBA8 image of width x height: half each side
+// (rounded down, at least 1), each pixel the rounded mean of the block it
+// covers. Written to `out`.
+void HalveImage(const std::vector<uint8_t>& rgba, int width, int height, std::vector<uint8_t>& out);
 
 class GpuContext {
 public:

@@ -70,13 +70,15 @@ bool Renderer::EnsureGpu() {
     gpu_ = std::make_unique<Gpu>();
     gpu_->context = current;
     bool ok = true;
+    // Building a program takes one or two milliseconds on the software
+    // renderer: the lit one now, the others when first drawn with or one a
+    // frame meanwhile.
     for (unsigned v = 0; v < VARIANT_COUNT; ++v) {
-        if (IsBuiltVariant(v)) {
-            ok = gpu_->surface[v].Build(VariantName(v), VariantSource(v, shaders::SURFACE_VERT).c_str(),
-                                        VariantSource(v, shaders::SURFACE_FRAG).c_str()) &&
-                 ok;
-        }
+        if (IsBuiltVariant(v) && v != LIT)
+            gpu_->surfacesToBuild |= 1u << v;
     }
+    ok = gpu_->surface[LIT].Build(VariantName(LIT), VariantSource(LIT, shaders::SURFACE_VERT).c_str(),
+                                  VariantSource(LIT, shaders::SURFACE_FRAG).c_str());
     ok = gpu_->depth.Build("shadow", shaders::SHADOW_DEPTH_VERT, shaders::SHADOW_DEPTH_FRAG) && ok;
     ok = gpu_->sky.Build("sky", shaders::SKY_VERT, shaders::SKY_FRAG) && ok;
     ok = gpu_->particle.Build("particle", shaders::PARTICLE_VERT, shaders::TEXTURED_COLOR_FRAG) && ok;
@@ -97,6 +99,26 @@ bool Renderer::EnsureGpu() {
     if (!ok)
         Log::Error("Renderer: shaders failed to build; nothing will be drawn");
     return ok;
+}
+
+GlShader& Renderer::Surface(unsigned variant) {
+    GlShader& shader = gpu_->surface[variant];
+    uint32_t bit = 1u << variant;
+    if (gpu_->surfacesToBuild & bit) {
+        gpu_->surfacesToBuild &= ~bit;
+        shader.Build(VariantName(variant), VariantSource(variant, shaders::SURFACE_VERT).c_str(),
+                     VariantSource(variant, shaders::SURFACE_FRAG).c_str());
+    }
+    return shader;
+}
+
+void Renderer::BuildNextSurface() {
+    for (unsigned v = 0; v < VARIANT_COUNT; ++v) {
+        if (gpu_->surfacesToBuild & (1u << v)) {
+            Surface(v);
+            return;
+        }
+    }
 }
 
 void Renderer::DrawMesh(const Mesh& mesh, uint32_t subMesh, size_t firstInstance, size_t count) {
@@ -140,6 +162,7 @@ void Renderer::Draw() {
         stats_.uiQuads = gpu_->ui.quadCount();
     }
     glBindVertexArray(0);
+    BuildNextSurface();
 }
 
 }  // namespace zv

@@ -27,6 +27,7 @@ class Scene;
 class Mesh;
 class Material;
 class MeshRenderer;
+class GlShader;
 
 struct DrawItem {
     MeshRenderer* renderer = nullptr;
@@ -95,6 +96,11 @@ public:
 private:
     struct Gpu;
     bool EnsureGpu();
+    // The surface shader of a variant, built now if it is not yet.
+    GlShader& Surface(unsigned variant);
+    // Builds one variant not built yet, if any: the first frames (the boot
+    // screen's) spread the builds instead of taking them all in one.
+    void BuildNextSurface();
     void DrawScene();
     void DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3& lightDir,
                        glm::mat4& lightViewProj);

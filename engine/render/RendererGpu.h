@@ -91,6 +91,9 @@ enum LitVariant : unsigned {
 struct Renderer::Gpu {
     uint64_t context = 0;
     GlShader surface[VARIANT_COUNT];
+    // The variants not built yet (a bit per variant): built when first
+    // drawn with, or one a frame meanwhile (Renderer::BuildNextSurface).
+    uint32_t surfacesToBuild = 0;
     // The frame whose shared uniforms each variant last took.
     uint64_t surfaceFrame[VARIANT_COUNT] = {};
     uint64_t frame = 0;

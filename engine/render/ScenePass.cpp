@@ -126,7 +126,7 @@ void Renderer::DrawScene() {
     glm::mat4 shadowMatrix = toTexture * lightViewProj;
     ++gpu_->frame;
     auto useSurface = [&](unsigned variant) -> GlShader& {
-        GlShader& shader = gpu_->surface[variant];
+        GlShader& shader = Surface(variant);
         shader.Use();
         if (gpu_->surfaceFrame[variant] == gpu_->frame)
             return shader;

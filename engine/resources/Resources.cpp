@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/FileRead.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -175,6 +176,41 @@ std::shared_ptr<Asset> LoadUncached(const std::string& root, const std::string& 
     return nullptr;
 }
 
+// The resource paths of a folder's files (and its subfolders'), ordered by
+// file name, one per path; refused or missing folders are logged and give none.
+std::vector<std::string> FolderPaths(const std::string& resourceRoot, const std::string& folder) {
+    std::vector<std::string> paths;
+    if (!Resources::IsValidPath(folder)) {
+        Log::Error("Resources: refused folder \"", folder, "\"");
+        return paths;
+    }
+    fs::path top = fs::path(resourceRoot) / folder;
+    std::error_code ec;
+    if (!fs::is_directory(top, ec)) {
+        Log::Warning("Resources: no folder \"", folder, "\"");
+        return paths;
+    }
+    std::vector<std::pair<std::string, std::string>> found;  // (file name, resource path)
+    for (auto it = fs::recursive_directory_iterator(top, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (ec)
+            break;
+        if (!it->is_regular_file(ec))
+            continue;
+        fs::path rel = fs::relative(it->path(), fs::path(resourceRoot), ec);
+        fs::path noExt = rel;
+        noExt.replace_extension();
+        found.emplace_back(it->path().filename().string(), noExt.generic_string());
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(), [](auto& a, auto& b) { return a.second == b.second; }),
+        found.end());
+    for (auto& entry : found)
+        paths.push_back(std::move(entry.second));
+    return paths;
+}
+
 std::map<std::string, Resources::Loader> LoadersNow() {
     std::lock_guard lock(cacheMutex);
     return Loaders();
@@ -201,6 +237,29 @@ std::shared_ptr<Asset> LoadInJob(LoadJob& job, const std::string& path) {
     }
     return asset;
 }
+
+Resources::JobPoster LoadThreadNow() {
+    std::lock_guard lock(cacheMutex);
+    return LoadThread();
+}
+
+// A job for the load thread, with what it needs of the main thread's state.
+std::shared_ptr<LoadJob> NewJob() {
+    auto job = std::make_shared<LoadJob>();
+    job->root = Paths::ResourceRoot();
+    job->loaders = LoadersNow();
+    return job;
+}
+
+// On the main thread, under cacheMutex: what a job read joins the cache,
+// unless the same path was loaded meanwhile (one asset per path: the
+// cache's wins).
+void TakeIntoCache(LoadJob& job) {
+    for (auto& [loadedPath, loaded] : job.loaded) {
+        Cache().emplace(loadedPath, loaded);
+        InFlight().erase({job.root, loadedPath});
+    }
+}
 }  // namespace
 
 bool Resources::IsValidPath(const std::string& path) {
@@ -219,6 +278,7 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
     auto it = Cache().find(path);
     if (it != Cache().end())
         return it->second;
+    FrameProfile::Timer timer(FrameProfile::LOAD);
     auto asset = LoadUncached(Paths::ResourceRoot(), path, Loaders());
     if (asset)
         Cache()[path] = asset;
@@ -227,11 +287,7 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
 
 std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& path) {
     auto request = std::make_shared<ResourceRequest>();
-    JobPoster post;
-    {
-        std::lock_guard lock(cacheMutex);
-        post = LoadThread();
-    }
+    JobPoster post = LoadThreadNow();
     if (!post || !IsValidPath(path)) {
         MainThread::Post([request, path] {
             request->asset = Load(path);
@@ -239,9 +295,7 @@ std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& path) {
         });
         return request;
     }
-    auto job = std::make_shared<LoadJob>();
-    job->root = Paths::ResourceRoot();
-    job->loaders = LoadersNow();
+    auto job = NewJob();
     // Every request goes through the load thread, loaded or not, so requests
     // complete in the order they were made.
     post([request, path, job] {
@@ -250,14 +304,41 @@ std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& path) {
         currentJob = nullptr;
         MainThread::Post([request, path, job, asset] {
             std::lock_guard lock(cacheMutex);
-            // What the job read joins the cache, unless the same path was
-            // loaded meanwhile (one asset per path: the cache's wins).
-            for (auto& [loadedPath, loaded] : job->loaded) {
-                Cache().emplace(loadedPath, loaded);
-                InFlight().erase({job->root, loadedPath});
-            }
+            TakeIntoCache(*job);
             auto it = Cache().find(path);
             request->asset = it != Cache().end() ? it->second : asset;
+            request->done = true;
+        });
+    });
+    return request;
+}
+
+std::shared_ptr<ResourceFolderRequest> Resources::LoadAllAsync(const std::string& folder) {
+    auto request = std::make_shared<ResourceFolderRequest>();
+    JobPoster post = LoadThreadNow();
+    if (!post) {
+        MainThread::Post([request, folder] {
+            request->assets = LoadAllIn(folder);
+            request->done = true;
+        });
+        return request;
+    }
+    auto job = NewJob();
+    post([request, folder, job] {
+        currentJob = job.get();
+        std::vector<std::string> paths = FolderPaths(job->root, folder);
+        std::vector<std::shared_ptr<Asset>> assets;
+        for (const std::string& path : paths)
+            assets.push_back(LoadInJob(*job, path));
+        currentJob = nullptr;
+        MainThread::Post([request, job, paths = std::move(paths), assets = std::move(assets)] {
+            std::lock_guard lock(cacheMutex);
+            TakeIntoCache(*job);
+            for (size_t i = 0; i < paths.size(); ++i) {
+                auto it = Cache().find(paths[i]);
+                if (auto asset = it != Cache().end() ? it->second : assets[i])
+                    request->assets.push_back(std::move(asset));
+            }
             request->done = true;
         });
     });
@@ -271,33 +352,7 @@ void Resources::SetLoadThread(JobPoster post) {
 
 std::vector<std::shared_ptr<Asset>> Resources::LoadAllIn(const std::string& folder) {
     std::vector<std::shared_ptr<Asset>> out;
-    if (!IsValidPath(folder)) {
-        Log::Error("Resources: refused folder \"", folder, "\"");
-        return out;
-    }
-    fs::path root = fs::path(Paths::ResourceRoot()) / folder;
-    std::error_code ec;
-    if (!fs::is_directory(root, ec)) {
-        Log::Warning("Resources: no folder \"", folder, "\"");
-        return out;
-    }
-    std::vector<std::pair<std::string, std::string>> found;  // (file name, resource path)
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (ec)
-            break;
-        if (!it->is_regular_file(ec))
-            continue;
-        fs::path rel = fs::relative(it->path(), fs::path(Paths::ResourceRoot()), ec);
-        fs::path noExt = rel;
-        noExt.replace_extension();
-        found.emplace_back(it->path().filename().string(), noExt.generic_string());
-    }
-    std::sort(found.begin(), found.end());
-    found.erase(
-        std::unique(found.begin(), found.end(), [](auto& a, auto& b) { return a.second == b.second; }),
-        found.end());
-    for (auto& [name, path] : found) {
+    for (const std::string& path : FolderPaths(Paths::ResourceRoot(), folder)) {
         if (auto asset = Load(path))
             out.push_back(asset);
     }

@@ -24,6 +24,15 @@ public:
     std::shared_ptr<Asset> asset;
 };
 
+// Every asset of a folder, loaded asynchronously (Resources::LoadAllAsync).
+class ResourceFolderRequest : public AsyncRequest {
+public:
+    bool IsDone() const override { return done; }
+    bool done = false;
+    // Ordered by file name, as LoadAllIn gives them; what failed to load is left out.
+    std::vector<std::shared_ptr<Asset>> assets;
+};
+
 class Resources {
 public:
     using Loader =
@@ -56,6 +65,10 @@ public:
         return out;
     }
     static std::vector<std::shared_ptr<Asset>> LoadAllIn(const std::string& folder);
+    // LoadAllIn on the load thread: the folder is listed and every file read
+    // and decoded there, and the main thread takes them into the cache at
+    // the start of a later frame, like LoadAsync.
+    static std::shared_ptr<ResourceFolderRequest> LoadAllAsync(const std::string& folder);
 
     // Registers a loader for files ending in `extension` (".wav").
     static void RegisterLoader(const std::string& extension, Loader loader);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FrameProfile.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -382,6 +383,7 @@ std::shared_ptr<Template> Template::FromJson(const std::string& resourcePath, co
 namespace {
 GameObject* Build(const Template& prefab, Transform* parent, bool keepWorld, const glm::vec3* position,
                   const glm::quat* rotation) {
+    FrameProfile::Timer timer(FrameProfile::INSTANTIATE);
     Scene* scene = Scene::Active();
     if (!scene || prefab.nodes.empty()) {
         Log::Error("Instantiate: no active scene or an empty template");

@@ -29,9 +29,9 @@ void ResourceManager::Update() {
         SetTheme();
 }
 
-void ResourceManager::LoadSkins() {
+void ResourceManager::TakeSkins(const std::vector<std::shared_ptr<zv::Asset>>& assets) {
     Skin.clear();
-    for (const std::shared_ptr<zv::Asset>& asset : zv::Resources::LoadAllIn(Skin_Path)) {
+    for (const std::shared_ptr<zv::Asset>& asset : assets) {
         auto skin = std::dynamic_pointer_cast<SkinSO>(asset);
         if (!skin) {
             // An empty entry would leave the shop a cell without a record.
@@ -51,7 +51,12 @@ void ResourceManager::LoadSkins() {
 }
 
 zv::Routine ResourceManager::Preload() {
-    LoadSkins();
+    // Read and decoded off the main thread: the records are some sixty
+    // files, a frame's worth of work and more on a slow machine.
+    auto request = zv::Resources::LoadAllAsync(Skin_Path);
+    zv::WaitUntilDone arrived{request};
+    co_await arrived;
+    TakeSkins(request->assets);
     co_await zv::WaitForFixedUpdate{};
 }
 

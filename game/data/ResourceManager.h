@@ -70,7 +70,8 @@ public:
 
 private:
     zv::Routine ParticleRoutine(std::string obj, glm::vec3 pos);
-    void LoadSkins();
+    // The shop's records, from the assets of the skin folder.
+    void TakeSkins(const std::vector<std::shared_ptr<zv::Asset>>& assets);
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -332,6 +333,25 @@ zv::Routine GameManager::LoadBody(int lv, std::shared_ptr<bool> loaded) {
                           "; the load stops before any object");
         co_return;
     }
+    // The stage's templates are read and parsed off the main thread first
+    // (most are already parsed after the first stage), up to the first
+    // record that cannot be made; the objects are then made in one frame, so
+    // no physics step sees half a stage.
+    std::map<std::string, std::shared_ptr<zv::ResourceRequest>> requests;
+    std::vector<std::shared_ptr<zv::ResourceRequest>> inOrder;
+    for (const E_Object& record : env->objs) {
+        std::optional<std::string> path = env->PathFor(record.k);
+        if (!path || !zv::Resources::IsValidPath(*path))
+            break;
+        if (!requests.count(*path))
+            inOrder.push_back(requests[*path] = zv::Resources::LoadAsync(*path));
+    }
+    for (const auto& request : inOrder) {
+        zv::WaitUntilDone parsed{request};
+        co_await parsed;
+    }
+    if (!rootRef)
+        co_return;
     for (size_t i = 0; i < env->objs.size(); ++i) {
         const E_Object& record = env->objs[i];
         std::optional<std::string> path = env->PathFor(record.k);
@@ -345,7 +365,10 @@ zv::Routine GameManager::LoadBody(int lv, std::shared_ptr<bool> loaded) {
             Quarvel::LogError(where + "template path \"" + *path + "\" leaves the resource root; refused");
             co_return;
         }
-        std::shared_ptr<zv::Template> prefab = zv::Resources::LoadTemplate(*path);
+        auto request = requests.find(*path);
+        std::shared_ptr<zv::Template> prefab =
+            request != requests.end() ? std::dynamic_pointer_cast<zv::Template>(request->second->asset)
+                                      : zv::Resources::LoadTemplate(*path);
         if (!prefab) {
             Quarvel::LogError(where + "no template at \"" + *path + "\"");
             co_return;

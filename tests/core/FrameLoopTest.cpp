@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The frame loop's order and its clock: fixed steps per frame, the cap on a
 // long frame, time scale, and where systems and routines run in a frame.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/app/FrameStats.h"
 #include "engine/app/HeadlessFrontEnd.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
@@ -209,6 +212,39 @@ TEST(FrameStats, PercentilesAreNearestRankAndSlowFramesAreThoseOver33Ms) {
     EXPECT_EQ(stats.Report(), "frame work: 3 frames, p50 2.50 ms, p99 40.00 ms, max 40.00 ms, 1 over 33 ms");
 }
 
+TEST(FrameStats, SlowFramesAreListedWithWhereTheirTimeWent) {
+    zv::FrameStats stats;
+    stats.Add(1.0, "fast one");
+    stats.Add(40.0, "update 39.0");
+    stats.Add(33.0, "at the bound");
+    stats.Add(50.5);
+    EXPECT_EQ(stats.SlowFramesReport(), "frame 2: 40.00 ms (update 39.0)\nframe 4: 50.50 ms\n");
+    EXPECT_EQ(zv::FrameStats().SlowFramesReport(), "");
+}
+
+// Work met inside a frame is counted by kind; a kind nested in itself (a
+// load that loads more) counts once, for the outermost.
+TEST(FrameProfile, CountsWorkByKindAndNestedWorkOnce) {
+    zv::FrameProfile::SetOn(true);
+    zv::FrameProfile::Begin();
+    {
+        zv::FrameProfile::Timer outer(zv::FrameProfile::LOAD);
+        zv::FrameProfile::Timer inner(zv::FrameProfile::LOAD);
+        zv::FrameProfile::Timer other(zv::FrameProfile::SHADER);
+    }
+    { zv::FrameProfile::Timer again(zv::FrameProfile::LOAD); }
+    EXPECT_EQ(zv::FrameProfile::WorkCount(zv::FrameProfile::LOAD), 2);
+    EXPECT_EQ(zv::FrameProfile::WorkCount(zv::FrameProfile::SHADER), 1);
+    EXPECT_EQ(zv::FrameProfile::WorkCount(zv::FrameProfile::INSTANTIATE), 0);
+    std::string line = zv::FrameProfile::Line();
+    EXPECT_NE(line.find("; load 2 ("), std::string::npos) << line;
+    EXPECT_EQ(line.find("instantiate"), std::string::npos) << line;
+    zv::FrameProfile::SetOn(false);
+    zv::FrameProfile::Begin();
+    { zv::FrameProfile::Timer off(zv::FrameProfile::LOAD); }
+    EXPECT_EQ(zv::FrameProfile::WorkCount(zv::FrameProfile::LOAD), 0);
+}
+
 TEST_F(FrameLoopTest, HeadlessFrontEndAddsEveryFrameToTheFrameStats) {
     zv::HeadlessFrontEnd frontEnd;
     zv::FrameStats stats;
@@ -218,6 +254,32 @@ TEST_F(FrameLoopTest, HeadlessFrontEndAddsEveryFrameToTheFrameStats) {
     EXPECT_EQ(frontEnd.Run(*engine, options), 0);
     EXPECT_EQ(stats.count(), 12u);
     EXPECT_GE(stats.Percentile(50), 0.0);
+}
+
+class SlowUpdate : public zv::Component {
+public:
+    void Update() override {
+        if (zv::Time::frameCount == 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+};
+
+TEST_F(FrameLoopTest, AHeadlessSlowFrameSaysWhichPhaseTookTheTime) {
+    scene().CreateGameObject("slow")->AddComponent<SlowUpdate>();
+    zv::HeadlessFrontEnd frontEnd;
+    zv::FrameStats stats;
+    zv::FrontEndOptions options;
+    options.frames = 5;
+    options.frameStats = &stats;
+    zv::Time::frameCount = 0;
+    EXPECT_EQ(frontEnd.Run(*engine, options), 0);
+    std::string report = stats.SlowFramesReport();
+    size_t third = report.find("frame 3: ");
+    ASSERT_NE(third, std::string::npos) << report;
+    size_t update = report.find("update ", third);
+    ASSERT_NE(update, std::string::npos) << report;
+    EXPECT_GE(std::stod(report.substr(update + 7)), 40.0) << report;
+    EXPECT_FALSE(zv::FrameProfile::On());
 }
 
 }  // namespace

@@ -240,5 +240,64 @@ TEST_F(ResourcesTest, AsyncLoadReadsFromTheRootItWasAskedUnder) {
     std::filesystem::remove_all(base, ec);
 }
 
+// A folder loaded asynchronously: listed and decoded on the load thread, its
+// assets reach the request (ordered by file name, subfolders included, what
+// fails left out) and the cache at the start of the next frame; an asset the
+// main thread loaded meanwhile is the one both hold.
+TEST_F(ResourcesTest, AFolderLoadsOffTheMainThreadInFileNameOrder) {
+    std::filesystem::path assets =
+        std::filesystem::temp_directory_path() / ("zv-async-folder-" + std::to_string(::getpid()));
+    std::filesystem::path folder = assets / "Resources" / "Shelf";
+    std::filesystem::create_directories(folder / "Deeper");
+    zv::Paths::SetAssetsFolder(assets.string());
+    for (const char* name : {"c.probe", "a.probe", "Deeper/b.probe"})
+        std::ofstream(folder / name) << name;
+    std::ofstream(folder / "broken.json") << "{ not json";
+    static std::vector<std::pair<std::string, std::thread::id>> decoded;
+    decoded.clear();
+    zv::Resources::RegisterLoader(".probe", [](const std::string&, const std::string& path) {
+        decoded.emplace_back(path, std::this_thread::get_id());
+        auto data = std::make_shared<TplData>();
+        data->label = path;
+        return data;
+    });
+    // The load thread is held until the main thread has loaded one of the files itself.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    zv::Worker::Post([released] { released.wait(); });
+    auto request = zv::Resources::LoadAllAsync("Shelf");
+    auto refused = zv::Resources::LoadAllAsync("../Shelf");
+    auto missing = zv::Resources::LoadAllAsync("NoShelf");
+    auto mainCopy = zv::Resources::Load("Shelf/c");
+    ASSERT_TRUE(mainCopy);
+    release.set_value();
+    EXPECT_FALSE(request->IsDone());
+    Step();
+    ASSERT_TRUE(request->IsDone() && refused->IsDone() && missing->IsDone());
+    std::vector<std::string> paths;
+    for (const auto& asset : request->assets)
+        paths.push_back(asset->path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"Shelf/a", "Shelf/Deeper/b", "Shelf/c"}));
+    EXPECT_TRUE(log->Contains("broken.json"));
+    ASSERT_EQ(request->assets.size(), 3u);
+    EXPECT_EQ(request->assets[2], mainCopy);
+    EXPECT_EQ(zv::Resources::Load("Shelf/a"), request->assets[0]);
+    EXPECT_EQ(zv::Resources::Load("Shelf/Deeper/b"), request->assets[1]);
+    // c on the main thread (the load thread found it cached), then a and b on the load thread.
+    ASSERT_EQ(decoded.size(), 3u);
+    EXPECT_EQ(decoded[0], std::make_pair(std::string("Shelf/c"), std::this_thread::get_id()));
+    for (size_t i = 1; i < decoded.size(); ++i) {
+        EXPECT_EQ(decoded[i].first, paths[i - 1]);
+        EXPECT_NE(decoded[i].second, std::this_thread::get_id());
+    }
+    EXPECT_TRUE(refused->assets.empty());
+    EXPECT_TRUE(missing->assets.empty());
+    EXPECT_TRUE(log->Contains("refused folder \"../Shelf\""));
+    EXPECT_TRUE(log->Contains("no folder \"NoShelf\""));
+    zv::Resources::RegisterLoader(".probe", nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(assets, ec);
+}
+
 }  // namespace
 }  // namespace zvtest

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,61 @@ TEST(ForkTest, AChildAnswersFromTheParentsStateAndLeavesItAsItWas) {
     std::optional<std::string> none = stagelab::InChild([]() -> std::string { _exit(3); });
     EXPECT_FALSE(none.has_value());
     EXPECT_EQ(stagelab::InChild([] { return std::string(); }), std::string());
+}
+
+namespace {
+int MappingCount() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int n = 0;
+    while (std::getline(maps, line))
+        ++n;
+    return n;
+}
+char staticData[3 * 4096] = "static data";
+}  // namespace
+
+TEST(ForkTest, FreshMappingsKeepEveryByteWhereItWasAndStayPrivate) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's memory is left where it is";
+#endif
+    // In a child: the move is made once per process and this one is the test's.
+    std::optional<std::string> answer = stagelab::InChild([]() -> std::string {
+        std::vector<int> heap(100000);
+        for (size_t i = 0; i < heap.size(); ++i)
+            heap[i] = static_cast<int>(i * 7);
+        staticData[2 * 4096] = 'z';
+        auto* mapped = static_cast<char*>(
+            mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mapped[12345] = 'm';
+        int before = MappingCount();
+        if (stagelab::FreshMappings() <= 0)
+            return "nothing moved";
+        if (MappingCount() > before)
+            return "more mappings than before";
+        for (size_t i = 0; i < heap.size(); ++i) {
+            if (heap[i] != static_cast<int>(i * 7))
+                return "the heap changed at " + std::to_string(i);
+        }
+        if (std::string(staticData) != "static data" || staticData[2 * 4096] != 'z' || mapped[12345] != 'm' ||
+            mapped[0] != 0)
+            return "static or mapped data changed";
+        // Still writable, the heap still grows, and a child's writes stay its own.
+        staticData[0] = 'S';
+        std::vector<char> grown(64 << 20, 'g');
+        std::optional<std::string> child = stagelab::InChild([&] {
+            staticData[0] = 'c';
+            heap[5] = -1;
+            mapped[12345] = 'x';
+            return std::string(1, staticData[0]) + std::to_string(heap[5]) + mapped[12345];
+        });
+        if (child != "c-1x")
+            return "the child saw " + child.value_or("nothing");
+        if (staticData[0] != 'S' || heap[5] != 35 || mapped[12345] != 'm' || grown.back() != 'g')
+            return "a child's write reached its parent";
+        return "ok";
+    });
+    EXPECT_EQ(answer.value_or("no answer"), "ok");
 }
 
 TEST(ScheduleTest, ReadsTheStoredFormAndRefusesOthers) {

@@ -29,6 +29,18 @@ std::optional<std::string> FinishChild(const Child& child);
 // only the thread that forked), and buffered output must not be written twice.
 void PrepareFork();
 
+// Before a process forks many children: moves every written private
+// mapping of this process (the libraries' data, the heap, the rest of its
+// memory but the stack) into new mappings with the same contents at the
+// same addresses, each run of adjacent ones merged into one. A fork copies
+// each written mapping and links it to the same mapping of every ancestor
+// (a lock they all share), so fewer mappings with no ancestors make each
+// fork cheaper and the forks of different processes independent. What
+// runs in the process sees the same memory. Nothing happens while another
+// thread runs (-1); otherwise returns the mappings made. PrepareFork calls
+// it before the first fork of a process tree.
+int FreshMappings();
+
 // Processes that play share the machine's cores through a count of tokens
 // kept in memory every forked process sees: one that plays holds a token,
 // one that only waits for others holds none. Until Init, Acquire and Release

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/stagelab/Solve.h"
 
+#include <malloc.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -546,6 +547,10 @@ nlohmann::json SolveJson(const SolveResult& s) {
 
 SolveResult SolveLoaded(StageRun& run, const SolveOptions& options) {
     SolveResult result;
+    // Every state's process copies this one: give back the memory the load
+    // freed, so that a fork copies less.
+    malloc_trim(0);
+    FreshMappings();
     // The search adopts the states' processes (their parents end early) and reaps them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     // Whole frames, in steps of 0.05 s (3 frames), so the stored waits replay exactly.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/stagelab/Verify.h"
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -427,6 +428,8 @@ struct Branch {
 [[noreturn]] void Walk(StageRun& run, Board* board, Probe base, const std::vector<int>& first, int from,
                        int to, const std::vector<Branch>& branches) {
     Cores::Acquire();
+    // Its branches fork from here.
+    FreshMappings();
     Spawner spawner;
     spawner.holding = true;
     for (int a : first) {
@@ -806,6 +809,8 @@ std::optional<Child> StartStage(StageRun& booted, int stage, const VerifyOptions
         booted.SetLevel(stage);
         Cores::Acquire();
         bool loaded = booted.LoadLevel();
+        // Every check of the stage forks from here.
+        FreshMappings();
         Cores::Release();
         if (!loaded) {
             rep.ok = false;
@@ -857,26 +862,55 @@ std::vector<StageReport> VerifyStages(const std::vector<int>& stages, const Veri
             reports[i] = Failed(stages[i], booted.error());
         return reports;
     }
+    // The longest checks start first (a search without the shutdown
+    // button, then the most taps), so that they do not come last and run
+    // alone; the reports keep the stages' order.
+    std::vector<size_t> order(stages.size());
+    std::vector<std::pair<int, int>> cost(stages.size());
+    for (size_t i = 0; i < stages.size(); ++i) {
+        order[i] = i;
+        std::string error;
+        std::string text = ReadStageFile(options.assets, stages[i], error);
+        std::optional<Schedule> s = options.solution ? options.solution : ParseSchedule(text, error);
+        if (s)
+            cost[i] = {UsesShutdown(*s) && !options.skipShutdownSearch ? 1 : 0, static_cast<int>(s->size())};
+    }
+    std::stable_sort(order.begin(), order.end(), [&cost](size_t a, size_t b) { return cost[a] > cost[b]; });
     std::vector<std::optional<Child>> running(stages.size());
-    size_t finished = 0;
+    std::vector<size_t> live;
     auto finish = [&](size_t i) {
-        if (!running[i])
-            return;
         std::optional<std::string> text = FinishChild(*running[i]);
+        running[i].reset();
         nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
         if (doc.is_object())
             reports[i] = ReportFrom(stages[i], doc);
         else
             reports[i] = Failed(stages[i], "the process checking the stage ended without a report");
     };
-    for (size_t i = 0; i < stages.size(); ++i) {
+    // Waits for whichever running check answers first.
+    auto finishOne = [&] {
+        std::vector<pollfd> fds;
+        for (size_t i : live)
+            fds.push_back({running[i]->fd, POLLIN, 0});
+        while (poll(fds.data(), fds.size(), -1) < 0 && errno == EINTR) {
+        }
+        size_t k = 0;
+        while (k + 1 < fds.size() && fds[k].revents == 0)
+            ++k;
+        size_t i = live[k];
+        live.erase(live.begin() + static_cast<long>(k));
+        finish(i);
+    };
+    for (size_t i : order) {
         reports[i].stage = stages[i];
-        if (i >= finished + STAGES_AT_ONCE)
-            finish(finished++);
+        if (live.size() >= STAGES_AT_ONCE)
+            finishOne();
         running[i] = StartStage(booted, stages[i], options, reports[i]);
+        if (running[i])
+            live.push_back(i);
     }
-    while (finished < stages.size())
-        finish(finished++);
+    while (!live.empty())
+        finishOne();
     return reports;
 }
 
