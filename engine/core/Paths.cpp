@@ -88,6 +88,17 @@ std::string Paths::LocaleFolder(const std::string& executablePath) {
     return installed.string();
 }
 
+std::string Paths::LibraryFolder(const std::string& executablePath) {
+    std::error_code ec;
+    fs::path exe = executablePath.empty() ? fs::read_symlink("/proc/self/exe", ec) : fs::path(executablePath);
+    fs::path installed = (exe.parent_path() / ZV_LIBRARY_FROM_PROGRAM).lexically_normal();
+    if (exe.empty() || fs::is_directory(installed, ec))
+        return installed.string();
+    if (fs::path build; !FromBuildTree(exe.parent_path(), &build).empty())
+        return build.string();
+    return installed.string();
+}
+
 const std::string& Paths::AssetsFolder() {
     if (assetsFolder.empty())
         assetsFolder = FindAssets({});

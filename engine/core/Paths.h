@@ -29,6 +29,12 @@ public:
     // configure time (ZV_LOCALE_FROM_PROGRAM), else, inside a build tree,
     // its locale/ folder next to the marker file.
     static std::string LocaleFolder(const std::string& executablePath = {});
+    // The program's own shared modules (the video decoder): the installed
+    // folder at a path relative to the program fixed at configure time
+    // (ZV_LIBRARY_FROM_PROGRAM) when it is there, else, inside a build tree,
+    // the folder of the marker file. Never from the environment: what is
+    // loaded from here runs as the program.
+    static std::string LibraryFolder(const std::string& executablePath = {});
     static void SetAssetsFolder(const std::string& folder);
     static void SetUserDataFolder(const std::string& folder);
 

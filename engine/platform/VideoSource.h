@@ -4,8 +4,9 @@
 // queue of RGBA frames, looping. The player (VideoPlayer.h) takes the frames
 // that are due on the main thread.
 //
-// The decoder is a module of its own (engine/video, FFmpeg), which a program
-// that shows videos links and installs at start; a program that does not
+// The desktop form is a module of its own (engine/video), which a program
+// that shows videos links and installs at start; its FFmpeg decoder is a
+// shared module loaded when the first video plays. A program that does not
 // (the stage tools, the browser build) keeps the default form, which refuses
 // every video, so the panel hides as for a video that failed. The recording
 // form keeps the URLs asked for and plays the frames a test gives it.
@@ -50,16 +51,28 @@ struct VideoFrame {
     std::vector<uint8_t> rgba;
 };
 
+// What a decoder writes its pictures to (VideoStream, for the decoder
+// module loaded at run time: it reaches the stream only through this).
+class VideoSink {
+public:
+    virtual ~VideoSink() = default;
+    // Waits while the consumer's queue is full; false once it is closed.
+    virtual bool Push(VideoFrame frame) = 0;
+    virtual void Fail(std::string error) = 0;
+    virtual void End() = 0;
+    virtual bool closed() const = 0;
+};
+
 // One video being fetched and decoded. Shared by its player (main thread)
 // and its producer (the decoder's thread); closing it stops the producer.
-class VideoStream {
+class VideoStream final : public VideoSink {
 public:
     // Frames decoded ahead of the player.
     static constexpr size_t QUEUE_FRAMES = 6;
 
     VideoStream() = default;
     // Closes the stream and joins its producer thread.
-    ~VideoStream();
+    ~VideoStream() override;
     VideoStream(const VideoStream&) = delete;
     VideoStream& operator=(const VideoStream&) = delete;
 
@@ -78,10 +91,10 @@ public:
 
     // Producer side, any thread. Waits while the queue is full; false once
     // the stream is closed.
-    bool Push(VideoFrame frame);
-    void Fail(std::string error);
-    void End();
-    bool closed() const;
+    bool Push(VideoFrame frame) override;
+    void Fail(std::string error) override;
+    void End() override;
+    bool closed() const override;
     // Runs `body` on a thread of its own, unless the stream is closed.
     void StartProducer(std::function<void(VideoStream&)> body);
     // Blocks until the producer has nothing to do before the player takes a

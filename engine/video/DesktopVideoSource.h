@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The desktop form of the video source (engine/platform/VideoSource.h): it
 // fetches the file on the HTTP thread (Http.h, with the file size as its body
-// limit) and decodes it with FFmpeg on a thread of the stream's own. Before a
-// picture is decoded it refuses a container other than MP4/QuickTime or
-// Matroska/WebM, a codec other than the few listed in DesktopVideoSource.cpp,
-// a picture larger than maxSide and a duration longer than maxSeconds; while
-// decoding, a pass through the video ends after maxFrames frames or
-// maxSeconds of pictures, whatever the file claims. Sound is never decoded:
-// the panel is muted.
+// limit) and decodes it on a thread of the stream's own with the FFmpeg
+// decoder module (VideoDecoder.h, FfmpegDecoder.cpp), which the HTTP thread
+// loads the first time a video plays. Before a picture is decoded the
+// decoder refuses a container other than MP4/QuickTime or Matroska/WebM, a
+// codec other than the few listed in FfmpegDecoder.cpp, a picture larger
+// than maxSide and a duration longer than maxSeconds; while decoding, a pass
+// through the video ends after maxFrames frames or maxSeconds of pictures,
+// whatever the file claims. Sound is never decoded: the panel is muted.
+// Without the module every video fails ("no video decoder in this program")
+// after one line saying why, and once that is known nothing is fetched.
 //
 // A program that shows videos links this module and installs the form at
 // start: VideoSource::Set(std::make_unique<DesktopVideoSource>()).
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "engine/platform/VideoSource.h"
+#include "engine/video/VideoDecoder.h"
 
 namespace zv {
 
@@ -26,6 +30,10 @@ namespace zv {
 // video again without asking the network.
 class DesktopVideoSource : public VideoSource {
 public:
+    // With the build's decoder module (VideoDecoderModule::Default).
+    DesktopVideoSource();
+    explicit DesktopVideoSource(std::shared_ptr<VideoDecoderModule> decoder);
+
     std::shared_ptr<VideoStream> Open(const std::string& url, const VideoLimits& limits) override;
     void Settle() override;
 
@@ -40,14 +48,18 @@ private:
         std::shared_ptr<const std::string> cachedBytes;
     };
 
+    std::shared_ptr<VideoDecoderModule> decoder_;
     std::mutex mutex_;
     std::vector<std::weak_ptr<VideoStream>> streams_;
     std::shared_ptr<FileCache> cache_ = std::make_shared<FileCache>();
 };
 
 // Decodes a whole video file held in memory into `stream` (the desktop
-// form's producer, run on the stream's thread): a plain function of its
-// input, for tests and the fuzzer.
+// form's producer, run on the stream's thread) with the decoder of `module`
+// (the build's by default): a plain function of its input, for tests. No
+// decoder fails the stream.
+void DecodeVideo(VideoDecoderModule& module, const std::string& bytes, const VideoLimits& limits,
+                 VideoStream& stream);
 void DecodeVideo(const std::string& bytes, const VideoLimits& limits, VideoStream& stream);
 
 }  // namespace zv

@@ -91,4 +91,21 @@ TEST_F(PathsTest, ZorvaneAssetsOverridesEverything) {
     EXPECT_EQ(Found(), other.string());
 }
 
+// The program's own modules (the video decoder) load from the installed
+// library folder, else the build tree's marker folder; the environment that
+// points at other assets never points at code.
+TEST_F(PathsTest, TheLibraryFolderIsTheInstalledOneElseTheBuildTreesAndNoVariableMovesIt) {
+    ASSERT_TRUE(fs::path(ZV_TEST_LIBRARY_FROM_PROGRAM).is_relative());
+    fs::path installed = (program_.parent_path() / ZV_TEST_LIBRARY_FROM_PROGRAM).lexically_normal();
+    fs::path marker = Marker(WithResources(root_ / "source" / "assets"), 1);
+    setenv("ZORVANE_ASSETS", (root_ / "source" / "assets").c_str(), 1);
+    EXPECT_EQ(zv::Paths::LibraryFolder(program_.string()), marker.parent_path().string());
+    fs::create_directories(installed);
+    EXPECT_EQ(zv::Paths::LibraryFolder(program_.string()), installed.string());
+    fs::remove_all(installed);
+    fs::remove(marker);
+    EXPECT_EQ(zv::Paths::LibraryFolder(program_.string()), installed.string())
+        << "nowhere: the installed path";
+}
+
 }  // namespace

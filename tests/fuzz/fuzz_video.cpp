@@ -2,8 +2,11 @@
 // Video files for the panel player: refused before decoding, or decoded
 // within the limits (a few frames, so the queue never makes it wait).
 #include "engine/platform/VideoSource.h"
-#include "engine/video/DesktopVideoSource.h"
+#include "engine/video/VideoDecoder.h"
 #include "tests/fuzz/FuzzSupport.h"
+
+// The decoder module's factory (FfmpegDecoder.cpp), linked into the fuzzer.
+extern "C" zv::VideoDecoder* zv_create_video_decoder(int abi);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = (zvfuzz::QuietLog(), true);
@@ -14,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.maxSide = 512;
     limits.frameMaxSide = 64;
     zv::VideoStream stream;
-    zv::DecodeVideo(std::string(reinterpret_cast<const char*>(data), size), limits, stream);
+    static const zv::VideoDecoder* decoder = zv_create_video_decoder(zv::VIDEO_DECODER_ABI);
+    decoder->Decode(std::string(reinterpret_cast<const char*>(data), size), limits, stream);
     double last = -1.0;
     while (std::optional<double> next = stream.NextTime()) {
         std::optional<zv::VideoFrame> frame = stream.TakeDue(*next);

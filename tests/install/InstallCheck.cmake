@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Installs the build into PREFIX (emptied first) and checks it, with the
-# build's install folders BINDIR, ASSETS_DIR, DATAROOTDIR, MANDIR, DOCDIR:
+# build's install folders BINDIR, ASSETS_DIR, DATAROOTDIR, MANDIR, DOCDIR,
+# LIBRARY_DIR:
 #   CHECK=layout  every file a desktop expects is there and valid, the desktop
 #                 files under the data root whatever the game's data folder,
-#                 the man page naming every option and variable of --help
+#                 the man page naming every option and variable of --help,
+#                 the video decoder module where the program looks for it
 #   CHECK=run     the installed program starts headless from another folder,
 #                 finds its own assets and loads a stage from them
 cmake_minimum_required(VERSION 3.25)
@@ -37,11 +39,18 @@ endfunction()
 
 if(CHECK STREQUAL "layout")
   foreach(file "${BINDIR}/zorvane" "${ASSETS_DIR}/Settings/Layers.json" "${ASSETS_DIR}/Data/Map/default/1.txt"
-          "${MANDIR}/man6/zorvane.6.gz" "${DOCDIR}/copyright" "${DOCDIR}/changelog.gz")
+          "${MANDIR}/man6/zorvane.6.gz" "${DOCDIR}/copyright" "${DOCDIR}/changelog.gz"
+          "${LIBRARY_DIR}/zorvane-video.so")
     if(NOT EXISTS "${PREFIX}/${file}")
       message(FATAL_ERROR "${file} is not installed")
     endif()
   endforeach()
+  # The program maps no FFmpeg library of its own: they come with the module.
+  run_ok(needed readelf -d "${PREFIX}/${BINDIR}/zorvane")
+  run_ok(module_needed readelf -d "${PREFIX}/${LIBRARY_DIR}/zorvane-video.so")
+  if(needed MATCHES "libav" OR NOT module_needed MATCHES "libavcodec")
+    message(FATAL_ERROR "FFmpeg is linked by the program, not its decoder module:\n${needed}")
+  endif()
   # The man page is made from --help: every option and variable it names.
   run_ok(help "${PREFIX}/${BINDIR}/zorvane" --help)
   run_ok(page gzip -dc "${PREFIX}/${MANDIR}/man6/zorvane.6.gz")

@@ -3,12 +3,19 @@
 // own encoder, decoded into frames that loop; files the player must refuse
 // before or while decoding; the player fed from a real HTTP server on
 // 127.0.0.1.
+#include <exception>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Paths.h"
 #include "engine/platform/VideoPlayer.h"
 #include "engine/platform/VideoSource.h"
 #include "engine/render/RawImage.h"
@@ -20,6 +27,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using zvtest::MakeTestVideo;
 using zvtest::TestVideoOptions;
 
@@ -261,6 +269,57 @@ TEST_F(VideoPlayerTest, WithoutTheDecoderEveryVideoFailsWithOneLine) {
     EXPECT_EQ(log->Count("no video decoder in this program"), 1);
     EXPECT_TRUE(server->targets().empty());
     EXPECT_EQ(target->texture, nullptr);
+}
+
+// The decoder is a module loaded at the first video: the build tree's is
+// found from the suite's program and decodes (every decoding test above goes
+// through it).
+TEST(VideoDecoderModuleTest, TheBuildsModuleIsFoundAndLoads) {
+    std::shared_ptr<zv::VideoDecoderModule> module = zv::VideoDecoderModule::Default();
+    EXPECT_EQ(module->path(), zv::Paths::LibraryFolder() + "/zorvane-video.so");
+    EXPECT_NE(module->Get(), nullptr);
+    EXPECT_FALSE(module->missing());
+}
+
+// A module that is not there, is not a shared object or lacks the factory:
+// one line says so (once, however many videos), every video fails as
+// without a decoder, so the panel hides, and nothing is fetched.
+TEST_F(VideoPlayerTest, WithoutTheDecoderModuleVideosFailWithOneLineAndNothingIsFetched) {
+    fs::path folder = fs::temp_directory_path() / "zv-video-module-test";
+    fs::create_directories(folder);
+    std::ofstream(folder / "not-a-module.so") << "not a shared object\n";
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::terminate), &info), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {(folder / "zorvane-video.so").string(), "cannot open shared object file"},
+        {(folder / "not-a-module.so").string(), "not-a-module.so"},
+        {info.dli_fname, "no zv_create_video_decoder in it"},
+    };
+    std::string video = MakeTestVideo({});
+    server = std::make_unique<zvtest::TestHttpServer>([video](const std::string&) {
+        return zvtest::TestHttpServer::Response{200, video, {}, 0.0};
+    });
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        auto module = std::make_shared<zv::VideoDecoderModule>(path);
+        zv::VideoSource::Set(std::make_unique<zv::DesktopVideoSource>(module));
+        int warnings = log->Count("VideoSource: no video decoder, videos are not shown (" + path + ": ");
+        int players = log->Count("VideoPlayer:");
+        for (int i = 0; i < 2; ++i) {
+            zv::VideoPlayer* player = MakePlayer(server->base() + "/promo.mp4");
+            player->Play();
+            ASSERT_TRUE(StepUntilReal([&] { return player->failed(); })) << i;
+            EXPECT_FALSE(player->isPlaying());
+            EXPECT_EQ(target->texture, nullptr);
+        }
+        EXPECT_TRUE(module->missing());
+        EXPECT_EQ(log->Count("VideoSource: no video decoder, videos are not shown (" + path + ": "),
+                  warnings + 1);
+        EXPECT_EQ(log->Count(why), 1);
+        EXPECT_EQ(log->Count("VideoPlayer:"), players + 2);
+    }
+    EXPECT_TRUE(server->targets().empty());
+    fs::remove_all(folder);
 }
 
 TEST_F(VideoPlayerTest, OnlyWebUrlsArePlayed) {
