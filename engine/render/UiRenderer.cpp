@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/render/UiRenderer.h"
 
+#include "engine/core/Catalogue.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -228,6 +230,26 @@ void UiRenderer::AddText(Text& text) {
         AddQuad(atlas, toScreen, q.min, q.max, q.uvMin, q.uvMax, color);
 }
 
+std::vector<std::string> UiRenderer::PrefillTexts() {
+    std::string ascii;
+    for (char c = ' '; c <= '~'; ++c)
+        ascii += c;
+    std::vector<std::string> texts = Catalogue::Texts();
+    texts.push_back(ascii);
+    return texts;
+}
+
+void UiRenderer::PrefillFonts() {
+    std::vector<std::string> texts = PrefillTexts();
+    for (const char* name : {"", "bold"}) {
+        if (std::shared_ptr<Font> font = Font::Get(name)) {
+            font->Prefill(texts);
+            if (std::find(fonts_.begin(), fonts_.end(), font.get()) == fonts_.end())
+                fonts_.push_back(font.get());
+        }
+    }
+}
+
 void UiRenderer::Build(const Scene& scene) {
     vertices_.clear();
     batches_.clear();
@@ -265,6 +287,10 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
     if (fonts_.empty()) {
         if (std::shared_ptr<Font> plain = Font::Get(""))
             fonts_.push_back(plain.get());
+    }
+    if (!prefilled_ && GpuContext::Current() != 0) {
+        PrefillFonts();
+        prefilled_ = true;
     }
     std::vector<uint64_t> generations;
     for (int pass = 0; pass < 3; ++pass) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -46,6 +47,14 @@ public:
     void AddText(Text& text);
     const std::vector<UiVertex>& vertices() const { return vertices_; }
 
+    // The texts whose glyphs go into the fonts' atlases before the first
+    // frame is drawn (printable ASCII, which holds the digits and every
+    // English text, and each text of the chosen translation), so that play
+    // never adds a glyph: each addition sends the whole atlas to the GPU
+    // again. Rasterises them into the default and bold fonts.
+    static std::vector<std::string> PrefillTexts();
+    void PrefillFonts();
+
 private:
     struct Batch {
         const Texture* texture;
@@ -65,6 +74,7 @@ private:
     std::vector<Graphic*> graphics_;
     // The fonts drawn with so far (they live as long as the program).
     std::vector<Font*> fonts_;
+    bool prefilled_ = false;
     std::shared_ptr<Texture> white_;
     GlShader shader_;
     unsigned vao_ = 0;
