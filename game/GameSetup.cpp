@@ -64,7 +64,8 @@ void BuildGameplayScene(zv::Scene& scene) {
     zv::Camera* view = camera->AddComponent<zv::Camera>();
     view->fieldOfView = 60.0f;
     view->backgroundColor = {0.55f, 0.78f, 0.95f, 1.0f};
-    view->clearToColor = true;
+    // The sky pass paints what the land leaves uncovered (Scenery).
+    view->clearToColor = false;
     camera->AddComponent<CourseCamera>();
     camera->AddComponent<CameraShake>();
 

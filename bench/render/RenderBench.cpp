@@ -29,12 +29,15 @@
 #include "engine/app/Window.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Image.h"
 #include "game/GameSetup.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/magnets/Magnet.h"
 #include "game/play/GameManager.h"
 #include "game/play/Scenery.h"
 #include "game/play/Stage.h"
+#include "game/screens/ShutdownLink.h"
+#include "game/screens/UIGameplay.h"
 #include "game/screens/UIManager.h"
 #include "tests/render/SampleScene.h"
 
@@ -187,6 +190,75 @@ void RunGame(benchmark::State& state, bool land, bool fields, bool outlines = tr
     fs::remove_all(data);
 }
 
+// Stage 9 (its portal's gate across the course) in play at 1280 x 720 with
+// the land round it and its electromagnet on: the gate shut, the shutdown
+// button's copy of the gate, the trail's pulse from the button to the gate,
+// and every second the waves of a press (the screen's call ahead of one,
+// which switches nothing). Without the link: the same with the link
+// switched off before it first draws. `link_dots` is how many of the
+// trail's dots the last frame showed.
+void RunPlay(benchmark::State& state, bool link) {
+    namespace fs = std::filesystem;
+    ResetPeakMemory();
+    fs::path data = fs::temp_directory_path() / ("zorvane-renderbench-" + std::to_string(getpid()));
+    fs::remove_all(data);
+    zv::EngineOptions engineOptions;
+    engineOptions.dataDir = data.string();
+    zv::Engine engine(engineOptions);
+    zv::WindowOptions options;
+    options.width = 1280;
+    options.height = 720;
+    options.hidden = true;
+    options.vsync = false;
+    auto window = zv::Window::Open(options);
+    if (!window) {
+        state.SkipWithError("no display with OpenGL 3.3; run under xvfb-run");
+        return;
+    }
+    engine.scene().GetSystem<zv::Renderer>();
+    game::GameOptions gameOptions;
+    gameOptions.level = 9;
+    if (!game::BuildScene(engine, gameOptions)) {
+        state.SkipWithError("the scene could not be built");
+        return;
+    }
+    auto* ui = game::UIManager::Instance();
+    auto* gm = game::GameManager::Instance();
+    auto frame = [&] {
+        engine.Frame();
+        window->Swap();
+    };
+    for (int i = 0; i < 600 && !(ui && ui->currState == game::UISTATE::MAINMENU && gm && gm->currStage); ++i)
+        frame();
+    game::ShutdownLink* shutdownLink =
+        ui && ui->uiGameplay ? ui->uiGameplay->GetComponent<game::ShutdownLink>() : nullptr;
+    if (!shutdownLink) {
+        state.SkipWithError("no gameplay screen with its link");
+        return;
+    }
+    shutdownLink->SetEnabled(link);
+    ui->SetUIState(game::UISTATE::GAMEPLAY);
+    for (int i = 0; i < 60; ++i)
+        frame();
+    auto electros = engine.scene().FindObjectsOfType<game::ElectroMagnet>();
+    if (!electros.empty()) {
+        for (auto& magnet : electros.front()->m_magnets)
+            magnet->SetMagnetActive(true);
+    }
+    int count = 0;
+    TimeFrames(state, engine, *window, [&] {
+        if (++count % 30 == 0 && link)
+            shutdownLink->Pressed();
+    });
+    int shown = 0;
+    for (auto& dot : shutdownLink->dots)
+        shown += dot && dot->enabled();
+    state.counters["link_dots"] = shown;
+    state.counters["draw_calls"] = engine.scene().GetSystem<zv::Renderer>().stats().drawCalls;
+    state.counters["peak_rss_MB"] = PeakMemoryMB();
+    fs::remove_all(data);
+}
+
 void BM_Game1280x720Plain(benchmark::State& state) {
     RunGame(state, false, false);
 }
@@ -207,6 +279,15 @@ BENCHMARK(BM_Game1280x720Land)->UseManualTime()->Iterations(300)->Unit(benchmark
 BENCHMARK(BM_Game1280x720Fields)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Game1280x720Dressed)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Game1280x720Unlined)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_Game1280x720PlayNoLink(benchmark::State& state) {
+    RunPlay(state, false);
+}
+void BM_Game1280x720PlayLink(benchmark::State& state) {
+    RunPlay(state, true);
+}
+BENCHMARK(BM_Game1280x720PlayNoLink)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Game1280x720PlayLink)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Frame1280x720)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame1280x720NoShadows)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@ constexpr double MAX_SECONDS_PER_ADVANCE = 5.0;
 double carriedFrames = 0.0;
 float peak = 0.0f;
 bool mixing = false;
+std::vector<float>* recording = nullptr;
 std::array<float, BLOCK_FRAMES * AudioMixer::CHANNELS> block;
 }  // namespace
 
@@ -28,7 +29,7 @@ void NullAudioDevice::Advance(double seconds) {
     carriedFrames = wanted - static_cast<double>(frames);
     peak = 0.0f;
     AudioMixer& mixer = AudioMixer::Get();
-    if (!mixing) {
+    if (!mixing && !recording) {
         mixer.Advance(frames);
         return;
     }
@@ -37,6 +38,8 @@ void NullAudioDevice::Advance(double seconds) {
         mixer.Mix(block.data(), n);
         for (int i = 0; i < n * AudioMixer::CHANNELS; ++i)
             peak = std::max(peak, std::abs(block[static_cast<size_t>(i)]));
+        if (recording)
+            recording->insert(recording->end(), block.begin(), block.begin() + n * AudioMixer::CHANNELS);
         frames -= n;
     }
 }
@@ -49,10 +52,15 @@ void NullAudioDevice::SetMixing(bool value) {
     mixing = value;
 }
 
+void NullAudioDevice::Record(std::vector<float>* into) {
+    recording = into;
+}
+
 void NullAudioDevice::Reset() {
     carriedFrames = 0.0;
     peak = 0.0f;
     mixing = false;
+    recording = nullptr;
 }
 
 }  // namespace zv

@@ -3,8 +3,12 @@
 // given real time holds, so voices advance and end exactly as they would
 // through a sound card. Nobody hears it, so it computes no sample unless
 // asked to (SetMixing): then it mixes, discards the sound and keeps the
-// loudest sample of the last pull for tests and tools.
+// loudest sample of the last pull for tests and tools. Its recording form
+// (Record) mixes too and keeps every sample, for tests that listen to a
+// whole run.
 #pragma once
+
+#include <vector>
 
 namespace zv {
 
@@ -15,7 +19,10 @@ public:
     static float lastPeak();
     // Off by default and after Reset.
     static void SetMixing(bool mixing);
-    // Forgets the fractional frame carried between pulls; stops mixing.
+    // Mixes and appends every frame pulled (interleaved, as the device would
+    // get them) to `into` until called with nullptr or Reset.
+    static void Record(std::vector<float>* into);
+    // Forgets the fractional frame carried between pulls; stops mixing and recording.
     static void Reset();
 };
 

@@ -10,7 +10,11 @@ namespace zv {
 ZV_REGISTER_TYPE(RenderSettings) {
     type.Field("ambientColor", &RenderSettings::ambientColor)
         .Field("ambientGroundColor", &RenderSettings::ambientGroundColor)
-        .Field("skybox", &RenderSettings::skybox);
+        .Field("skybox", &RenderSettings::skybox)
+        .Field("ground", &RenderSettings::ground)
+        .Field("groundHeight", &RenderSettings::groundHeight)
+        .Field("hazeNear", &RenderSettings::hazeNear)
+        .Field("hazeDensity", &RenderSettings::hazeDensity);
 }
 
 RenderSettings* RenderSettings::Current() {

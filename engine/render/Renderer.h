@@ -25,9 +25,11 @@ namespace zv {
 
 class Scene;
 class Mesh;
+class Camera;
 class Material;
 class MeshRenderer;
 class GlShader;
+class RenderSettings;
 
 struct DrawItem {
     MeshRenderer* renderer = nullptr;
@@ -104,7 +106,8 @@ private:
     void DrawScene();
     void DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3& lightDir,
                        glm::mat4& lightViewProj);
-    void DrawSky(const glm::mat4& viewProj, const glm::vec3& cameraPosition, const Material& sky);
+    void DrawSky(const glm::mat4& viewProj, const Camera& camera, const RenderSettings& settings,
+                 const glm::vec3& lightDir);
     void DrawParticles(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& cameraPosition);
     void DrawMesh(const Mesh& mesh, uint32_t subMesh, size_t firstInstance, size_t count);
     static void GroupForInstancing(std::vector<DrawItem>& items);

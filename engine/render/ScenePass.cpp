@@ -14,7 +14,60 @@
 
 namespace zv {
 
-void Renderer::DrawSky(const glm::mat4&, const glm::vec3&, const Material& sky) {
+namespace {
+
+// The haze of a frame: depth in front of the camera as a plane (xyz, w)
+// and where it starts and how thick it is (none without a sky).
+struct Haze {
+    glm::vec4 plane{0.0f};
+    glm::vec2 range{0.0f};
+    glm::vec3 colour{0.0f};
+};
+
+Haze HazeOf(const Camera& camera, const RenderSettings& settings) {
+    Haze haze;
+    if (!settings.skybox || !(settings.hazeDensity > 0.0f))
+        return haze;
+    glm::vec3 forward = glm::normalize(camera.transform().forward());
+    haze.plane = glm::vec4(forward, -glm::dot(forward, camera.transform().position()));
+    haze.range = {settings.hazeNear, settings.hazeDensity};
+    haze.colour = glm::vec3(settings.skybox->color3 * settings.skybox->color);
+    return haze;
+}
+
+// The lowest row (0 at the bottom, 1 at the top) of the line on the ground
+// where the haze starts (without haze, the horizon), or 0 when the ground
+// does not meet it in front. Below it the sky pass would paint the
+// camera's background colour, which the clear has left there already.
+float HazeRow(const glm::mat4& viewProj, const Camera& camera, const RenderSettings& settings) {
+    glm::vec3 eye = camera.transform().position();
+    glm::vec3 forward = glm::normalize(camera.transform().forward());
+    glm::vec3 level(forward.x, 0.0f, forward.z);
+    float along = glm::length(level);
+    float drop = settings.groundHeight - eye.y;
+    if (along < 1e-3f || drop >= 0.0f)
+        return 0.0f;
+    level /= along;
+    // On the ground, straight ahead, at the haze's start; the line runs across.
+    float start = settings.hazeDensity > 0.0f ? settings.hazeNear : 1e5f;
+    float s = (start - forward.y * drop) / glm::dot(forward, level);
+    glm::vec3 at = eye + glm::vec3(0.0f, drop, 0.0f) + level * s;
+    glm::vec3 across(-level.z, 0.0f, level.x);
+    float row = 1.0f;
+    for (float side : {-1.0f, 0.0f, 1.0f}) {
+        glm::vec4 clip = viewProj * glm::vec4(at + across * (side * 100.0f), 1.0f);
+        if (clip.w <= 1e-4f)
+            return 0.0f;
+        row = std::min(row, clip.y / clip.w * 0.5f + 0.5f);
+    }
+    return std::clamp(row, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void Renderer::DrawSky(const glm::mat4& viewProj, const Camera& camera, const RenderSettings& settings,
+                       const glm::vec3& lightDir) {
+    const Material& sky = *settings.skybox;
     // At the far plane: only pixels nothing has covered yet pass.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -25,9 +78,32 @@ void Renderer::DrawSky(const glm::mat4&, const glm::vec3&, const Material& sky) 
     gpu_->sky.Set("uTop", sky.color2);
     gpu_->sky.Set("uBottom", sky.color3);
     gpu_->sky.Set("uTint", sky.color);
+    gpu_->sky.Set("uGround", glm::vec4(0.0f, settings.groundHeight, 0.0f, settings.ground ? 1.0f : 0.0f));
+    if (settings.ground) {
+        Haze haze = HazeOf(camera, settings);
+        gpu_->sky.Set("uGroundColor", camera.backgroundColor);
+        gpu_->sky.Set("uInverseViewProj", glm::inverse(viewProj));
+        gpu_->sky.Set("uCameraPos", camera.transform().position());
+        gpu_->sky.Set("uSunDir", -lightDir);
+        gpu_->sky.Set("uHazePlane", haze.plane);
+        gpu_->sky.Set("uHaze", haze.range);
+    }
+    float from = settings.ground ? HazeRow(viewProj, camera, settings) : 0.0f;
+    if (from >= 1.0f) {
+        glDepthMask(GL_TRUE);
+        return;
+    }
+    // A row or two of slack below the line.
+    int bottom = std::max(static_cast<int>(from * static_cast<float>(frameHeight_)) - 2, 0);
+    if (bottom > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, bottom, frameWidth_, frameHeight_ - bottom);
+    }
     glBindVertexArray(gpu_->emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
+    if (bottom > 0)
+        glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
 }
 
@@ -125,6 +201,7 @@ void Renderer::DrawScene() {
         glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     glm::mat4 shadowMatrix = toTexture * lightViewProj;
     ++gpu_->frame;
+    Haze haze = HazeOf(*camera, *settings);
     auto useSurface = [&](unsigned variant) -> GlShader& {
         GlShader& shader = Surface(variant);
         shader.Use();
@@ -143,6 +220,9 @@ void Renderer::DrawScene() {
         shader.Set("uShadowMap", 1);
         shader.Set("uShadowTexel", texel);
         shader.Set("uNormalOffset", worldTexel * 1.5f);
+        shader.Set("uHazePlane", haze.plane);
+        shader.Set("uHaze", haze.range);
+        shader.Set("uHazeColor", haze.colour);
         return shader;
     };
     glActiveTexture(GL_TEXTURE1);
@@ -202,7 +282,7 @@ void Renderer::DrawScene() {
         if (outlinesPending && i >= outlinesAt)
             drawOutlines();
         if (skyPending && i >= skyAt) {
-            DrawSky(viewProj, camPos, *settings->skybox);
+            DrawSky(viewProj, *camera, *settings, lightDir);
             glEnable(GL_CULL_FACE);
             glDepthMask(blending ? GL_FALSE : GL_TRUE);
             skyPending = false;
@@ -261,7 +341,7 @@ void Renderer::DrawScene() {
     if (outlinesPending)
         drawOutlines();
     if (skyPending)
-        DrawSky(viewProj, camPos, *settings->skybox);
+        DrawSky(viewProj, *camera, *settings, lightDir);
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
     DrawParticles(view, viewProj, camPos);

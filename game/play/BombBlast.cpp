@@ -55,26 +55,32 @@ float BombBlast::ShellScale(float t) {
 float BombBlast::FlashSize(float t) {
     if (t < FLASH_FROM || t >= BLAST_SECONDS)
         return 0.0f;
-    return 1.2f + 3.4f * EaseOut(Span(t) * 1.6f);
+    return 1.4f + 4.8f * EaseOut(Span(t) * 1.6f);
 }
 
 float BombBlast::FlashAlpha(float t) {
     if (t < FLASH_FROM || t >= BLAST_SECONDS)
         return 0.0f;
     float u = Span(t);
-    return std::clamp(1.0f - u * u, 0.0f, 1.0f) * 0.9f;
+    return std::clamp(1.0f - u * u, 0.0f, 1.0f) * 0.95f;
+}
+
+float BombBlast::CoreAlpha(float t) {
+    if (t < FLASH_FROM || t >= BLAST_SECONDS)
+        return 0.0f;
+    return std::clamp(1.0f - 2.2f * Span(t), 0.0f, 1.0f);
 }
 
 float BombBlast::RingRadius(float t) {
     if (t < FLASH_FROM || t >= BLAST_SECONDS)
         return 0.0f;
-    return 0.6f + 3.8f * EaseOut(Span(t));
+    return 0.6f + 5.0f * EaseOut(Span(t));
 }
 
 float BombBlast::RingAlpha(float t) {
     if (t < FLASH_FROM || t >= BLAST_SECONDS)
         return 0.0f;
-    return std::clamp(1.0f - Span(t), 0.0f, 1.0f) * 0.85f;
+    return std::clamp(1.0f - Span(t), 0.0f, 1.0f) * 0.9f;
 }
 
 zv::GameObject* BombBlast::Piece(const char* name, const char* mesh,
@@ -102,10 +108,17 @@ void BombBlast::Start() {
     }
     flashMat_ = Glowing({1.0f, 0.86f, 0.45f, 0.0f}, true);
     ringMat_ = Glowing({1.0f, 0.62f, 0.25f, 0.0f}, true);
+    coreMat_ = Glowing({1.0f, 0.98f, 0.86f, 0.0f}, true);
     zv::GameObject* flash = Piece("BlastFlash", "sphere", flashMat_);
     flash->transform().SetLocalPosition({0.0f, 0.5f, 0.0f});
     flash->SetActive(false);
     flash_ = flash;
+    // The white-hot middle, drawn after the flash so it shows through it.
+    coreMat_->renderQueue = zv::Material::QUEUE_TRANSPARENT + 1;
+    zv::GameObject* core = Piece("BlastCore", "sphere", coreMat_);
+    core->transform().SetLocalPosition({0.0f, 0.5f, 0.0f});
+    core->SetActive(false);
+    core_ = core;
     zv::GameObject* ring = Piece("BlastRing", "torus", ringMat_);
     ring->transform().SetLocalPosition({0.0f, 0.08f, 0.0f});
     ring->SetActive(false);
@@ -148,6 +161,13 @@ void BombBlast::Update() {
             flash_->SetActive(on && FlashSize(blast_) > 0.0f);
         flash_->transform().SetLocalScale(glm::vec3(FlashSize(blast_)));
         flashMat_->color.w = FlashAlpha(blast_);
+    }
+    if (core_) {
+        bool shows = on && CoreAlpha(blast_) > 0.0f;
+        if (core_->activeSelf() != shows)
+            core_->SetActive(shows);
+        core_->transform().SetLocalScale(glm::vec3(FlashSize(blast_) * 0.5f));
+        coreMat_->color.w = CoreAlpha(blast_);
     }
     if (ring_) {
         if (ring_->activeSelf() != (on && RingRadius(blast_) > 0.0f))

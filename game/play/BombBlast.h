@@ -34,6 +34,8 @@ public:
     static float ShellScale(float t);
     static float FlashSize(float t);
     static float FlashAlpha(float t);
+    // The white-hot middle inside the flash, half its size, gone sooner.
+    static float CoreAlpha(float t);
     static float RingRadius(float t);
     static float RingAlpha(float t);
 
@@ -44,6 +46,7 @@ public:
     bool blasted() const { return blast_ >= 0.0f; }
     zv::GameObject* flash() const { return flash_.Get(); }
     zv::GameObject* ring() const { return ring_.Get(); }
+    zv::GameObject* core() const { return core_.Get(); }
     zv::GameObject* glow() const { return glow_.Get(); }
 
 private:
@@ -55,7 +58,8 @@ private:
     zv::Ref<zv::GameObject> glow_;
     zv::Ref<zv::GameObject> flash_;
     zv::Ref<zv::GameObject> ring_;
-    std::shared_ptr<zv::Material> glowMat_, flashMat_, ringMat_;
+    zv::Ref<zv::GameObject> core_;
+    std::shared_ptr<zv::Material> glowMat_, flashMat_, ringMat_, coreMat_;
     float clock_ = 0.0f;
     float blast_ = -1.0f;
     bool charred_ = false;

@@ -173,6 +173,12 @@ std::shared_ptr<E_Environment> E_Environment::FromJson(const std::string& text, 
         }
         env->objs.push_back(record);
     }
+    if (auto it = doc.find("solution"); it != doc.end() && it->is_array()) {
+        for (const Json& step : *it) {
+            if (step.is_array() && !step.empty() && step[0] == "shutdown")
+                env->solutionUsesShutdown = true;
+        }
+    }
     return env;
 }
 

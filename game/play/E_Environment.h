@@ -28,6 +28,10 @@ public:
     std::vector<E_Object> objs;
     std::map<int32_t, std::string> dicts;
     std::string ds;
+    // The stored solution (`solution`, read by the stage tools) presses the
+    // gameplay screen's shutdown button: the stage is one where the button
+    // matters, which the screen shows. A missing or odd list reads false.
+    bool solutionUsesShutdown = false;
 
     const std::string& Level() const { return l; }
     const std::vector<E_Object>& Objects() const { return objs; }
@@ -35,7 +39,8 @@ public:
     // Reads a stage document. nullptr, with the reason in `error`, when the
     // text is not JSON, `objs` or `ds` is missing, a member has the wrong kind,
     // a coordinate is not finite or out of range, a scale axis is 0, or
-    // there are more than MAX_OBJECTS objects.
+    // there are more than MAX_OBJECTS objects. Other members are ignored,
+    // but for a `solution` list, which only sets solutionUsesShutdown.
     static std::shared_ptr<E_Environment> FromJson(const std::string& text, std::string& error);
 
     // Fills `dicts` from `ds`: entries split on "|" (empty pieces kept),

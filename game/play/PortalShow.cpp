@@ -61,20 +61,23 @@ bool PortalShow::Open() const {
     return !(gm && gm->IsAllmagnetFalse());
 }
 
+float PortalShow::Toward(float closed, bool open, float dt, float moveSeconds) {
+    float step = moveSeconds > 0.0f ? std::max(dt, 0.0f) / moveSeconds : 1.0f;
+    // Moves from the frame the state changes, at least a little that frame.
+    step = std::max(step, 0.02f);
+    return open ? std::max(closed - step, 0.0f) : std::min(closed + step, 1.0f);
+}
+
 void PortalShow::Update() {
     open_ = Open();
     float dt = std::max(zv::Time::deltaTime, 0.0f);
-    float step = moveSeconds > 0.0f ? dt / moveSeconds : 1.0f;
-    // Moves from the frame the state changes, at least a little that frame.
-    step = std::max(step, 0.02f);
-    closed_ = open_ ? std::max(closed_ - step, 0.0f) : std::min(closed_ + step, 1.0f);
+    closed_ = Toward(closed_, open_, dt, moveSeconds);
     clock_ = std::fmod(clock_ + dt, 1000.0f);
     Place();
 }
 
 void PortalShow::Place() {
-    // Eased so the bars land with a soft stop.
-    float c = closed_ * closed_ * (3.0f - 2.0f * closed_);
+    float c = Eased(closed_);
     for (size_t i = 0; i < bars.size(); ++i) {
         zv::MeshRenderer* bar = bars[i].Get();
         if (!bar)

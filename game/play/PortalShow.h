@@ -54,6 +54,12 @@ public:
     bool showsOpen() const { return open_; }
     // How far the bars have dropped: 0 out of sight, 1 across the ring.
     float closed() const { return closed_; }
+    // One frame of the bars' travel from `closed` towards the gate's state
+    // (shut or open) over `dt` seconds; at least a little on the frame the
+    // state changes. Whatever shows the gate elsewhere steps with it.
+    static float Toward(float closed, bool open, float dt, float moveSeconds);
+    // The bars' eased drop for `closed`: they land with a soft stop.
+    static float Eased(float closed) { return closed * closed * (3.0f - 2.0f * closed); }
 
 private:
     void Place();

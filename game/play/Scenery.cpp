@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/play/Scenery.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -11,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/TypeRegistry.h"
@@ -29,6 +31,10 @@ constexpr float GROUND_FLAT = 22.0f;
 // Each strip of props runs this far each way along its side, this deep.
 constexpr float STRIP_LENGTH = 34.0f;
 constexpr float STRIP_DEPTH = 13.0f;
+// The land fades into the sky's horizon colour with depth from the
+// course's farthest point on, half-way after this many times the camera's
+// distance to the course's middle (so alike at every zoom).
+constexpr float HAZE_HALF = 0.1f;
 
 }  // namespace
 
@@ -109,10 +115,41 @@ void Scenery::Update() {
             laidFor_ = stage;
         }
     }
+    Haze();
     if (sky_ && (sky_->color2 != skyTop_ || sky_->color3 != skyBottom_)) {
         skyTop_ = sky_->color2;
         skyBottom_ = sky_->color3;
         Paint(ThemeOfSky(skyTop_, skyBottom_));
+    }
+}
+
+float Scenery::HazeStart(const zv::Box& course, const glm::vec3& eye, const glm::vec3& forward) {
+    float start = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        glm::vec3 p((corner & 1) ? course.max.x : course.min.x, (corner & 2) ? course.max.y : course.min.y,
+                    (corner & 4) ? course.max.z : course.min.z);
+        start = std::max(start, glm::dot(p - eye, forward));
+    }
+    return start;
+}
+
+void Scenery::Haze() {
+    // Found once: the search lists the scene's settings, which allocates.
+    if (!settings_)
+        settings_ = zv::RenderSettings::Current();
+    zv::RenderSettings* settings = settings_.Get();
+    zv::Camera* camera = zv::Camera::main();
+    if (!settings || !camera)
+        return;
+    // Pixels the land leaves uncovered are its base grass, reaching to the horizon.
+    settings->ground = true;
+    settings->groundHeight = landHeight;
+    if (laidFor_) {
+        glm::vec3 forward = glm::normalize(camera->transform().forward());
+        glm::vec3 eye = camera->transform().position();
+        float middle = glm::dot((course_.min + course_.max) * 0.5f - eye, forward);
+        settings->hazeNear = HazeStart(course_, eye, forward);
+        settings->hazeDensity = middle > 0.0f ? 1.0f / (HAZE_HALF * middle) : 0.0f;
     }
 }
 

@@ -7,8 +7,11 @@
 // the base grass, the ground's other level faces are plain colours, and
 // everything else reads one 16 x 16 palette. Nothing is allocated while it
 // stands. A new stage only moves the five pieces to its course's edges; a
-// new sky theme repaints the palette, the plain colours and the clear. It
-// lives outside the course, so the camera frames the course alone.
+// new sky theme repaints the palette, the plain colours and the clear. The
+// renderer paints the clear as an endless plain of that grass and fades the
+// land beyond the course into the sky's horizon colour (RenderSettings), so
+// the far land reads as distance and each theme's sky tints it. It lives
+// outside the course, so the camera frames the course alone.
 #pragma once
 
 #include <array>
@@ -25,6 +28,7 @@
 namespace zv {
 class GameObject;
 class Material;
+class RenderSettings;
 class Texture;
 class Transform;
 }  // namespace zv
@@ -55,13 +59,19 @@ public:
     const std::shared_ptr<zv::Texture>& palette() const { return palette_; }
     // The theme whose sky these are, or -1 for a sky of no theme.
     static int ThemeOfSky(const glm::vec4& top, const glm::vec4& bottom);
+    // Depth in front of an eye looking along `forward` past which nothing of
+    // `course` lies: the land's haze starts there, so the course stays clear.
+    static float HazeStart(const zv::Box& course, const glm::vec3& eye, const glm::vec3& forward);
 
 private:
     void Build();
     void Colour(int theme);
+    // Keeps the scene's ground and haze on the land and the course.
+    void Haze();
 
     bool built_ = false;
     zv::Ref<Stage> laidFor_;
+    zv::Ref<zv::RenderSettings> settings_;
     zv::Box course_;
     int theme_ = -2;
     glm::vec4 skyTop_{-1.0f};

@@ -17,6 +17,7 @@
 #include "game/magnets/Magnet.h"
 #include "game/play/GameManager.h"
 #include "game/screens/ScreenFeedback.h"
+#include "game/screens/ShutdownLink.h"
 #include "game/screens/UIManager.h"
 #include "game/screens/UISection.h"
 
@@ -74,6 +75,9 @@ void UIGameplay::Shutdown() {
     if (isShutDown || limitShutdown == 0)
         return;
     StartRoutine(ShutdownLook());
+    // The link's waves go to what is on, so it hears of the press first.
+    if (auto* link = GetComponent<ShutdownLink>())
+        link->Pressed();
     if (GameManager* gm = GameManager::Instance()) {
         for (auto& magnet : gm->magnets) {
             if (magnet && magnet->MagneticPole == Pole::South)

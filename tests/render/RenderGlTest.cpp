@@ -137,6 +137,71 @@ TEST_F(RenderGlTest, SkyCubeAndImageShowTheirColoursAtKnownPixels) {
     EXPECT_EQ(decoded->pixels()[mid + 1], 0);
 }
 
+TEST_F(RenderGlTest, GroundAndHazeFadeIntoTheSkysHorizonAndFollowItsColours) {
+    // Eye 2 units over an endless ground, looking a little down at the horizon.
+    zv::Camera* camera = AddCamera();
+    camera->transform().SetLocalPosition({0.0f, 2.0f, -5.0f});
+    camera->transform().SetLocalEulerAngles({15.0f, 0.0f, 0.0f});
+    camera->backgroundColor = {1.0f, 0.0f, 0.0f, 1.0f};
+    auto sky = std::make_shared<zv::Material>();
+    sky->shader = "sky";
+    sky->SetColor("_Color2", {0.0f, 0.0f, 1.0f, 1.0f});
+    sky->SetColor("_Color3", {0.0f, 1.0f, 0.0f, 1.0f});
+    auto* settings = scene().CreateGameObject("Lighting")->AddComponent<zv::RenderSettings>();
+    settings->skybox = sky;
+    settings->ground = true;
+    settings->hazeNear = 8.0f;
+    settings->hazeDensity = 1.0f / 10.0f;
+    // Two like boxes, one far off, one nearer than the haze's start.
+    glm::vec3 hazed(-3.0f, 0.5f, 30.0f), clear(1.0f, 0.5f, 0.0f);
+    AddShape("cube", Unlit({0.0f, 0.0f, 1.0f, 1.0f}), hazed);
+    AddShape("cube", Unlit({0.0f, 0.0f, 1.0f, 1.0f}), clear);
+    Draw();
+    auto at = [&](glm::vec3 world) {
+        glm::vec3 p = camera->WorldToScreenPoint(world);
+        return Pixel(static_cast<int>(p.x), HEIGHT - 1 - static_cast<int>(p.y));
+    };
+    // The horizon: the eye's height straight ahead, far off.
+    int horizon = HEIGHT - 1 - static_cast<int>(camera->WorldToScreenPoint({0.0f, 2.0f, 1e4f}).y);
+    ASSERT_GT(horizon, 40);
+    ASSERT_LT(horizon, HEIGHT - 40);
+    // Near ground is the camera's colour; it fades to the horizon colour, which the sky rises from.
+    ExpectNear(Pixel(5, HEIGHT - 2), {255, 0, 0}, 12, "ground at the bottom");
+    glm::ivec3 far = Pixel(5, horizon + 3);
+    EXPECT_GT(far.y, 200) << "ground near the horizon is hazed";
+    EXPECT_LT(far.x, 60);
+    int red = 255;
+    for (int y = HEIGHT - 2; y > horizon + 3; y -= 20) {
+        EXPECT_LE(Pixel(5, y).x, red + 2) << "row " << y;
+        red = Pixel(5, y).x;
+    }
+    glm::ivec3 low = Pixel(5, horizon - 3), top = Pixel(5, 1);
+    EXPECT_GT(low.y, 200) << "sky at the horizon";
+    EXPECT_GT(top.z, low.z + 60) << "sky bluer overhead";
+    glm::ivec3 box = at(hazed), kept = at(clear);
+    EXPECT_GT(box.y, 120) << "far box hazed";
+    ExpectNear(kept, {0, 0, 255}, 4, "near box untouched");
+
+    // A new theme: the haze and the far ground take the new horizon colour.
+    sky->SetColor("_Color3", {1.0f, 1.0f, 1.0f, 1.0f});
+    Draw();
+    EXPECT_GT(Pixel(5, horizon + 3).z, 200) << "far ground whitens";
+    EXPECT_GT(at(hazed).x, 120) << "far box whitens";
+    ExpectNear(at(clear), {0, 0, 255}, 4, "near box unchanged");
+
+    // No haze: the ground keeps its colour to the horizon, the sky stays above it.
+    settings->hazeDensity = 0.0f;
+    Draw();
+    ExpectNear(Pixel(5, horizon + 3), {255, 0, 0}, 12, "unhazed ground near the horizon");
+    EXPECT_GT(Pixel(5, horizon - 3).z, 200) << "sky at the horizon, white now";
+    EXPECT_GT(Pixel(5, 1).z, 200) << "sky overhead";
+
+    // Without a ground, the plain gradient.
+    settings->ground = false;
+    Draw();
+    ExpectNear(Pixel(5, HEIGHT - 2), {255, 255, 255}, 30, "plain sky's bottom colour");
+}
+
 TEST_F(RenderGlTest, MainTextureOffsetMovesTheImageOnScreen) {
     zv::Camera* camera = AddCamera();
     camera->clearToColor = true;

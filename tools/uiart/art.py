@@ -183,6 +183,9 @@ def main():
     save("Round", 160, [(circle(0, -5, 74), LIP), (circle(0, 4, 74), WHITE)])
     save("Disc", 128, [(circle(0, 0, 62), WHITE)])
     save("Square", 16, [(box(0, 0, 8, 8), WHITE)])
+    # A thin ring filling the square: the portal's ring on the shutdown
+    # button and the ring a shutdown's wave opens where it lands.
+    save("Ring", 128, [(lambda x, y: abs(math.hypot(x, y) - 55) - 6, WHITE)])
     # A soft round glow for spotlights and shadows.
     glow = lambda x, y: math.hypot(x, y) / 32 - 0.5
     save("Glow", 64, [(glow, (1, 1, 1, 1))])

@@ -250,22 +250,53 @@ def coin():
     ])
 
 
+# The portal's own colours (its materials): ring, bars and open membrane,
+# for the gate's copy on the shutdown button and the link's trails.
+PORTAL_RING = [0.62, 0.35, 0.95, 1]
+PORTAL_BARS = [0.2, 0.19, 0.26, 1]
+PORTAL_FILL = [0.7, 0.5, 1.0, 0.75]
+# ShutdownLink's MAX_TARGETS and TRAIL_DOTS.
+LINK_TARGETS = 4
+LINK_DOTS = 8
+
+
 def gameplay():
     # Everything stays inside the band the course camera keeps clear at the
     # top (300 reference units), so a tap on the course never lands on a
     # button; the bottom band is the banner advert's.
     badge = node("Badge", rect((44, 40), (60, 60)), image("Disc", NAVY), children=[
         node("Text", rect((0, 0), (58, 46)), text("X2", 30, WHITE))])
+    # A small copy of the portal's gate on the button's lower corner: its
+    # ring, the bars that drop across it while a pull is on, and the fill
+    # that shows while it is open. ShutdownLink shows it (and moves the bars)
+    # in the stages whose gate stands across the course.
+    gate = node("Gate", rect((44, -40), (64, 64)), image("Disc", CREAM), active=False, children=[
+        node("Fill", rect((0, 0), (38, 38)), image("Disc", PORTAL_FILL)),
+        *[node("Bar%d" % i, rect((-11 + 11 * i, 0), (6, 34)), image("Square", PORTAL_BARS)) for i in range(3)],
+        node("Ring", rect((0, 0), (54, 54)), image("Ring", PORTAL_RING))])
     shutdown = node("Shutdown", rect((120, -238), (120, 120), (0, 1)), image("Round", RED, raycast=True),
                     {"type": "Button"}, children=[
                         node("Busy", rect((0, 3), (64, 64)), image("IconPower", alpha(WHITE, 0.45)), active=False),
                         node("Ready", rect((0, 3), (64, 64)), image("IconPower")),
-                        badge])
+                        badge, gate])
+    # What ShutdownLink draws between the button and the course, under the
+    # buttons: LINK_TARGETS trails of LINK_DOTS dots in the portal's colour
+    # (a pulse whitens them), and a wave head and a landing ring per target.
+    # Every part starts hidden and takes no presses.
+    hidden = {"enabled": False}
+    link = node("Link", stretch(), children=[
+        *[node("Dot%d" % i, rect((0, 0), (18, 18)), image("Disc", PORTAL_RING, **hidden))
+          for i in range(LINK_TARGETS * LINK_DOTS)],
+        *[node("Head%d" % i, rect((0, 0), (44, 44)), image("Disc", WHITE, **hidden))
+          for i in range(LINK_TARGETS)],
+        *[node("Ring%d" % i, rect((0, 0), (50, 50)), image("Ring", WHITE, **hidden))
+          for i in range(LINK_TARGETS)]])
     timer = node("Timer", rect((-150, -235), (240, 80), (1, 1)), image("Pill", WHITE, sliced=True),
                  animator("UITimer", unscaled=False), active=False, children=[
                      node("Clock", rect((-76, 0), (54, 54)), image("IconClock", NAVY)),
                      node("Text", rect((26, 0), (150, 70)), text("60s", 48, NAVY))])
     screen("UIGameplay", [
+        link,
         button("Pause", (105, -100), (150, 150), BLUE, icon="IconPause", icon_size=76, sprite="Round", anchor=(0, 1)),
         button("Retry", (-105, -100), (150, 150), BLUE, icon="IconRetry", icon_size=86, sprite="Round",
                anchor=(1, 1)),
@@ -282,6 +313,12 @@ def gameplay():
          "text_Time": ref("Timer/Text"), "timerGO": ref("Timer"), "sectionPlace": ref("Header/Sections"),
          "anim": ref("."), "timer_anim": ref("Timer"),
          "shutdownContainer": [ref("Shutdown/Busy"), ref("Shutdown/Ready")]},
+        {"type": "ShutdownLink", "layer": ref("Link"),
+         "dots": [ref("Link/Dot%d" % i) for i in range(LINK_TARGETS * LINK_DOTS)],
+         "heads": [ref("Link/Head%d" % i) for i in range(LINK_TARGETS)],
+         "rings": [ref("Link/Ring%d" % i) for i in range(LINK_TARGETS)],
+         "emblem": ref("Shutdown/Gate"), "emblemBars": [ref("Shutdown/Gate/Bar%d" % i) for i in range(3)],
+         "emblemFill": ref("Shutdown/Gate/Fill"), "emblemRadius": 19},
         animator("UIGameplay"),
     ])
     controller("UIGameplay", [

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The surface shader's fragment stage, in the same variants as surface.vert.
 uniform vec4 uColor;
+// Distance haze (RenderSettings): its colour; where it starts, its density.
+in float vHazeDepth;
+uniform vec3 uHazeColor;
+uniform vec2 uHaze;
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uMainTex;
@@ -39,6 +43,10 @@ float Shadow() {
 }
 #endif
 
+vec3 Hazed(vec3 color) {
+    return mix(color, uHazeColor, 1.0 - exp2(-max(vHazeDepth - uHaze.x, 0.0) * uHaze.y));
+}
+
 void main() {
 #ifdef TEXTURED
     vec4 albedo = texture(uMainTex, vUv) * uColor;
@@ -46,7 +54,7 @@ void main() {
     vec4 albedo = uColor;
 #endif
 #ifndef LIT
-    fragColor = albedo;
+    fragColor = vec4(Hazed(albedo.rgb), albedo.a);
 #else
     vec3 n = normalize(vNormal);
     vec3 l = -uLightDir;
@@ -69,6 +77,6 @@ void main() {
     float specular = exp2(uSpecularPower * (max(dot(n, h), 0.0) - 1.0)) * uGloss * step(0.0, ndl);
     color += uLightColor * specular * 0.5 * lit;
 #endif
-    fragColor = vec4(color, albedo.a);
+    fragColor = vec4(Hazed(color), albedo.a);
 #endif
 }

@@ -9,6 +9,9 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 uniform mat4 uViewProj;
 uniform vec4 uST;
+// Depth in front of the camera for the haze: dot(xyz, world) + w.
+uniform vec4 uHazePlane;
+out float vHazeDepth;
 #ifdef LIT
 uniform vec3 uCameraPos;
 out vec3 vToCamera;
@@ -37,5 +40,6 @@ void main() {
 #ifdef TEXTURED
     vUv = aUv * uST.xy + uST.zw;
 #endif
+    vHazeDepth = dot(uHazePlane.xyz, world.xyz) + uHazePlane.w;
     gl_Position = uViewProj * world;
 }

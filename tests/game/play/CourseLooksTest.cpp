@@ -3,6 +3,7 @@
 // hits and the finish) and whom they face, the bomb's blast against the
 // lose delay, and the land round the course (laid round every course and
 // never on it, recoloured by the sky themes, allocating nothing a frame).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "engine/render/CameraFit.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Template.h"
 #include "game/GameSetup.h"
@@ -245,6 +247,7 @@ TEST_F(CourseLooksTest, TheBlastIsOverBeforeTheLosePanelComesIn) {
     for (float t : {BombBlast::BLAST_SECONDS, 0.5f, 2.0f}) {
         EXPECT_EQ(BombBlast::FlashSize(t), 0.0f);
         EXPECT_EQ(BombBlast::RingRadius(t), 0.0f);
+        EXPECT_EQ(BombBlast::CoreAlpha(t), 0.0f);
         EXPECT_EQ(BombBlast::ShellScale(t), 1.0f);
     }
 
@@ -262,11 +265,13 @@ TEST_F(CourseLooksTest, TheBlastIsOverBeforeTheLosePanelComesIn) {
     EXPECT_TRUE(blast->blasting());
     EXPECT_TRUE(blast->flash()->activeInHierarchy());
     EXPECT_TRUE(blast->ring()->activeInHierarchy());
+    EXPECT_TRUE(blast->core()->activeInHierarchy());
     EXPECT_FALSE(blast->glow()->activeInHierarchy());
     StepSeconds(game::UIManager::SCREEN_EXIT_SECONDS - 0.15);
     EXPECT_FALSE(blast->blasting());
     EXPECT_FALSE(blast->flash()->activeInHierarchy());
     EXPECT_FALSE(blast->ring()->activeInHierarchy());
+    EXPECT_FALSE(blast->core()->activeInHierarchy());
 }
 
 TEST_F(CourseLooksTest, TheLandLiesRoundEveryCourseNeverOnItAndFollowsTheSkyThemes) {
@@ -298,6 +303,25 @@ TEST_F(CourseLooksTest, TheLandLiesRoundEveryCourseNeverOnItAndFollowsTheSkyThem
                 lo.x < course.max.x && hi.x > course.min.x && lo.z < course.max.z && hi.z > course.min.z;
             EXPECT_FALSE(overlaps) << "stage " << level << ", " << strip->gameObject().name;
         }
+        // The land fades into the sky beyond the course; the course stays
+        // clear: the haze starts past its farthest point.
+        Step();
+        const zv::RenderSettings* settings = zv::RenderSettings::Current();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_TRUE(settings->ground);
+        EXPECT_GT(settings->hazeDensity, 0.0f) << level;
+        const zv::Transform& eye = zv::Camera::main()->transform();
+        float farthest = -1e9f;
+        for (float x : {course.min.x, course.max.x}) {
+            for (float y : {course.min.y, course.max.y}) {
+                for (float z : {course.min.z, course.max.z}) {
+                    glm::vec3 corner(x, y, z);
+                    farthest =
+                        std::max(farthest, glm::dot(corner - eye.position(), glm::normalize(eye.forward())));
+                }
+            }
+        }
+        EXPECT_NEAR(settings->hazeNear, farthest, 1e-3f) << level;
         EXPECT_FALSE(scenery->transform().IsChildOf(gm->environment->transform()));
     }
 

@@ -73,6 +73,28 @@ TEST(StageDocumentTest, ReadsRecordsAndTreatsAbsentVectorsAsZero) {
     EXPECT_TRUE(env->dicts.empty());
 }
 
+TEST(StageDocumentTest, KnowsWhetherItsStoredSolutionPressesTheShutdown) {
+    struct Case {
+        const char* solution;
+        bool shutdown;
+    };
+    for (const Case& c :
+         {Case{nullptr, false}, Case{R"([[0,1.5],[1,0.5]])", false},
+          Case{R"([[1,0.3],["shutdown",0.8],[2,2.7]])", true}, Case{R"([["shutdown",0]])", true},
+          // Odd lists read as no press and never stop the stage.
+          Case{R"("shutdown")", false}, Case{R"({"shutdown":1})", false}, Case{R"([[],"x",[2]])", false},
+          Case{R"([["Shutdown",0.5]])", false}}) {
+        std::string text = R"({"ds":"1;A","objs":[])";
+        if (c.solution)
+            text += std::string(R"(,"solution":)") + c.solution;
+        text += "}";
+        std::string error;
+        auto env = E_Environment::FromJson(text, error);
+        ASSERT_NE(env, nullptr) << text << ": " << error;
+        EXPECT_EQ(env->solutionUsesShutdown, c.shutdown) << text;
+    }
+}
+
 TEST(StageDocumentTest, RefusesDocumentsThatCannotBeStages) {
     const char* bad[] = {
         "not json",
