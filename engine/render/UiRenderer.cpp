@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/constants.hpp>
@@ -239,14 +240,20 @@ std::vector<std::string> UiRenderer::PrefillTexts() {
     return texts;
 }
 
+bool UiRenderer::PrefillNextFont() {
+    static constexpr const char* FONTS[] = {"", "bold"};
+    if (prefilled_ >= std::size(FONTS))
+        return false;
+    if (std::shared_ptr<Font> font = Font::Get(FONTS[prefilled_++])) {
+        font->Prefill(PrefillTexts());
+        if (std::find(fonts_.begin(), fonts_.end(), font.get()) == fonts_.end())
+            fonts_.push_back(font.get());
+    }
+    return true;
+}
+
 void UiRenderer::PrefillFonts() {
-    std::vector<std::string> texts = PrefillTexts();
-    for (const char* name : {"", "bold"}) {
-        if (std::shared_ptr<Font> font = Font::Get(name)) {
-            font->Prefill(texts);
-            if (std::find(fonts_.begin(), fonts_.end(), font.get()) == fonts_.end())
-                fonts_.push_back(font.get());
-        }
+    while (PrefillNextFont()) {
     }
 }
 
@@ -288,10 +295,10 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
         if (std::shared_ptr<Font> plain = Font::Get(""))
             fonts_.push_back(plain.get());
     }
-    if (!prefilled_ && GpuContext::Current() != 0) {
-        PrefillFonts();
-        prefilled_ = true;
-    }
+    // The first frame (the boot screen's) has enough to do: one font a
+    // frame from the second on.
+    if (GpuContext::Current() != 0 && drawn_++ > 0)
+        PrefillNextFont();
     std::vector<uint64_t> generations;
     for (int pass = 0; pass < 3; ++pass) {
         size_t known = fonts_.size();
