@@ -2,6 +2,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <unordered_set>
 
@@ -35,6 +36,7 @@ Scene::~Scene() {
     for (int left = 10000; !roots_.empty() && left > 0; --left)
         DestroyNow(&roots_.front()->gameObject());
     orderedSystems_.clear();
+    systemSlots_.clear();
     systems_.clear();
     if (activeScene == this)
         activeScene = nullptr;
@@ -187,10 +189,18 @@ void Scene::ForgetComponent(Component* component) {
     }
 }
 
-void Scene::AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system) {
+size_t Scene::NewSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Scene::AddSystem(size_t slot, std::unique_ptr<SceneSystem> system) {
     SceneSystem* raw = system.get();
     raw->scene_ = this;
-    systems_.emplace(type, std::move(system));
+    systems_.push_back(std::move(system));
+    if (slot >= systemSlots_.size())
+        systemSlots_.resize(slot + 1, nullptr);
+    systemSlots_[slot] = raw;
     orderedSystems_.push_back(raw);
     std::stable_sort(orderedSystems_.begin(), orderedSystems_.end(),
                      [](SceneSystem* a, SceneSystem* b) { return a->Order() < b->Order(); });

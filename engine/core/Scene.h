@@ -66,20 +66,22 @@ public:
     const std::vector<Transform*>& RootTransforms() const { return roots_; }
     size_t objectCount() const { return objects_.size(); }
 
+    // Systems are found by a number each system type draws once per
+    // process, not by hashing the type's name: managers ask for theirs
+    // many times a frame.
     template <class T>
     T& GetSystem() {
-        auto it = systems_.find(std::type_index(typeid(T)));
-        if (it != systems_.end())
-            return static_cast<T&>(*it->second);
+        if (T* found = FindSystem<T>())
+            return *found;
         auto system = std::make_unique<T>();
         T& ref = *system;
-        AddSystem(std::type_index(typeid(T)), std::move(system));
+        AddSystem(SystemSlot<T>(), std::move(system));
         return ref;
     }
     template <class T>
     T* FindSystem() const {
-        auto it = systems_.find(std::type_index(typeid(T)));
-        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+        size_t slot = SystemSlot<T>();
+        return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
     }
     const std::vector<SceneSystem*>& systems() const { return orderedSystems_; }
 
@@ -143,7 +145,13 @@ private:
     // Every object active in the hierarchy, depth first in sibling order,
     // until `visit` answers false.
     void VisitActive(const std::function<bool(GameObject&)>& visit) const;
-    void AddSystem(std::type_index type, std::unique_ptr<SceneSystem> system);
+    static size_t NewSystemSlot();
+    template <class T>
+    static size_t SystemSlot() {
+        static const size_t slot = NewSystemSlot();
+        return slot;
+    }
+    void AddSystem(size_t slot, std::unique_ptr<SceneSystem> system);
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);
     void StartIfNeeded(Component* component);
@@ -163,7 +171,9 @@ private:
         double at;
     };
     std::vector<TimedDestroy> timedDestroys_;
-    std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
+    std::vector<std::unique_ptr<SceneSystem>> systems_;
+    // By slot; null where this scene has no system of that type.
+    std::vector<SceneSystem*> systemSlots_;
     std::vector<SceneSystem*> orderedSystems_;
     RoutineScheduler routines_;
     uint64_t nextCreationIndex_ = 1;

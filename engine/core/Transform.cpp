@@ -91,6 +91,16 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 void Transform::Touch() {
     ++changeCount_;
+    Invalidate();
+}
+
+void Transform::Invalidate() {
+    if (!worldKnown_ && !rotationKnown_)
+        return;
+    worldKnown_ = false;
+    rotationKnown_ = false;
+    for (Transform* child : children_)
+        child->Invalidate();
 }
 
 void Transform::Detach() {
@@ -102,6 +112,7 @@ void Transform::Detach() {
         scene.RemoveRoot(&owner_);
     }
     parent_ = nullptr;
+    Invalidate();
 }
 
 void Transform::SetParent(Transform* newParent, bool keepWorld) {
@@ -168,9 +179,13 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (!worldKnown_) {
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                          glm::scale(glm::mat4(1.0f), localScale_);
+        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        worldKnown_ = true;
+    }
+    return world_;
 }
 
 glm::vec3 Transform::position() const {
@@ -180,7 +195,11 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!rotationKnown_) {
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        rotationKnown_ = true;
+    }
+    return worldRotation_;
 }
 
 glm::vec3 Transform::lossyScale() const {

@@ -83,6 +83,11 @@ private:
     friend class Scene;
     void Detach();
     void Touch();
+    // The world matrix and rotation are kept once worked out, until this
+    // transform or one above it changes (a transform whose world values are
+    // stale has every one below it stale too, so marking stops there). They
+    // are the very products the chain gives, only not worked out again.
+    void Invalidate();
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -91,6 +96,10 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     uint64_t changeCount_ = 0;
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool worldKnown_ = false;
+    mutable bool rotationKnown_ = false;
 };
 
 }  // namespace zv

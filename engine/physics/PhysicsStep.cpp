@@ -13,8 +13,11 @@ void PhysicsWorldImpl::Step() {
     for (auto& b : bodies)
         b->preVelocity = ToGlm(b->body->getLinearVelocity());
     float dt = Time::fixedDeltaTime;
-    if (dt > 0.0f)
+    if (dt > 0.0f) {
+        dispatcher.BeginStep();
         world.stepSimulation(dt, 0);
+        dispatcher.EndStep();
+    }
     ++steps;
     WriteBack();
     GatherPairs();

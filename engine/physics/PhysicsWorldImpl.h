@@ -42,6 +42,45 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Bullet's dispatcher with a memory of the pairs that cannot change. A pair
+// of two objects that each hold one collider and are no dynamic body (static
+// colliders, static triggers, triggers riding on a body) is only ever a
+// trigger overlap: nothing solves its contacts, and its manifold, once
+// worked out at a pose, is the same at that pose however often it is worked
+// out again (the contact points are refreshed from the same poses and the
+// detector gives the same new ones). So such a pair's narrow phase runs
+// while either pose changes and for two steps at a pose, then not again until
+// one moves; its manifold stays as it was and reads the same.
+class PairDispatcher : public btCollisionDispatcher {
+public:
+    explicit PairDispatcher(btCollisionConfiguration* config);
+    // Call once before each of the world's steps, and after it.
+    void BeginStep() {
+        ++step_;
+        visited_ = 0;
+    }
+    void EndStep();
+    // Pairs whose narrow phase was left out, since the world was made.
+    int64_t skippedPairs() const { return skipped_; }
+
+private:
+    struct Still {
+        btTransform a;
+        btTransform b;
+        const btCollisionAlgorithm* algorithm = nullptr;
+        int repeats = 0;
+        int64_t step = 0;
+    };
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
+    void Near(btBroadphasePair& pair, const btDispatcherInfo& info);
+
+    std::unordered_map<uint64_t, Still> still_;
+    int64_t step_ = 0;
+    size_t visited_ = 0;
+    int64_t skipped_ = 0;
+};
+
 struct PhysicsWorldImpl {
     PhysicsWorldImpl(PhysicsWorld& w);
     ~PhysicsWorldImpl();
@@ -49,7 +88,7 @@ struct PhysicsWorldImpl {
     PhysicsWorld& owner;
     PhysicsSettings settings;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
+    PairDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;

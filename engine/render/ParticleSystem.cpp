@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/constants.hpp>
 
@@ -61,7 +62,147 @@ namespace {
 constexpr float EARTH_GRAVITY = 9.81f;
 // Longest step simulated at once, so a long hitch cannot fling particles.
 constexpr float MAX_STEP = 0.1f;
+// Frames noted before they are simulated anyway (a minute at 60 frames a
+// second), so an effect nobody looks at holds little memory.
+constexpr size_t MAX_DEFERRED = 3600;
+
+// Bit for bit: a value that only changed its zero's sign or a NaN's payload
+// may simulate differently.
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 }  // namespace
+
+void ParticleSystem::CaptureKnobs() {
+    knobs_.duration = duration;
+    knobs_.looping = looping;
+    knobs_.startLifetime = startLifetime;
+    knobs_.startSpeed = startSpeed;
+    knobs_.startSize = startSize;
+    knobs_.startRotation = startRotation;
+    knobs_.startColor = startColor;
+    knobs_.startColor2 = startColor2;
+    knobs_.gravityModifier = gravityModifier;
+    knobs_.damping = damping;
+    knobs_.simulationSpace = simulationSpace;
+    knobs_.rateOverTime = rateOverTime;
+    knobs_.bursts = bursts;
+    knobs_.shape = shape;
+    knobs_.shapeRadius = shapeRadius;
+    knobs_.shapeAngle = shapeAngle;
+    knobs_.maxParticles = maxParticles;
+}
+
+void ParticleSystem::SwapKnobs() {
+    std::swap(knobs_.duration, duration);
+    std::swap(knobs_.looping, looping);
+    std::swap(knobs_.startLifetime, startLifetime);
+    std::swap(knobs_.startSpeed, startSpeed);
+    std::swap(knobs_.startSize, startSize);
+    std::swap(knobs_.startRotation, startRotation);
+    std::swap(knobs_.startColor, startColor);
+    std::swap(knobs_.startColor2, startColor2);
+    std::swap(knobs_.gravityModifier, gravityModifier);
+    std::swap(knobs_.damping, damping);
+    std::swap(knobs_.simulationSpace, simulationSpace);
+    std::swap(knobs_.rateOverTime, rateOverTime);
+    std::swap(knobs_.bursts, bursts);
+    std::swap(knobs_.shape, shape);
+    std::swap(knobs_.shapeRadius, shapeRadius);
+    std::swap(knobs_.shapeAngle, shapeAngle);
+    std::swap(knobs_.maxParticles, maxParticles);
+}
+
+bool ParticleSystem::KnobsUnchanged() const {
+    const Knobs& k = knobs_;
+    if (k.bursts.size() != bursts.size())
+        return false;
+    for (size_t i = 0; i < bursts.size(); ++i) {
+        if (!Same(k.bursts[i].time, bursts[i].time) || k.bursts[i].count != bursts[i].count)
+            return false;
+    }
+    return Same(k.duration, duration) && k.looping == looping && Same(k.startLifetime, startLifetime) &&
+           Same(k.startSpeed, startSpeed) && Same(k.startSize, startSize) &&
+           Same(k.startRotation, startRotation) && Same(k.startColor, startColor) &&
+           Same(k.startColor2, startColor2) && Same(k.gravityModifier, gravityModifier) &&
+           Same(k.damping, damping) && k.simulationSpace == simulationSpace &&
+           Same(k.rateOverTime, rateOverTime) && k.shape == shape && Same(k.shapeRadius, shapeRadius) &&
+           Same(k.shapeAngle, shapeAngle) && k.maxParticles == maxParticles;
+}
+
+void ParticleSystem::Defer(float dt) {
+    if (dt <= 0.0f)
+        return;
+    // Nothing alive, nothing to emit, nothing noted: the frame changes nothing.
+    if (deferred_.empty() && !emitting_ && particles_.empty())
+        return;
+    if (!deferred_.empty() && (!KnobsUnchanged() || deferred_.size() >= MAX_DEFERRED))
+        Settle();
+    if (deferred_.empty()) {
+        CaptureKnobs();
+        shadow_ = {emitting_, cycleTime_, emitDebt_, nextBurst_};
+    }
+    // The pose is wanted where the frame emits into the world, and for the
+    // pull of gravity in the effect's own space; the emission clock, run
+    // ahead as the frame will run it, says which frames emit.
+    bool emits = false;
+    if (shadow_.emitting) {
+        Tick(shadow_, std::min(dt, MAX_STEP), [&emits](int count) { emits = emits || count > 0; });
+    }
+    uint32_t index = NO_POSE;
+    if (simulationSpace == ParticleSpace::LOCAL || emits) {
+        Pose pose{
+            simulationSpace == ParticleSpace::WORLD ? transform().localToWorldMatrix() : glm::mat4(1.0f),
+            transform().rotation()};
+        if (poses_.empty() || !Same(poses_.back().world, pose.world) ||
+            !Same(poses_.back().rotation, pose.rotation)) {
+            poses_.push_back(pose);
+        }
+        index = static_cast<uint32_t>(poses_.size() - 1);
+    }
+    deferred_.push_back({dt, index});
+}
+
+const ParticleSystem& ParticleSystem::Settled() const {
+    // Readers are const; working out the noted frames changes nothing they can tell.
+    const_cast<ParticleSystem*>(this)->Settle();
+    return *this;
+}
+
+void ParticleSystem::Settle() {
+    if (deferred_.empty())
+        return;
+    // Taken out first, so that nothing the frames call can settle again.
+    std::vector<Frame> frames;
+    frames.swap(deferred_);
+    std::vector<Pose> poses;
+    poses.swap(poses_);
+    SwapKnobs();
+    // A frame noted without a pose neither emits into the world nor reads
+    // its rotation; it is pointed at a pose of none all the same.
+    static const Pose none{glm::mat4(1.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
+    for (const Frame& f : frames) {
+        replaying_ = f.pose == NO_POSE ? &none : &poses[f.pose];
+        Step(f.dt);
+    }
+    replaying_ = nullptr;
+    SwapKnobs();
+    // Their room is kept for the next frames.
+    frames.clear();
+    poses.clear();
+    deferred_.swap(frames);
+    poses_.swap(poses);
+}
+
+glm::vec3 ParticleSystem::EmitPoint(const glm::vec3& local) const {
+    return replaying_ ? glm::vec3(replaying_->world * glm::vec4(local, 1.0f))
+                      : transform().TransformPoint(local);
+}
+
+glm::quat ParticleSystem::EmitRotation() const {
+    return replaying_ ? replaying_->rotation : transform().rotation();
+}
 
 float ParticleSystem::Draw(const glm::vec2& range) {
     float t = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_);
@@ -69,6 +210,7 @@ float ParticleSystem::Draw(const glm::vec2& range) {
 }
 
 void ParticleSystem::Play(bool withChildren) {
+    Settle();
     if (!seeded_) {
         // Each effect draws from its own sequence so effects never disturb
         // the game's random numbers (replays stay identical).
@@ -90,6 +232,7 @@ void ParticleSystem::Play(bool withChildren) {
 }
 
 void ParticleSystem::Stop(bool withChildren) {
+    Settle();
     emitting_ = false;
     if (withChildren) {
         for (ParticleSystem* child : gameObject().GetComponentsInChildren<ParticleSystem>(true)) {
@@ -104,6 +247,7 @@ void ParticleSystem::Clear(bool withChildren) {
     particles_.clear();
     if (withChildren) {
         for (ParticleSystem* child : gameObject().GetComponentsInChildren<ParticleSystem>(true)) {
+            child->Settle();
             child->particles_.clear();
         }
     }
@@ -116,12 +260,20 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
+    // A dying effect's frames are dropped: nobody can ask for them any more.
+    if (IsDestroying() || gameObject().IsDestroying()) {
+        deferred_.clear();
+        poses_.clear();
+    } else {
+        Settle();
+    }
     emitting_ = false;
     particles_.clear();
     gameObject().scene().GetSystem<ParticleSimulation>().Remove(this);
 }
 
 void ParticleSystem::Emit(int count) {
+    Settle();
     if (!seeded_) {
         rng_.seed(static_cast<unsigned>(creationIndex() * 2654435761u + 1u));
         seeded_ = true;
@@ -176,9 +328,8 @@ void ParticleSystem::EmitOne() {
     p.color = glm::mix(startColor, startColor2, c);
     glm::vec3 velocity = dir * Draw(startSpeed);
     if (simulationSpace == ParticleSpace::WORLD) {
-        const Transform& t = transform();
-        p.position = t.TransformPoint(pos);
-        p.velocity = t.rotation() * velocity;
+        p.position = EmitPoint(pos);
+        p.velocity = EmitRotation() * velocity;
     } else {
         p.position = pos;
         p.velocity = velocity;
@@ -186,13 +337,46 @@ void ParticleSystem::EmitOne() {
     particles_.push_back(p);
 }
 
+template <class Sink>
+void ParticleSystem::Tick(EmitClock& clock, float dt, Sink&& emit) const {
+    float before = clock.cycleTime;
+    clock.cycleTime += dt;
+    float cycle = std::max(duration, 0.001f);
+    // Emission and bursts of the cycle up to its end, then wrap or finish.
+    while (true) {
+        float end = std::min(clock.cycleTime, cycle);
+        clock.emitDebt += rateOverTime * (end - before);
+        int whole = static_cast<int>(clock.emitDebt);
+        clock.emitDebt -= static_cast<float>(whole);
+        emit(whole);
+        while (clock.nextBurst < bursts.size() && bursts[clock.nextBurst].time <= end) {
+            emit(bursts[clock.nextBurst].count);
+            ++clock.nextBurst;
+        }
+        if (clock.cycleTime < cycle)
+            break;
+        if (!looping) {
+            clock.emitting = false;
+            break;
+        }
+        clock.cycleTime -= cycle;
+        before = 0.0f;
+        clock.nextBurst = 0;
+    }
+}
+
 void ParticleSystem::Simulate(float dt) {
+    Settle();
+    Step(dt);
+}
+
+void ParticleSystem::Step(float dt) {
     if (dt <= 0.0f)
         return;
     dt = std::min(dt, MAX_STEP);
     glm::vec3 gravity(0.0f, -EARTH_GRAVITY * gravityModifier, 0.0f);
     if (simulationSpace == ParticleSpace::LOCAL)
-        gravity = glm::inverse(transform().rotation()) * gravity;
+        gravity = glm::inverse(EmitRotation()) * gravity;
     float keep = std::max(0.0f, 1.0f - damping * dt);
     for (Particle& p : particles_) {
         p.age += dt;
@@ -203,32 +387,15 @@ void ParticleSystem::Simulate(float dt) {
 
     if (!emitting_)
         return;
-    float before = cycleTime_;
-    cycleTime_ += dt;
-    float cycle = std::max(duration, 0.001f);
-    // Emission and bursts of the cycle up to its end, then wrap or finish.
-    while (true) {
-        float end = std::min(cycleTime_, cycle);
-        emitDebt_ += rateOverTime * (end - before);
-        int whole = static_cast<int>(emitDebt_);
-        emitDebt_ -= static_cast<float>(whole);
-        for (int i = 0; i < whole; ++i)
+    EmitClock clock{emitting_, cycleTime_, emitDebt_, nextBurst_};
+    Tick(clock, dt, [this](int count) {
+        for (int i = 0; i < count; ++i)
             EmitOne();
-        while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= end) {
-            for (int i = 0; i < bursts[nextBurst_].count; ++i)
-                EmitOne();
-            ++nextBurst_;
-        }
-        if (cycleTime_ < cycle)
-            break;
-        if (!looping) {
-            emitting_ = false;
-            break;
-        }
-        cycleTime_ -= cycle;
-        before = 0.0f;
-        nextBurst_ = 0;
-    }
+    });
+    emitting_ = clock.emitting;
+    cycleTime_ = clock.cycleTime;
+    emitDebt_ = clock.emitDebt;
+    nextBurst_ = clock.nextBurst;
 }
 
 glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {
@@ -287,7 +454,7 @@ void ParticleSimulation::AfterUpdate() {
     float dt = Time::deltaTime;
     for (ParticleSystem* p : systems()) {
         if (p->isActiveAndEnabled())
-            p->Simulate(dt);
+            p->Defer(dt);
     }
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Finding objects in hierarchy order, parenting, sibling order, Euler angles.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,86 @@ TEST_F(SceneTest, SetParentRefusesCycles) {
     a->transform().SetParent(&a->transform());
     EXPECT_EQ(a->transform().parent(), nullptr);
     EXPECT_EQ(b->transform().parent(), &a->transform());
+}
+
+// World values are kept between changes: after any change anywhere up the
+// chain, a leaf read before gives exactly what the chain of locals gives now.
+TEST_F(SceneTest, WorldPoseFollowsEveryChangeAboveIt) {
+    auto* root = scene().CreateGameObject("root");
+    auto* mid = scene().CreateGameObject("mid", &root->transform());
+    auto* leaf = scene().CreateGameObject("leaf", &mid->transform());
+    auto* other = scene().CreateGameObject("other");
+    other->transform().SetPosition({0, 7, 0});
+    other->transform().SetLocalEulerAngles({0, 0, 45});
+    zv::Transform& r = root->transform();
+    zv::Transform& m = mid->transform();
+    zv::Transform& l = leaf->transform();
+    r.SetLocalPosition({1, 2, 3});
+    m.SetLocalPosition({0, 1, 0});
+    m.SetLocalEulerAngles({0, 90, 0});
+    l.SetLocalPosition({2, 0, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"root moved",
+         [&] {
+             r.SetLocalPosition({-4, 0, 1});
+         }},
+        {"root turned",
+         [&] {
+             r.SetLocalEulerAngles({30, 0, 0});
+         }},
+        {"root scaled",
+         [&] {
+             r.SetLocalScale({2, 2, 2});
+         }},
+        {"middle moved in world terms",
+         [&] {
+             m.SetPosition({5, 5, 5});
+         }},
+        {"middle turned in world terms",
+         [&] {
+             m.SetRotation(zv::EulerToQuat({0, 0, 60}));
+         }},
+        {"middle moved under another parent", [&] { m.SetParent(&other->transform(), false); }},
+        {"that parent moved",
+         [&] {
+             other->transform().Translate({0, -3, 0});
+         }},
+        {"middle back at the root, keeping its pose", [&] { m.SetParent(nullptr, true); }},
+        {"leaf moved itself",
+         [&] {
+             l.SetLocalPosition({0, 0, -1});
+         }},
+    };
+    auto chain = [](const zv::Transform& t) {
+        glm::mat4 world(1.0f);
+        glm::quat rotation(1, 0, 0, 0);
+        std::vector<const zv::Transform*> up;
+        for (const zv::Transform* p = &t; p; p = p->parent())
+            up.insert(up.begin(), p);
+        for (const zv::Transform* p : up) {
+            world =
+                world * (glm::translate(glm::mat4(1.0f), p->localPosition()) *
+                         glm::mat4_cast(p->localRotation()) * glm::scale(glm::mat4(1.0f), p->localScale()));
+            rotation = rotation * p->localRotation();
+        }
+        return std::pair{world, rotation};
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        // Read first, so the old values are what is kept.
+        (void)l.position();
+        (void)l.rotation();
+        c.apply();
+        auto [world, rotation] = chain(l);
+        EXPECT_EQ(l.localToWorldMatrix(), world);
+        // The point through the parent's matrix: the same up to rounding order.
+        EXPECT_LT(glm::distance(l.position(), glm::vec3(world[3])), 1e-4f);
+        EXPECT_EQ(l.rotation(), rotation);
+    }
 }
 
 TEST_F(SceneTest, SiblingIndexOperations) {

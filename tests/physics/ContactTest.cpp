@@ -85,6 +85,63 @@ TEST_F(ContactTest, TriggersSeeStaticCollidersAndOtherTriggers) {
     EXPECT_EQ(lines, (Lines{"Zone trigger enter OtherZone", "Zone trigger enter Wall"}));
 }
 
+// Overlaps between things no solver moves are worked out only while they
+// move, so a long still overlap must still end and begin again at the step
+// code moves one side: away and back to the very same pose (the broadphase
+// pair made anew), or just clear of the zone (the pair kept, the contact gone).
+TEST_F(ContactTest, StillOverlapsEndAndBeginWhenCodeMovesEitherSide) {
+    struct Case {
+        const char* what;
+        bool moveZone;
+        bool zoneRides;
+        glm::vec3 away;
+    };
+    const Case cases[] = {
+        {"the wall, far away", false, false, {30, 0, 0}},
+        {"the wall, just clear", false, false, {0.15f, 0, 0}},
+        {"the zone, far away", true, false, {-30, 0, 0}},
+        {"a zone riding on a kinematic body, far away", true, true, {-30, 0, 0}},
+        {"a zone riding on a kinematic body, just clear", true, true, {-0.15f, 0, 0}},
+    };
+    // Each case on a row of its own, clear of the ones before.
+    float row = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        row += 10.0f;
+        zv::GameObject* zone = nullptr;
+        if (c.zoneRides) {
+            zone = scene().CreateGameObject("Zone");
+            zone->transform().SetPosition({0, 0, row});
+            auto* rb = zone->AddComponent<zv::Rigidbody>();
+            rb->isKinematic = true;
+            Box("ZoneShape", {0, 0, row}, {1, 1, 1}, false, &zone->transform())
+                ->GetComponent<zv::BoxCollider>()
+                ->isTrigger = true;
+        } else {
+            zone = Box("Zone", {0, 0, row}, {1, 1, 1}, false);
+            zone->GetComponent<zv::BoxCollider>()->isTrigger = true;
+        }
+        Listen(zone);
+        auto* wall = Box("Wall", {0.6f, 0, row}, {0.4f, 1, 1}, false);
+        zv::GameObject* moved = c.moveZone ? zone : wall;
+        glm::vec3 home = moved->transform().position();
+        StepFixed(1);
+        EXPECT_EQ(TakeContacts(), Lines{"Zone trigger enter Wall"});
+        StepFixed(30);
+        EXPECT_EQ(TakeContacts(), Lines{});
+        moved->transform().SetPosition(home + c.away);
+        StepFixed(1);
+        EXPECT_EQ(TakeContacts(), Lines{"Zone trigger exit Wall"});
+        StepFixed(30);
+        EXPECT_EQ(TakeContacts(), Lines{});
+        moved->transform().SetPosition(home);
+        StepFixed(1);
+        EXPECT_EQ(TakeContacts(), Lines{"Zone trigger enter Wall"});
+        StepFixed(30);
+        EXPECT_EQ(TakeContacts(), Lines{});
+    }
+}
+
 TEST_F(ContactTest, CollisionEnterOncePerTouch) {
     auto* ground = Ground();
     Listen(ground);

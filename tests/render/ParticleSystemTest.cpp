@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Particle effects simulated by the headless frame loop.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/render/ParticleSystem.h"
@@ -155,6 +157,52 @@ TEST_F(ParticleSystemTest, NeverExceedsMaxParticles) {
     ps->maxParticles = 100;
     StepSeconds(0.5);
     EXPECT_EQ(ps->particleCount(), 100);
+}
+
+// Frames nobody asks about are simulated later, from what was noted then:
+// an effect read only at the end holds the very particles of one read every
+// frame, though its object moved and its values changed on the way. The two
+// effects emit in place and at rest, so they draw the same particles
+// whatever their random numbers.
+TEST_F(ParticleSystemTest, ParticlesAskedForLateAreTheOnesAskedForEveryFrame) {
+    zv::GameObject* carrier = scene().CreateGameObject("Carrier");
+    zv::ParticleSystem* late = Effect("Late", &carrier->transform());
+    zv::ParticleSystem* watched = Effect("Watched", &carrier->transform());
+    for (zv::ParticleSystem* ps : {late, watched}) {
+        ps->startSpeed = {0.0f, 0.0f};
+        ps->shapeRadius = 0.0f;
+        ps->gravityModifier = 0.3f;
+        ps->maxParticles = 40;
+    }
+    for (int frame = 0; frame < 150; ++frame) {
+        carrier->transform().SetPosition({0.05f * frame, std::sin(0.1f * frame), 0.0f});
+        carrier->transform().SetLocalEulerAngles({0.0f, 2.0f * frame, 0.0f});
+        if (frame == 60) {
+            for (zv::ParticleSystem* ps : {late, watched}) {
+                ps->rateOverTime = 90.0f;
+                ps->gravityModifier = -0.5f;
+                ps->simulationSpace = zv::ParticleSpace::LOCAL;
+            }
+        }
+        if (frame == 100) {
+            for (zv::ParticleSystem* ps : {late, watched})
+                ps->simulationSpace = zv::ParticleSpace::WORLD;
+        }
+        Step();
+        (void)watched->particleCount();
+    }
+    EXPECT_EQ(late->deferredFrames(), 50) << "nothing asked since its values last changed";
+    ASSERT_EQ(late->particleCount(), watched->particleCount());
+    EXPECT_EQ(late->deferredFrames(), 0);
+    ASSERT_GT(late->particleCount(), 0);
+    for (size_t i = 0; i < late->particles().size(); ++i) {
+        const zv::Particle& a = late->particles()[i];
+        const zv::Particle& b = watched->particles()[i];
+        EXPECT_EQ(a.position, b.position) << "particle " << i;
+        EXPECT_EQ(a.velocity, b.velocity) << "particle " << i;
+        EXPECT_EQ(a.age, b.age) << "particle " << i;
+    }
+    EXPECT_EQ(late->isEmitting(), watched->isEmitting());
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ out += """
   character wide, and each release lets only the front one coast
   through). A countdown that
   presses: from 10 on every countdown is about twice the stored
-  solution; weak electromagnets make it felt in 12, 18, 23 and 29.
+  solution; weak electromagnets make it felt in 12, 18 and 23.
 - The accessories, each alone: iron (16: the plate seals the only gap
   while the finish's electromagnet pulls; the side one slides it away
   first, a block holding the character at the gap), the set electromagnet
@@ -228,7 +228,10 @@ out += """
   and round a block (26), round a block and then through an off-centre gate
   on the strong pull's coast (28: only from the block's end does the strong
   one point through the gap), the zig-zag through two gaps
-  (27, weak: 29), and the finale (30): the side electromagnet slides the
+  (27), the set electromagnet drawing the floating sled into the bomb on
+  the one way home (29: the finish's pull alone makes the character shove
+  the bomb in, and with the set one still on it is dimmed to nothing, so
+  the set one goes off first), and the finale (30): the side electromagnet slides the
   iron plate out of the gate's gap (the three at the top would press it
   in), then 22's dimmed strong one and the button at the gate.
 
@@ -236,8 +239,7 @@ out += """
 
 - Still to be rebuilt (the verifier lets them through by name only): the
   faults in `KnownFaults`: stage 19 won without the shutdown button in
-  at most one tap more. Layout near-repeats the verifier does not
-  flag (27/29) are to be replaced too.
+  at most one tap more.
 - Stages 22 and 30 need the button: three pulls (two rail magnets and the
   strong one they dim) are on at the moment of letting go in front of the
   gate, so switching them off by hand costs two taps more, and the solver

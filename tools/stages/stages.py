@@ -512,9 +512,19 @@ round_gate(s, 1)
 s.kibbo(-2.5, -2.5)
 s.coin(4, 0); s.coin(2.6, 5)
 
-s = stage(29, "Zig-zag with weak electromagnets: the clock runs", 45, ["VIKING_RED"])
-slalom(s, -1, "weak")
-s.coin(-4, 1); s.coin(3.5, 9.5)
+# 29: the bomb sits on the one way home and no pull moves it; the set
+# electromagnet cannot move the character either, but it draws the floating
+# sled across the course, and the sled shoves the bomb out of the way.
+s = stage(29, "The gauge draws only the floating sled: let it shove the bomb aside, then pull home", 45,
+          ["VIKING_RED"])
+s.course()
+s.kibbo(0, 1)
+s.bomb(0, 7)
+s.maglev(-3.4, 7)
+s.coin(0, 4); s.coin(0, 9)
+s.finish(0, 11)
+s.magnet(0, 14.5)
+s.magnet(4.3, 7, "set")
 corner_portal(s, 3.6, -3)
 
 # 30: the last stage: the iron plate seals the gate's gap until the side
