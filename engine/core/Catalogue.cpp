@@ -145,6 +145,14 @@ void Catalogue::Choose(const std::string& folder, const std::vector<std::string>
         Log::Info("Catalogue: no translation for ", languages.front(), "; the texts stay in English");
 }
 
+std::vector<std::string> Catalogue::Texts() {
+    std::vector<std::string> out;
+    out.reserve(messages.size());
+    for (const auto& [key, value] : messages)
+        out.push_back(value);
+    return out;
+}
+
 const std::string& Catalogue::Language() {
     return language;
 }

@@ -30,6 +30,8 @@ public:
     // Uses <folder>/<language>/LC_MESSAGES/zorvane.mo for the first language
     // that has one; English (the texts as written) when none does.
     static void Choose(const std::string& folder, const std::vector<std::string>& languages);
+    // Every text of the chosen catalogue, translated (none for English).
+    static std::vector<std::string> Texts();
     // The language in use ("" for English).
     static const std::string& Language();
     // The text in the chosen language, or the text itself when the

@@ -211,6 +211,35 @@ ShapedLine Font::Shape(const std::string& line) {
         return it->second;
     if (shaped_.size() >= MAX_SHAPED)
         shaped_.clear();
+    ShapedLine out = ShapeLocked(line);
+    shaped_[line] = out;
+    return out;
+}
+
+size_t Font::Prefill(const std::vector<std::string>& texts) {
+    std::lock_guard lock(mutex_);
+    size_t before = glyphs_.size();
+    for (const std::string& text : texts) {
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end > start) {
+                for (const ShapedGlyph& g : ShapeLocked(text.substr(start, end - start)).glyphs)
+                    GlyphLocked(g.glyph);
+            }
+            start = end + 1;
+        }
+    }
+    return glyphs_.size() - before;
+}
+
+size_t Font::glyphCount() const {
+    std::lock_guard lock(mutex_);
+    return glyphs_.size();
+}
+
+ShapedLine Font::ShapeLocked(const std::string& line) {
     ShapedLine out;
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
     // Runs of one script; spaces, digits and marks go with the run they sit in.
@@ -258,7 +287,6 @@ ShapedLine Font::Shape(const std::string& line) {
             out.glyphs.push_back(glyph);
         }
     }
-    shaped_[line] = out;
     return out;
 }
 
@@ -305,6 +333,10 @@ void Font::Grow() {
 
 GlyphQuad Font::Glyph(uint32_t glyph) {
     std::lock_guard lock(mutex_);
+    return GlyphLocked(glyph);
+}
+
+GlyphQuad Font::GlyphLocked(uint32_t glyph) {
     if (auto it = glyphs_.find(glyph); it != glyphs_.end())
         return QuadOf(it->second);
     Slot slot;

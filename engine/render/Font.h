@@ -69,6 +69,13 @@ public:
     ShapedLine Shape(const std::string& line);
     // The glyph's quad, rasterised into the atlas on first use.
     GlyphQuad Glyph(uint32_t glyph);
+    // Shapes each text (lines split at line breaks) and rasterises its
+    // glyphs now, so that drawing those texts later never adds to the atlas
+    // (each addition sends the whole atlas to the GPU again). The shapes are
+    // not kept. Returns how many glyphs were new.
+    size_t Prefill(const std::vector<std::string>& texts);
+    // The glyphs rasterised so far (with or without ink).
+    size_t glyphCount() const;
     // Baked pixels from the baseline up to the top of tall letters and down
     // to the lowest descender (negative), and from one baseline to the next.
     float ascent() const { return ascent_; }
@@ -95,6 +102,8 @@ private:
         glm::vec2 max{0.0f};
     };
     GlyphQuad QuadOf(const Slot& slot) const;
+    ShapedLine ShapeLocked(const std::string& line);
+    GlyphQuad GlyphLocked(uint32_t glyph);
     bool Place(glm::ivec2 size, glm::ivec2& pos);
     void Grow();
     void FlushLocked();

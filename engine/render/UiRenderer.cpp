@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "engine/render/UiRenderer.h"
 
+#include "engine/core/Catalogue.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/constants.hpp>
@@ -228,6 +231,32 @@ void UiRenderer::AddText(Text& text) {
         AddQuad(atlas, toScreen, q.min, q.max, q.uvMin, q.uvMax, color);
 }
 
+std::vector<std::string> UiRenderer::PrefillTexts() {
+    std::string ascii;
+    for (char c = ' '; c <= '~'; ++c)
+        ascii += c;
+    std::vector<std::string> texts = Catalogue::Texts();
+    texts.push_back(ascii);
+    return texts;
+}
+
+bool UiRenderer::PrefillNextFont() {
+    static constexpr const char* FONTS[] = {"", "bold"};
+    if (prefilled_ >= std::size(FONTS))
+        return false;
+    if (std::shared_ptr<Font> font = Font::Get(FONTS[prefilled_++])) {
+        font->Prefill(PrefillTexts());
+        if (std::find(fonts_.begin(), fonts_.end(), font.get()) == fonts_.end())
+            fonts_.push_back(font.get());
+    }
+    return true;
+}
+
+void UiRenderer::PrefillFonts() {
+    while (PrefillNextFont()) {
+    }
+}
+
 void UiRenderer::Build(const Scene& scene) {
     vertices_.clear();
     batches_.clear();
@@ -266,6 +295,10 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
         if (std::shared_ptr<Font> plain = Font::Get(""))
             fonts_.push_back(plain.get());
     }
+    // The first frame (the boot screen's) has enough to do: one font a
+    // frame from the second on.
+    if (GpuContext::Current() != 0 && drawn_++ > 0)
+        PrefillNextFont();
     std::vector<uint64_t> generations;
     for (int pass = 0; pass < 3; ++pass) {
         size_t known = fonts_.size();

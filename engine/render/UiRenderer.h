@@ -4,7 +4,9 @@
 // order, gathered into as few draw calls as texture changes allow.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -46,6 +48,17 @@ public:
     void AddText(Text& text);
     const std::vector<UiVertex>& vertices() const { return vertices_; }
 
+    // The texts whose glyphs go into the fonts' atlases before the first
+    // frame is drawn (printable ASCII, which holds the digits and every
+    // English text, and each text of the chosen translation), so that play
+    // never adds a glyph: each addition sends the whole atlas to the GPU
+    // again. With a GL context, Draw rasterises them into the default and
+    // bold fonts, one font a frame from its second frame on; PrefillFonts
+    // does both now, PrefillNextFont the next (false once both are done).
+    static std::vector<std::string> PrefillTexts();
+    void PrefillFonts();
+    bool PrefillNextFont();
+
 private:
     struct Batch {
         const Texture* texture;
@@ -65,6 +78,8 @@ private:
     std::vector<Graphic*> graphics_;
     // The fonts drawn with so far (they live as long as the program).
     std::vector<Font*> fonts_;
+    size_t prefilled_ = 0;
+    uint64_t drawn_ = 0;
     std::shared_ptr<Texture> white_;
     GlShader shader_;
     unsigned vao_ = 0;

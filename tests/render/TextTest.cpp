@@ -8,6 +8,10 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <set>
+
+#include "engine/core/Catalogue.h"
+#include "engine/core/Paths.h"
 #include "engine/render/Font.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture.h"
@@ -157,6 +161,51 @@ struct FitCase {
     glm::vec2 box;
     bool shrinks;
 };
+
+TEST(FontTest, PrefillRasterisesEveryGlyphOfTheTextsOnceSoLayingThemOutAddsNone) {
+    auto font = zv::Font::FromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(font);
+    std::vector<std::string> texts = {"Grüße\nfinden", "Stufe 12", ""};
+    size_t added = font->Prefill(texts);
+    EXPECT_EQ(added, font->glyphCount());
+    // The distinct glyphs of the lines as shaped: ligatures included.
+    std::set<uint32_t> distinct;
+    for (const char* line : {"Grüße", "finden", "Stufe 12"}) {
+        for (const zv::ShapedGlyph& g : font->Shape(line).glyphs)
+            distinct.insert(g.glyph);
+    }
+    EXPECT_EQ(font->glyphCount(), distinct.size());
+    uint64_t generation = font->layoutGeneration();
+    EXPECT_EQ(font->Prefill(texts), 0u) << "nothing new the second time";
+    zv::Rect box{{0.0f, -100.0f}, {600.0f, 0.0f}};
+    for (const char* line : {"Grüße", "finden", "Stufe 12", "Grüße finden"}) {
+        zv::TextLayout layout = zv::LayOutText(*font, {line}, 40.0f, 1.0f, box, 0.0f, 1.0f);
+        EXPECT_FALSE(layout.quads.empty()) << line;
+    }
+    EXPECT_EQ(font->glyphCount(), distinct.size()) << "laying the texts out rasterised nothing more";
+    EXPECT_EQ(font->layoutGeneration(), generation);
+}
+
+TEST(FontTest, PrefillTextsHoldPrintableAsciiAndTheChosenTranslation) {
+    auto holds = [](const std::vector<std::string>& texts, const std::string& what) {
+        for (const std::string& t : texts) {
+            if (t.find(what) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    zv::Catalogue::Choose(zv::Paths::LocaleFolder(), {});
+    std::vector<std::string> english = zv::UiRenderer::PrefillTexts();
+    for (char c = ' '; c <= '~'; ++c)
+        EXPECT_TRUE(holds(english, std::string(1, c))) << "character " << c;
+    zv::Catalogue::Choose(zv::Paths::LocaleFolder(), {"de"});
+    ASSERT_EQ(zv::Catalogue::Language(), "de");
+    std::vector<std::string> german = zv::UiRenderer::PrefillTexts();
+    zv::Catalogue::Choose(zv::Paths::LocaleFolder(), {});
+    EXPECT_GT(german.size(), english.size());
+    for (const char* letter : {"ü", "ä", "ß", "Ü"})
+        EXPECT_TRUE(holds(german, letter)) << letter;
+}
 
 TEST(TextLayoutTest, TextShrinksToFitItsBoxAndNeverGrows) {
     auto font = Plain();
