@@ -4,10 +4,7 @@
 // lose delay, and the land round the course (laid round every course and
 // never on it, recoloured by the sky themes, allocating nothing a frame).
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -31,41 +28,8 @@
 #include "game/play/Scenery.h"
 #include "game/play/SceneryMesh.h"
 #include "game/screens/UIManager.h"
+#include "tests/support/CountedAllocations.h"
 #include "tests/support/EngineTest.h"
-
-namespace {
-// Counts this program's allocations while asked to.
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Plain malloc and free underneath, which GCC cannot see pairs up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-// The nothrow form too, or a sanitizer's own would pair with the free below
-// (std::stable_sort's buffer is one).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace zvtest {
 namespace {

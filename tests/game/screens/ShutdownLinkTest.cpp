@@ -6,9 +6,6 @@
 // pulse while a pull is on and the button can act, and a press's waves to
 // each electromagnet it switches off and to the gate. Frame by frame,
 // allocating nothing.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <nlohmann/json.hpp>
 
@@ -19,39 +16,7 @@
 #include "game/play/Stage.h"
 #include "game/screens/ShutdownLink.h"
 #include "tests/game/screens/ScreenTest.h"
-
-namespace {
-// Counts this program's allocations while asked to.
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Plain malloc and free underneath, which GCC cannot see pairs up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-// The nothrow form too, or a sanitizer's own would pair with the free below.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/CountedAllocations.h"
 
 namespace zvtest {
 namespace {
