@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,44 +137,69 @@ void BM_Frame1280x720Msaa4(benchmark::State& state) {
 
 }  // namespace
 
+// The game in a hidden 1280 x 720 window over its own data folder, gone
+// with it: level `level` behind the main menu, as the program shows it
+// after its boot.
+struct GameInWindow {
+    std::filesystem::path data;
+    std::unique_ptr<zv::Engine> engine;
+    std::unique_ptr<zv::Window> window;
+    game::UIManager* ui = nullptr;
+
+    ~GameInWindow() {
+        window.reset();
+        engine.reset();
+        std::filesystem::remove_all(data);
+    }
+    void Frame() {
+        engine->Frame();
+        window->Swap();
+    }
+    // False, with the reason given to `state`, when it cannot be shown.
+    bool Open(benchmark::State& state, int level) {
+        data = std::filesystem::temp_directory_path() / ("zorvane-renderbench-" + std::to_string(getpid()));
+        std::filesystem::remove_all(data);
+        zv::EngineOptions engineOptions;
+        engineOptions.dataDir = data.string();
+        engine = std::make_unique<zv::Engine>(engineOptions);
+        zv::WindowOptions options;
+        options.width = 1280;
+        options.height = 720;
+        options.hidden = true;
+        options.vsync = false;
+        window = zv::Window::Open(options);
+        if (!window) {
+            state.SkipWithError("no display with OpenGL 3.3; run under xvfb-run");
+            return false;
+        }
+        // The window front end adds the renderer to the scene; here we do.
+        engine->scene().GetSystem<zv::Renderer>();
+        game::GameOptions gameOptions;
+        gameOptions.level = level;
+        if (!game::BuildScene(*engine, gameOptions)) {
+            state.SkipWithError("the scene could not be built");
+            return false;
+        }
+        ui = game::UIManager::Instance();
+        auto* gm = game::GameManager::Instance();
+        for (int i = 0; i < 600 && !(ui && ui->currState == game::UISTATE::MAINMENU && gm && gm->currStage);
+             ++i)
+            Frame();
+        return true;
+    }
+};
+
 // The game's own scene at 1280 x 720: stage 3 behind the main menu, as the
 // program shows it after its boot. Plain: without the land round the
 // course and with every electromagnet off; land: with it; fields: every
 // electromagnet on, its field rings spreading; dressed: both. Unlined:
 // dressed, but without the pieces' outlines (what they cost).
 void RunGame(benchmark::State& state, bool land, bool fields, bool outlines = true) {
-    namespace fs = std::filesystem;
     ResetPeakMemory();
-    fs::path data = fs::temp_directory_path() / ("zorvane-renderbench-" + std::to_string(getpid()));
-    fs::remove_all(data);
-    zv::EngineOptions engineOptions;
-    engineOptions.dataDir = data.string();
-    zv::Engine engine(engineOptions);
-    zv::WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.hidden = true;
-    options.vsync = false;
-    auto window = zv::Window::Open(options);
-    if (!window) {
-        state.SkipWithError("no display with OpenGL 3.3; run under xvfb-run");
+    GameInWindow game;
+    if (!game.Open(state, 3))
         return;
-    }
-    // The window front end adds the renderer to the scene; here we do.
-    engine.scene().GetSystem<zv::Renderer>();
-    game::GameOptions gameOptions;
-    gameOptions.level = 3;
-    if (!game::BuildScene(engine, gameOptions)) {
-        state.SkipWithError("the scene could not be built");
-        return;
-    }
-    auto* ui = game::UIManager::Instance();
-    auto* gm = game::GameManager::Instance();
-    for (int i = 0; i < 600 && !(ui && ui->currState == game::UISTATE::MAINMENU && gm && gm->currStage);
-         ++i) {
-        engine.Frame();
-        window->Swap();
-    }
+    zv::Engine& engine = *game.engine;
     if (auto* scenery = engine.scene().FindObjectOfType<game::Scenery>())
         scenery->gameObject().SetActive(land);
     for (auto* electro : engine.scene().FindObjectsOfType<game::ElectroMagnet>()) {
@@ -184,10 +210,9 @@ void RunGame(benchmark::State& state, bool land, bool fields, bool outlines = tr
         for (auto* r : engine.scene().FindObjectsOfType<zv::MeshRenderer>())
             r->outline = 0.0f;
     }
-    TimeFrames(state, engine, *window, [] {});
+    TimeFrames(state, engine, *game.window, [] {});
     state.counters["draw_calls"] = engine.scene().GetSystem<zv::Renderer>().stats().drawCalls;
     state.counters["peak_rss_MB"] = PeakMemoryMB();
-    fs::remove_all(data);
 }
 
 // Stage 9 (its portal's gate across the course) in play at 1280 x 720 with
@@ -198,38 +223,12 @@ void RunGame(benchmark::State& state, bool land, bool fields, bool outlines = tr
 // switched off before it first draws. `link_dots` is how many of the
 // trail's dots the last frame showed.
 void RunPlay(benchmark::State& state, bool link) {
-    namespace fs = std::filesystem;
     ResetPeakMemory();
-    fs::path data = fs::temp_directory_path() / ("zorvane-renderbench-" + std::to_string(getpid()));
-    fs::remove_all(data);
-    zv::EngineOptions engineOptions;
-    engineOptions.dataDir = data.string();
-    zv::Engine engine(engineOptions);
-    zv::WindowOptions options;
-    options.width = 1280;
-    options.height = 720;
-    options.hidden = true;
-    options.vsync = false;
-    auto window = zv::Window::Open(options);
-    if (!window) {
-        state.SkipWithError("no display with OpenGL 3.3; run under xvfb-run");
+    GameInWindow game;
+    if (!game.Open(state, 9))
         return;
-    }
-    engine.scene().GetSystem<zv::Renderer>();
-    game::GameOptions gameOptions;
-    gameOptions.level = 9;
-    if (!game::BuildScene(engine, gameOptions)) {
-        state.SkipWithError("the scene could not be built");
-        return;
-    }
-    auto* ui = game::UIManager::Instance();
-    auto* gm = game::GameManager::Instance();
-    auto frame = [&] {
-        engine.Frame();
-        window->Swap();
-    };
-    for (int i = 0; i < 600 && !(ui && ui->currState == game::UISTATE::MAINMENU && gm && gm->currStage); ++i)
-        frame();
+    zv::Engine& engine = *game.engine;
+    game::UIManager* ui = game.ui;
     game::ShutdownLink* shutdownLink =
         ui && ui->uiGameplay ? ui->uiGameplay->GetComponent<game::ShutdownLink>() : nullptr;
     if (!shutdownLink) {
@@ -239,14 +238,14 @@ void RunPlay(benchmark::State& state, bool link) {
     shutdownLink->SetEnabled(link);
     ui->SetUIState(game::UISTATE::GAMEPLAY);
     for (int i = 0; i < 60; ++i)
-        frame();
+        game.Frame();
     auto electros = engine.scene().FindObjectsOfType<game::ElectroMagnet>();
     if (!electros.empty()) {
         for (auto& magnet : electros.front()->m_magnets)
             magnet->SetMagnetActive(true);
     }
     int count = 0;
-    TimeFrames(state, engine, *window, [&] {
+    TimeFrames(state, engine, *game.window, [&] {
         if (++count % 30 == 0 && link)
             shutdownLink->Pressed();
     });
@@ -256,7 +255,6 @@ void RunPlay(benchmark::State& state, bool link) {
     state.counters["link_dots"] = shown;
     state.counters["draw_calls"] = engine.scene().GetSystem<zv::Renderer>().stats().drawCalls;
     state.counters["peak_rss_MB"] = PeakMemoryMB();
-    fs::remove_all(data);
 }
 
 void BM_Game1280x720Plain(benchmark::State& state) {

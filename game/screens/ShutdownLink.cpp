@@ -154,29 +154,35 @@ void ShutdownLink::Decide() {
     needed_ = gateInPlay_ || (gm->e_environment && gm->e_environment->solutionUsesShutdown);
 }
 
+int ShutdownLink::PullsOn(std::array<zv::GameObject*, MAX_TARGETS>& out, size_t most) const {
+    GameManager* gm = GameManager::Instance();
+    size_t n = 0;
+    if (!gm)
+        return 0;
+    for (auto& magnet : gm->magnets) {
+        if (n == most)
+            break;
+        if (!magnet || magnet->MagneticPole != Pole::South || !magnet->isMagnetActive)
+            continue;
+        auto* electro = magnet->gameObject().GetComponentInParent<ElectroMagnet>();
+        zv::GameObject* at = electro ? &electro->gameObject() : &magnet->gameObject();
+        if (std::find(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n), at) ==
+            out.begin() + static_cast<std::ptrdiff_t>(n))
+            out[n++] = at;
+    }
+    return static_cast<int>(n);
+}
+
 int ShutdownLink::TrailTargets(std::array<Target, MAX_TARGETS>& out) const {
     if (gateInPlay_ && gate_) {
         out[0] = {&gate_->gameObject(), gate_->centre};
         return 1;
     }
     // No gate in play: the electromagnets that are on, one trail each.
-    GameManager* gm = GameManager::Instance();
-    int n = 0;
-    if (!gm)
-        return 0;
-    for (auto& magnet : gm->magnets) {
-        if (n == MAX_TARGETS)
-            break;
-        if (!magnet || magnet->MagneticPole != Pole::South || !magnet->isMagnetActive)
-            continue;
-        auto* electro = magnet->gameObject().GetComponentInParent<ElectroMagnet>();
-        zv::GameObject* at = electro ? &electro->gameObject() : &magnet->gameObject();
-        bool seen = false;
-        for (int i = 0; i < n; ++i)
-            seen = seen || out[static_cast<size_t>(i)].at.Get() == at;
-        if (!seen)
-            out[static_cast<size_t>(n++)] = {at, {0.0f, MAGNET_HEIGHT, 0.0f}};
-    }
+    std::array<zv::GameObject*, MAX_TARGETS> pulls{};
+    int n = PullsOn(pulls, MAX_TARGETS);
+    for (int i = 0; i < n; ++i)
+        out[static_cast<size_t>(i)] = {pulls[static_cast<size_t>(i)], {0.0f, MAGNET_HEIGHT, 0.0f}};
     return n;
 }
 
@@ -186,23 +192,10 @@ void ShutdownLink::Pressed() {
         return;
     for (Wave& w : waves_)
         w.age = -1.0f;
-    size_t n = 0;
-    GameManager* gm = GameManager::Instance();
-    if (gm) {
-        for (auto& magnet : gm->magnets) {
-            if (n == waves_.size() - (gateInPlay_ ? 1 : 0))
-                break;
-            if (!magnet || magnet->MagneticPole != Pole::South || !magnet->isMagnetActive)
-                continue;
-            auto* electro = magnet->gameObject().GetComponentInParent<ElectroMagnet>();
-            zv::GameObject* at = electro ? &electro->gameObject() : &magnet->gameObject();
-            bool seen = false;
-            for (size_t i = 0; i < n; ++i)
-                seen = seen || waves_[i].target.at.Get() == at;
-            if (!seen)
-                waves_[n++] = {{at, {0.0f, MAGNET_HEIGHT, 0.0f}}, 0.0f};
-        }
-    }
+    std::array<zv::GameObject*, MAX_TARGETS> pulls{};
+    size_t n = static_cast<size_t>(PullsOn(pulls, waves_.size() - (gateInPlay_ ? 1 : 0)));
+    for (size_t i = 0; i < n; ++i)
+        waves_[i] = {{pulls[i], {0.0f, MAGNET_HEIGHT, 0.0f}}, 0.0f};
     if (gateInPlay_ && gate_)
         waves_[n++] = {{&gate_->gameObject(), gate_->centre}, 0.0f};
 }

@@ -126,6 +126,9 @@ private:
     };
 
     void Decide();
+    // Fills `out` with the electromagnets whose pulls are on, each once
+    // (at most `most`); returns how many.
+    int PullsOn(std::array<zv::GameObject*, MAX_TARGETS>& out, size_t most) const;
     // Fills `out` with the trail's targets; returns how many.
     int TrailTargets(std::array<Target, MAX_TARGETS>& out) const;
     // Screen pixels into the layer's units, about its centre.

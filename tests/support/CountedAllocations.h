@@ -8,11 +8,34 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace zvtest {
 // Set to count; `allocations` is the number made while it was set.
 inline std::atomic<bool> counting{false};
 inline std::atomic<long> allocations{0};
+
+// How many allocations `work` makes.
+template <class Work>
+long AllocationsDuring(Work&& work) {
+    allocations = 0;
+    counting = true;
+    std::forward<Work>(work)();
+    counting = false;
+    return allocations.load();
+}
+
+// The count's check on itself: it sees a plain allocation (kept through a
+// volatile pointer, so the compiler cannot drop the pair).
+inline bool CountSeesAnAllocation() {
+    static std::vector<int>* volatile kept = nullptr;
+    return AllocationsDuring([] {
+               kept = new std::vector<int>(64);
+               delete kept;
+               kept = nullptr;
+           }) > 0;
+}
 }  // namespace zvtest
 
 // Plain malloc and free underneath, which GCC cannot see pairs up.

@@ -310,17 +310,12 @@ TEST_F(CourseLooksTest, TheLandLiesRoundEveryCourseNeverOnItAndFollowsTheSkyThem
 
     // Standing, it allocates nothing and uploads nothing new.
     uint64_t version = scenery->palette()->version();
-    counting = true;
-    auto* probe = new std::vector<int>(64);
-    counting = false;
-    delete probe;
-    ASSERT_GT(allocations.load(), 0) << "the count counts";
-    allocations = 0;
-    counting = true;
-    for (int i = 0; i < 50; ++i)
-        scenery->Update();
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    ASSERT_TRUE(CountSeesAnAllocation()) << "the count counts";
+    EXPECT_EQ(AllocationsDuring([&] {
+                  for (int i = 0; i < 50; ++i)
+                      scenery->Update();
+              }),
+              0);
     EXPECT_EQ(scenery->palette()->version(), version);
 }
 

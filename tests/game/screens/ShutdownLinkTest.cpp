@@ -348,17 +348,12 @@ TEST_F(ShutdownLinkTest, DrawingItsFramesAllocatesNothing) {
     Step();
     ASSERT_EQ(link->waves(), 3);
     ASSERT_EQ(link->trails(), 1);
-    counting = true;
-    auto* probe = new std::vector<int>(64);
-    counting = false;
-    delete probe;
-    ASSERT_GT(allocations.load(), 0) << "the count counts";
-    allocations = 0;
-    counting = true;
-    for (int i = 0; i < 30; ++i)
-        link->Update();
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    ASSERT_TRUE(CountSeesAnAllocation()) << "the count counts";
+    EXPECT_EQ(AllocationsDuring([&] {
+                  for (int i = 0; i < 30; ++i)
+                      link->Update();
+              }),
+              0);
 }
 
 }  // namespace
