@@ -288,11 +288,22 @@ out += """
 - Stage 19 is won without the button in as many taps, but that timing
   does not hold through the screens (the soak loses 19), so it keeps the
   button.
-- Stages 9, 11, 22, 24 and 30 ask for timing within about 0.2 s (a gate
-  passed coasting; in 22 and 30 the three taps at the top also come within
-  about 0.3 s of one another, the far rail magnet not first), 25 and 28 within about 0.3 s (25: when the left
-  character is out; 28: letting go in front of the gate); the others win
-  with every wait 0.2 s early or late.
+- Timing, measured by playing the stored solution with one wait shifted
+  at a time on a 0.025 s grid (the later taps moving with it): stage 9's
+  release in front of the gate wins over about 0.3 s (a long run from the
+  back of the course brings the character up to full speed, and the
+  finish starts just past the gate). Stages 11, 22, 24 and 30 still ask
+  for more. A release at a gate wins over about 0.2-0.25 s in each of
+  them (11: both releases; 24: the shutdown, 0.2 s, and the push within
+  about 0.1 s after the weak one's tap). In 11 the two rail magnets come
+  within about 0.15 s of one another (either first). In 22 and 30 the
+  three taps at the top must come about a quarter of a second apart,
+  each within about 0.05 s: the bomb stands 5 cm from the finish's edge,
+  and the three on together pull it only just less than what holds it
+  still, so once the rail magnets alone have set it moving nothing stops
+  it. Those two need their bomb rebuilt, not retimed. 25 and 28 ask for
+  about 0.3 s (25: when the left character is out; 28: letting go in
+  front of the gate); the others win with every wait 0.2 s early or late.
 - "Fewest" is the fewest the solver finds: a beam of states, not every
   schedule; on the 0.05 s grid only near the stored taps. The verifier's
   own search covers the simple shapes on the whole 0.05 s grid up to 3 s.
