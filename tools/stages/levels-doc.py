@@ -269,7 +269,19 @@ out += """
   block leaves the strong one alone a way round it, and the bomb on that
   way goes in first: only the dimmed pair wins). Stage 24 is no longer
   stage 21 mirrored: the push drives a bomb up the course as well, and only
-  the shutdown, in time, keeps it out of the finish.
+  switching the pull off in time keeps it out of the finish. Its one pull
+  is as quickly switched off by hand as by the button, though: the stored
+  solution with the weak electromagnet tapped instead of the button wins
+  too (its wait 2.05-2.15 s instead of 2.0), which the search without the
+  button, on its 0.25 s grid, does not reach; 24 needs a second pull on
+  at the release to need the button.
+- Stages 11, 22 and 24 keep their need for the button on a fine margin:
+  11 with its finish 0.5-0.9 m nearer the gate (which widens its last
+  release to about 0.35 s) is won without the button in five taps; 22
+  with its bomb 5 cm further from the finish is won without the button
+  in five, 10 cm further in four (both rail magnets alone bring the
+  character, and only their slow drag on the bomb stops them); 24 with
+  its push 0.3 m further back is won without it in four.
 - The bomb decides in 15 too: with the side electromagnet off, the strong
   one would bring the character home, but the bomb at the finish's edge
   goes in first.
