@@ -241,9 +241,14 @@ out += """
   every check on its own.
 - Stages 22 and 30 need the button: three pulls (two rail magnets and the
   strong one they dim) are on at the moment of letting go in front of the
-  gate, so switching them off by hand costs two taps more, and the solver
-  finds no win without the button in one tap more than the stored
-  solution. Their bomb decides too: the stored solution without the rail
+  gate, so switching them off by hand costs two taps more, and for 22 the
+  solver finds no win without the button in one tap more than the stored
+  solution. Stage 30 is still to be rebuilt: the solver, keeping a place
+  for taps that only prepare, wins it in 4 taps
+  (`[[3,2.00],[1,0.25],[3,1.00],[1,0.00]]`) and without the button in 5
+  (`KnownFaults`); stage 11 it wins in 4 with `--refine 16000`
+  (`[[1,0.25],[0,2.50],["shutdown",0.75],[1,0.00]]`) against the 6
+  stored. Their bomb decides too: the stored solution without the rail
   magnet that is tapped first (22) or second (30), the strong one then
   dimmed by one rail magnet only, wins with the bomb taken away and drags
   it in with it there.
