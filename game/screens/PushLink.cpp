@@ -47,6 +47,10 @@ constexpr float RING_TO = 200.0f;
 constexpr float BUBBLE_SIZE = 84.0f;
 constexpr float ICON_SIZE = 54.0f;
 constexpr float TAIL_SIZE = 18.0f;
+// Room between the dots of a long trail, and the width of its pulse as a
+// fraction of it.
+constexpr float DOT_SPACING = 42.0f;
+constexpr float PULSE_WIDTH = 0.13f;
 // Least sizes on screen, pixels.
 constexpr float DOT_PIXELS = 10.0f;
 constexpr float HEAD_PIXELS = 20.0f;
@@ -327,21 +331,30 @@ void PushLink::DrawTrails() {
         along /= distance;
         a += along * END_GAP;
         b -= along * END_GAP;
-        // Laid out along the way in the scene, so the dots close up with
-        // the distance as the course does.
-        for (int i = 0; i < parts::TRAIL_DOTS && used < dots_.size(); ++i) {
+        glm::vec2 from;
+        glm::vec2 to;
+        if (!OnLayer(a, from) || !OnLayer(b, to))
+            continue;
+        // A long way gets more dots, so it reads as one trail: about one
+        // every DOT_SPACING on screen, from TRAIL_DOTS up to its share.
+        int share = static_cast<int>(dots_.size()) / std::max(trails_, 1);
+        int n = std::clamp(static_cast<int>(glm::length(to - from) / parts::DOT_SPACING), parts::TRAIL_DOTS,
+                           std::max(share, parts::TRAIL_DOTS));
+        // Evenly along the line on screen between the two ends.
+        for (int i = 0; i < n && used < dots_.size(); ++i) {
             zv::Image* dot = dots_[used].Get();
-            float at = (static_cast<float>(i) + 0.5f) / static_cast<float>(parts::TRAIL_DOTS);
-            glm::vec2 on;
-            if (!dot || !OnLayer(a + (b - a) * at, on))
+            if (!dot)
                 continue;
             ++used;
-            float glow = ShutdownLink::DotGlow(i, pulse());
+            float at = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+            glm::vec2 on = from + (to - from) * at;
+            float d = (at - pulse()) / parts::PULSE_WIDTH;
+            float glow = std::exp(-d * d);
             float size = std::max(parts::DOT_SIZE, parts::DOT_PIXELS / pixelsPerUnit_);
             parts::Put(dot, on, size * (1.0f + parts::DOT_GROWTH / parts::DOT_SIZE * glow),
-                trailFade_ * (parts::DOT_ALPHA + (1.0f - parts::DOT_ALPHA) * glow));
-            dot->color =
-                glm::vec4(glm::mix(glm::vec3(parts::MAGNET_RED), glm::vec3(1.0f), glow * 0.75f), dot->color.w);
+                       trailFade_ * (parts::DOT_ALPHA + (1.0f - parts::DOT_ALPHA) * glow));
+            dot->color = glm::vec4(glm::mix(glm::vec3(parts::MAGNET_RED), glm::vec3(1.0f), glow * 0.75f),
+                                   dot->color.w);
             parts::Show(dot, true);
         }
     }
@@ -370,7 +383,8 @@ void PushLink::DrawWaves(float dt) {
         float travel = w.age / ShutdownLink::WAVE_TRAVEL;
         if (travel < 1.0f) {
             float e = 1.0f - (1.0f - travel) * (1.0f - travel);
-            parts::Put(head, from + (to - from) * e, std::max(parts::HEAD_SIZE, parts::HEAD_PIXELS / pixelsPerUnit_), 1.0f);
+            parts::Put(head, from + (to - from) * e,
+                       std::max(parts::HEAD_SIZE, parts::HEAD_PIXELS / pixelsPerUnit_), 1.0f);
             parts::Show(head, true);
             parts::Show(ring, false);
         } else {
@@ -378,7 +392,8 @@ void PushLink::DrawWaves(float dt) {
                                         (ShutdownLink::WAVE_SECONDS - ShutdownLink::WAVE_TRAVEL),
                                     0.0f, 1.0f);
             parts::Show(head, false);
-            parts::Put(ring, to, parts::RING_FROM + (parts::RING_TO - parts::RING_FROM) * parts::Smooth(open), 1.0f - open * open);
+            parts::Put(ring, to, parts::RING_FROM + (parts::RING_TO - parts::RING_FROM) * parts::Smooth(open),
+                       1.0f - open * open);
             parts::Show(ring, true);
         }
     }
@@ -423,11 +438,11 @@ void PushLink::DrawBubbles(float dt) {
         glm::vec2 lift(0.0f, d * 0.05f);
         parts::Put(bubble, at, d * 1.06f, alpha * parts::SHADOW.w);
         parts::Put(faces_[i].Get(), lift, d, alpha);
-        parts::Put(icons_[i].Get(), lift + glm::vec2(0.0f, d * 0.03f), d * parts::ICON_SIZE / parts::BUBBLE_SIZE,
-                   alpha);
+        parts::Put(icons_[i].Get(), lift + glm::vec2(0.0f, d * 0.03f),
+                   d * parts::ICON_SIZE / parts::BUBBLE_SIZE, alpha);
         // The tail's drop, below and to one side, pointing down at the push.
-        parts::Put(tails_[i].Get(), lift + glm::vec2(-0.22f, -0.66f) * d, d * parts::TAIL_SIZE / parts::BUBBLE_SIZE,
-                   alpha);
+        parts::Put(tails_[i].Get(), lift + glm::vec2(-0.22f, -0.66f) * d,
+                   d * parts::TAIL_SIZE / parts::BUBBLE_SIZE, alpha);
     }
 }
 

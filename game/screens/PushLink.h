@@ -60,9 +60,10 @@ public:
     void Start() override;
     void Update() override;
 
-    // The node the parts are drawn in and the parts, made in Start: trails
-    // dot by dot (TRAIL_DOTS of ShutdownLink each), a wave head and a ring
-    // per trail, a bubble (with its magnet) per push.
+    // The node the parts are drawn in and the parts, made in Start: the
+    // trails' dots, trail by trail (at least ShutdownLink's TRAIL_DOTS each,
+    // more on a long way), a wave head and a ring per trail, a bubble (with
+    // its magnet) per push.
     zv::RectTransform* layer() const { return layer_.Get(); }
     const std::vector<zv::Ref<zv::Image>>& dots() const { return dots_; }
     const std::vector<zv::Ref<zv::Image>>& heads() const { return heads_; }

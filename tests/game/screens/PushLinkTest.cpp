@@ -76,10 +76,12 @@ protected:
         return ScreenPointOf(electro.transform().position() +
                              glm::vec3(0.0f, game::ShutdownLink::MAGNET_HEIGHT, 0.0f));
     }
-    int Brightest() const {
+    // The brightest of the first `n` dots.
+    int Brightest(int n) const {
         int best = 0;
-        for (int i = 1; i < game::ShutdownLink::TRAIL_DOTS; ++i) {
-            if (link->dots()[static_cast<size_t>(i)]->color.w > link->dots()[static_cast<size_t>(best)]->color.w)
+        for (int i = 1; i < n; ++i) {
+            if (link->dots()[static_cast<size_t>(i)]->color.w >
+                link->dots()[static_cast<size_t>(best)]->color.w)
                 best = i;
         }
         return best;
@@ -97,12 +99,9 @@ TEST_F(PushLinkTest, AnArmedPushShowsItsPullsOnlyInStagesWithAPush) {
         int pulls;
         const char* what;
     };
-    for (const Case& c : {Case{5, 1, "push and pull"},
-                          Case{17, 2, "push, the gauge and a strong pull"},
-                          Case{24, 1, "push, weak pull and the bomb"},
-                          Case{9, 0, "no push: the gate"},
-                          Case{11, 0, "no push: the rails"},
-                          Case{18, 0, "no push: the sled"}}) {
+    for (const Case& c : {Case{5, 1, "push and pull"}, Case{17, 2, "push, the gauge and a strong pull"},
+                          Case{24, 1, "push, weak pull and the bomb"}, Case{9, 0, "no push: the gate"},
+                          Case{11, 0, "no push: the rails"}, Case{18, 0, "no push: the sled"}}) {
         SCOPED_TRACE(c.what);
         Play(c.stage);
         ASSERT_EQ(push != nullptr, c.pulls > 0) << "the stage as shipped";
@@ -124,7 +123,7 @@ TEST_F(PushLinkTest, AnArmedPushShowsItsPullsOnlyInStagesWithAPush) {
         ASSERT_EQ(show->look(), PushLook::ARMED);
         EXPECT_TRUE(link->waiting(0));
         ASSERT_EQ(link->trails(), c.pulls) << "a trail from each pull";
-        EXPECT_EQ(Shown(link->dots()), c.pulls * game::ShutdownLink::TRAIL_DOTS);
+        EXPECT_GE(Shown(link->dots()), c.pulls * game::ShutdownLink::TRAIL_DOTS);
         EXPECT_EQ(Shown(link->bubbles()), 1) << "the bubble over the push";
         for (int k = 0; k < c.pulls; ++k) {
             EXPECT_EQ(link->trailPush(k), push);
@@ -149,11 +148,13 @@ TEST_F(PushLinkTest, TheTrailRunsFromThePullToThePushAndTheWakingPullSendsItsWav
 
     // The dots run from the pull to the push, in order, on the line between
     // them and clear of both bodies.
+    const int n = Shown(link->dots());
+    ASSERT_GE(n, game::ShutdownLink::TRAIL_DOTS);
     glm::vec2 from = MiddlePixel(*pulls[0]);
     glm::vec2 to = MiddlePixel(*push);
     float way = glm::length(to - from);
     float last = 0.0f;
-    for (int i = 0; i < game::ShutdownLink::TRAIL_DOTS; ++i) {
+    for (int i = 0; i < n; ++i) {
         glm::vec2 p = At(link->dots()[static_cast<size_t>(i)]);
         float along = glm::dot(p - from, (to - from) / way);
         EXPECT_GT(along, last) << "dot " << i;
@@ -169,16 +170,16 @@ TEST_F(PushLinkTest, TheTrailRunsFromThePullToThePushAndTheWakingPullSendsItsWav
 
     // The pulse travels from the pull to the push.
     ASSERT_TRUE(StepUntil([&] { return link->pulse() < 0.1f; }, 60));
-    int brightest = Brightest();
+    int brightest = Brightest(n);
     EXPECT_LE(brightest, 1);
     for (int frame = 0; frame < 60 && link->pulse() <= 1.0f; ++frame) {
         Step();
         if (link->pulse() <= 1.0f) {
-            EXPECT_GE(Brightest(), brightest) << "frame " << frame;
-            brightest = Brightest();
+            EXPECT_GE(Brightest(n), brightest) << "frame " << frame;
+            brightest = Brightest(n);
         }
     }
-    EXPECT_EQ(brightest, game::ShutdownLink::TRAIL_DOTS - 1) << "the pulse reached the push";
+    EXPECT_EQ(brightest, n - 1) << "the pulse reached the push";
 
     // The pull wakes the character: one wave from it to the push, the
     // bubble pops once it lands, the trail goes.
