@@ -241,31 +241,32 @@ TEST_F(PushLinkTest, TheStoredSolutionsPullFirstAndNeverShowIt) {
 }
 
 TEST_F(PushLinkTest, PastTheGateTheShutdownTrailNoLongerInvites) {
-    // Stage 19: the pull wakes the character, the push drives it, the
-    // shutdown opens the gate and the push takes it through. Past the gate,
-    // the pull on again asks for no second press.
-    Play(19);
+    // Stage 21, as its stored solution plays it: the pull wakes the
+    // character, the push drives it, the pull goes off so the gate opens and
+    // the push takes it through; then the pull on again brings it home.
+    // Before the gate the button invites a press; past it, it does not.
+    Play(21);
     ASSERT_TRUE(push && pulls.size() == 1u);
     game::ElectroMagnet* pull = pulls[0];
     auto* shutdown = ui->uiGameplay->GetComponent<game::ShutdownLink>();
     ASSERT_TRUE(shutdown && shutdown->gateInPlay());
     TapElectroMagnet(*pull);
-    StepSeconds(0.3);
     EXPECT_EQ(shutdown->trails(), 1) << "the character waits in front of the gate";
-    StepSeconds(0.4);
+    StepSeconds(0.55);
     TapElectroMagnet(*push);
-    StepSeconds(0.5);
-    ASSERT_TRUE(TapButton(ui->uiGameplay->shutdown.Get()));
+    StepSeconds(0.4);
+    TapElectroMagnet(*pull);
+    ASSERT_TRUE(AllOff(*pull));
     game::Kibbo* kibbo = gm->kibbos.front().Get();
-    ASSERT_TRUE(StepUntil([&] { return !shutdown->BeforeGate(); }, 150)) << "the push takes it through";
-    ASSERT_TRUE(StepUntil([&] { return !ui->uiGameplay->isShutDown; }, 60)) << "the button can act again";
+    ASSERT_TRUE(StepUntil([&] { return !shutdown->BeforeGate(); }, 90)) << "the push takes it through";
     ASSERT_FALSE(kibbo->ro->isFinish);
     TapElectroMagnet(*pull);
     ASSERT_TRUE(AllOn(*pull));
-    ASSERT_GT(ui->uiGameplay->limitShutdown, 0);
-    ASSERT_FALSE(ui->isWin);
+    ASSERT_EQ(ui->uiGameplay->limitShutdown, game::UIGameplay::SHUTDOWN_USES) << "the button can act";
+    ASSERT_FALSE(ui->isWin || ui->isLose);
     EXPECT_EQ(shutdown->trails(), 0);
     EXPECT_EQ(Shown(shutdown->dots), 0);
+    EXPECT_TRUE(StepUntil([&] { return ui->isWin; }, 150)) << "and the push brings it home";
 }
 
 }  // namespace
