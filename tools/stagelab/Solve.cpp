@@ -42,7 +42,7 @@ constexpr float NICHE_CELL = 0.5f;
 constexpr int NICHE_STATES = 3;
 // Each beam also keeps the best state of each sequence of taps (the same
 // taps in the same order, whatever their times), for this many sequences
-// or half the beam's width if more: a move that only prepares (a gate
+// or the beam's width if more: a move that only prepares (a gate
 // opened, a plate slid aside, a pull dimmed) brings no character nearer,
 // and without its own place the states nearer home would crowd it out.
 constexpr int FAMILIES = 8;
@@ -393,7 +393,7 @@ struct Search {
             case 0:
                 return {NICHE_STATES, std::max(1, beamWidth)};
             default:
-                return {1, std::max(FAMILIES, beamWidth / 2)};
+                return {1, std::max(FAMILIES, beamWidth)};
         }
     }
 

@@ -245,8 +245,8 @@ out += """
   solver finds no win without the button in one tap more than the stored
   solution. Stage 30 is still to be rebuilt: the solver, keeping a place
   for taps that only prepare, wins it in 4 taps
-  (`[[3,2.00],[1,0.25],[3,1.00],[1,0.00]]`) and without the button in 5
-  (`KnownFaults`); stage 11 it wins in 4 with `--refine 16000`
+  without the button (`[[3,2.00],[1,0.25],[3,1.00],[1,0.00]]`,
+  `KnownFaults`); stage 11 it wins in 4 with `--refine 16000`
   (`[[1,0.25],[0,2.50],["shutdown",0.75],[1,0.00]]`) against the 6
   stored. Their bomb decides too: the stored solution without the rail
   magnet that is tapped first (22) or second (30), the strong one then
