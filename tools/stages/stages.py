@@ -336,10 +336,9 @@ def two_lanes(s):
 # short; both rails on again for the second, then the button a second time
 # (the last use: two seconds to win). The gap is a character wide, so the
 # one behind cannot slip past the one waiting at the gate.
-# The one behind starts four metres back: from 5.5 m it arrived fast enough
-# to ram the one waiting at the gate through it, so that one release let
-# both in (the search found such a four-tap win from 3.5 m too, none from 3
-# or 4 m).
+# The one behind starts at z = -4: from -5.5 it arrived fast enough to ram
+# the one waiting at the gate through it, so that one release let both in
+# (the search found such a four-tap win from -3.5 too, none from -3 or -4).
 s = stage(11, "The shutdown button twice: one character through the gate, then the other", 45,
           ["STUDENT_GREEN", "BOY_RED"])
 s.course(10, 24, -7)
