@@ -431,6 +431,32 @@ TEST(ShippedStagesTest, RunsStoppedAtRestEndAsTheyDoPlayedToTheEnd) {
     }
 }
 
+TEST(ShippedStagesTest, AWatchedPlayTapsAndEndsAsAPlainOne) {
+    // zorvane-solve --trace prints the bodies from inside the play; a
+    // watcher must not shift a tap, or a trace shows another outcome than
+    // the plain --play of the same schedule (stage 9's release is a window
+    // of a few frames in front of the gate).
+    for (const stagelab::Schedule& s :
+         {stagelab::Schedule{{0, 1.1}, {0, 0.0}}, stagelab::Schedule{{0, 0.85}, {0, 0.0}}}) {
+        stagelab::RunResult plain = stagelab::PlayStage("", 9, s);
+        int frames = 0;
+        std::vector<float> seen;
+        stagelab::StageRun run("", 9);
+        ASSERT_TRUE(run.Load());
+        stagelab::RunOptions watched;
+        watched.afterFrame = [&] {
+            ++frames;
+            seen.push_back(run.BodyPositions().front().z);
+        };
+        stagelab::RunResult traced = run.Run(s, watched);
+        EXPECT_EQ(traced.outcome, plain.outcome) << stagelab::ScheduleJson(s);
+        EXPECT_EQ(traced.frames, plain.frames) << stagelab::ScheduleJson(s);
+        EXPECT_DOUBLE_EQ(traced.seconds, plain.seconds) << stagelab::ScheduleJson(s);
+        EXPECT_GT(frames, 30) << "the watcher sees the play frame by frame";
+        EXPECT_NE(seen.front(), seen.back()) << "the character moved while watched";
+    }
+}
+
 TEST(ShippedStagesTest, EveryStageIsAPuzzle) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // Tens of thousands of forked plays: too slow under a sanitizer. The
