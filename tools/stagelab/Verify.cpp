@@ -720,7 +720,7 @@ void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution, cons
             so.shutdown = false;
             so.maxTaps = rep.storedTaps + 1;
             so.refine = 0;
-            so.workers = Cores::Count();
+            so.workers = std::max(1, Cores::Count() / 3);
             SolveResult found = SolveLoaded(run, so);
             nlohmann::json j = {{"found", found.found},
                                 {"schedule", ScheduleJson(found.schedule)},
