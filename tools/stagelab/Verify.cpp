@@ -266,6 +266,7 @@ struct Board {
     int next;
     int overflow;
     int lost;             // a process could not put its saved state back
+    int crashed;          // a process was ended by a signal
     char solution[4096];  // the stored solution's RunResult, as JSON
     char shutdown[4096];  // the search without the shutdown button, as JSON
     Probe probes[PROBES];
@@ -343,11 +344,21 @@ void Finalize(Probe& p, const RunResult& r, double lastTap) {
 struct Spawner {
     bool holding = false;
     int live = 0;
+    // Set when a child (or, in a reaper, a descendant) was ended by a signal:
+    // the schedules it had left to play were never recorded.
+    int* crashed = nullptr;
+    pid_t Reap(int options) {
+        int status = 0;
+        pid_t done = waitpid(-1, &status, options);
+        if (done > 0 && WIFSIGNALED(status) && crashed)
+            __atomic_store_n(crashed, 1, __ATOMIC_SEQ_CST);
+        return done;
+    }
     void Spawn(const std::function<void()>& job) {
         while (live >= LIVE) {
             if (holding)
                 Cores::Release();
-            pid_t done = wait(nullptr);
+            pid_t done = Reap(0);
             if (holding)
                 Cores::Acquire();
             if (done < 0 && errno != EINTR) {
@@ -371,7 +382,7 @@ struct Spawner {
         if (holding)
             Cores::Release();
         holding = false;
-        while (wait(nullptr) > 0 || errno == EINTR) {
+        while (Reap(0) > 0 || errno == EINTR) {
         }
         live = 0;
     }
@@ -438,6 +449,7 @@ void PutBack(SavedMemory& saved, Board* board) {
     SavedMemory saved;
     bool inProcess = saved.Save();
     Spawner spawner;
+    spawner.crashed = &board->crashed;
     spawner.holding = true;
     for (const auto& job : jobs) {
         if (inProcess) {
@@ -475,6 +487,7 @@ struct Branch {
     SavedMemory saved;
     bool inProcess = true;
     Spawner spawner;
+    spawner.crashed = &board->crashed;
     spawner.holding = true;
     for (int a : first) {
         if (!TapNow(run, a, base.offScreen))
@@ -691,6 +704,7 @@ void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution, cons
     board->next = 0;
     board->overflow = 0;
     board->lost = 0;
+    board->crashed = 0;
     board->solution[0] = '\0';
     board->shutdown[0] = '\0';
 
@@ -703,11 +717,13 @@ void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution, cons
     plan.solution = solution;
 
     Spawner spawner;
+    spawner.crashed = &board->crashed;
     Launch(run, board, plan, 0, spawner);
     if (rep.bombs > 0) {
         spawner.Spawn([&] {
             run.RemoveBombs();
             Spawner inner;
+            inner.crashed = &board->crashed;
             Launch(run, board, plan, 1, inner);
             inner.WaitAll();
         });
@@ -744,6 +760,8 @@ void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution, cons
         fault("the search for cheap wins ran out of room for its schedules");
     if (board->lost)
         fault("a process of the search for cheap wins could not put its saved state back");
+    if (board->crashed)
+        fault("a process of the search for cheap wins ended abnormally");
 
     // The stored solution, through the touch path.
     nlohmann::json played = nlohmann::json::parse(std::string(board->solution), nullptr, false);
