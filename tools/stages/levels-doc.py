@@ -272,7 +272,19 @@ out += """
   block leaves the strong one alone a way round it, and the bomb on that
   way goes in first: only the dimmed pair wins). Stage 24 is no longer
   stage 21 mirrored: the push drives a bomb up the course as well, and only
-  the shutdown, in time, keeps it out of the finish.
+  switching the pull off in time keeps it out of the finish. Its one pull
+  is as quickly switched off by hand as by the button, though: the stored
+  solution with the weak electromagnet tapped instead of the button wins
+  too (its wait 2.05-2.15 s instead of 2.0), which the search without the
+  button, on its 0.25 s grid, does not reach; 24 needs a second pull on
+  at the release to need the button.
+- Stages 11, 22 and 24 keep their need for the button on a fine margin:
+  11 with its finish 0.5-0.9 m nearer the gate (which widens its last
+  release to about 0.35 s) is won without the button in five taps; 22
+  with its bomb 5 cm further from the finish is won without the button
+  in five, 10 cm further in four (both rail magnets alone bring the
+  character, and only their slow drag on the bomb stops them); 24 with
+  its push 0.3 m further back is won without it in four.
 - The bomb decides in 15 too: with the side electromagnet off, the strong
   one would bring the character home, but the bomb at the finish's edge
   goes in first.
@@ -295,11 +307,22 @@ out += """
   and only from the left), and all three are on when it lies over the push,
   so by hand it costs two taps more (seven against five); the search
   without the button finds no win in six.
-- Stages 9, 11, 22, 24 and 30 ask for timing within about 0.2 s (a gate
-  passed coasting; in 22 and 30 the three taps at the top also come within
-  about 0.3 s of one another, the far rail magnet not first), 25 and 28 within about 0.3 s (25: when the left
-  character is out; 28: letting go in front of the gate); the others win
-  with every wait 0.2 s early or late.
+- Timing, measured by playing the stored solution with one wait shifted
+  at a time on a 0.025 s grid (the later taps moving with it): stage 9's
+  release in front of the gate wins over about 0.3 s (a long run from the
+  back of the course brings the character up to full speed, and the
+  finish starts just past the gate). Stages 11, 22, 24 and 30 still ask
+  for more. A release at a gate wins over about 0.2-0.25 s in each of
+  them (11: both releases; 24: the shutdown, 0.2 s, and the push within
+  about 0.1 s after the weak one's tap). In 11 the two rail magnets come
+  within about 0.15 s of one another (either first). In 22 and 30 the
+  three taps at the top must come about a quarter of a second apart,
+  each within about 0.05 s: the bomb stands 5 cm from the finish's edge,
+  and the three on together pull it only just less than what holds it
+  still, so once the rail magnets alone have set it moving nothing stops
+  it. Those two need their bomb rebuilt, not retimed. 25 and 28 ask for
+  about 0.3 s (25: when the left character is out; 28: letting go in
+  front of the gate); the others win with every wait 0.2 s early or late.
 - "Fewest" is the fewest the solver finds: a beam of states, not every
   schedule; on the 0.05 s grid only near the stored taps. The verifier's
   own search covers the simple shapes on the whole 0.05 s grid up to 3 s.

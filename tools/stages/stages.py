@@ -104,14 +104,14 @@ def around(s, m=1, block_z=5.0, finish_z=10.0, side_z=6.5, extra_coins=(), kind=
         s.coin(x * m, z)
 
 
-def gate(s, m=1, gate_z=5.0, finish_x=0.0, kind="strong"):
+def gate(s, m=1, gate_z=5.0, finish_x=0.0, kind="strong", finish_dz=4.5):
     """A wall across the course whose only gap is the portal: a body passes
     its gate only while every electromagnet is off, coasting."""
     s.course()
     s.portal(0, gate_z)
     s.wall(-3.1, gate_z, 3.8, 0.5)
     s.wall(3.1, gate_z, 3.8, 0.5)
-    s.finish(finish_x * m, gate_z + 4.5)
+    s.finish(finish_x * m, gate_z + finish_dz)
     s.magnet(finish_x * m, gate_z + 8.5, kind)
 
 
@@ -189,10 +189,13 @@ s.magnet(4.3, 9, "rail")
 s.magnet(4.3, 0.5)
 corner_portal(s)
 
-# 9: the portal gate - coast through with every electromagnet off.
+# 9: the portal gate - coast through with every electromagnet off. The long
+# run from the back of the course gets the character up to full speed, and
+# the finish starts just past the gate, so letting go anywhere in the last
+# couple of metres before the gate carries it in (about 0.3 s to spare).
 s = stage(9, "The portal's gate lets a body through only while every electromagnet is off", 45, ["PUNKBOY_GREEN"])
-gate(s)
-s.kibbo(0, 0)
+gate(s, finish_dz=2.8)
+s.kibbo(0, -3)
 s.coin(0, 2.5)
 
 # 10: coins worth a detour: the block leaves a way round either end; the
