@@ -51,7 +51,10 @@ int FreshMappings();
 // the heap. Needs the kernel's asynchronous write tracking (userfaultfd
 // write-protect and PAGEMAP_SCAN); Save is false without it, or while
 // another thread runs, and then nothing is changed. While a state is
-// saved the heap neither gives memory back nor maps new blocks.
+// saved the heap neither gives memory back nor maps new blocks. Threads
+// must allocate from the main heap (mallopt(M_ARENA_MAX, 1) before the
+// first thread starts): a thread's heap of its own grows by changing the
+// protection of memory that no saved range covers.
 class SavedMemory {
 public:
     SavedMemory() = default;

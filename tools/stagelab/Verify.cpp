@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/stagelab/Verify.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -933,6 +934,10 @@ StageReport VerifyStage(int stage, const VerifyOptions& options) {
 }
 
 std::vector<StageReport> VerifyStages(const std::vector<int>& stages, const VerifyOptions& options) {
+    // Every thread allocates from the one heap, before any thread starts: a
+    // heap of a thread's own grows by changing the protection of memory no
+    // saved state follows (see SavedMemory).
+    mallopt(M_ARENA_MAX, 1);
     Cores::Init(0);
     std::vector<StageReport> reports(stages.size());
     // One boot for every stage: each stage loads in a process forked from it.
