@@ -41,6 +41,8 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     if (!sound)
         Log::Warning("Playing without sound");
     Renderer& renderer = engine.scene().GetSystem<Renderer>();
+    window->UpdateScreenSize();
+    renderer.Prepare(Renderer::WARM_UP_MS_BEFORE_FIRST_FRAME);
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
