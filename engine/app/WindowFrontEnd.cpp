@@ -42,7 +42,7 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
         Log::Warning("Playing without sound");
     Renderer& renderer = engine.scene().GetSystem<Renderer>();
     window->UpdateScreenSize();
-    renderer.Prepare(Renderer::WARM_UP_MS_BEFORE_FIRST_FRAME);
+    renderer.Prepare();
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

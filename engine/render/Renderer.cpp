@@ -2,6 +2,7 @@
 #include "engine/render/Renderer.h"
 
 #include <chrono>
+#include <limits>
 #include <string>
 
 #include <epoxy/gl.h>
@@ -101,7 +102,7 @@ bool Renderer::EnsureGpu() {
     // clamp (the font atlases, the soft dot, filtered; palettes, not), and
     // the UI's white texel. A kind a pass first draws with later joins its
     // list then. In the order the first frames need them: the UI and
-    // plain surfaces first.
+    // unlit surfaces first (Prepare).
     const uint8_t pot = TextureKind(2, 2, true, true);
     const uint8_t npot = TextureKind(3, 3, true, true);
     const uint8_t palette = TextureKind(2, 2, false, false);
@@ -109,10 +110,11 @@ bool Renderer::EnsureGpu() {
     QueueUiStates(pot);
     QueueUiStates(npot);
     QueueUiStates(TextureKind(1, 1, true, true));
-    for (bool lit : {false, true}) {
-        for (uint8_t kind : {uint8_t{0}, pot, palette})
-            QueueSurfaceStates(kind, lit);
-    }
+    for (uint8_t kind : {uint8_t{0}, pot, palette})
+        QueueSurfaceStates(kind, false);
+    gpu_->warmFirst = gpu_->warmQueue.size();
+    for (uint8_t kind : {uint8_t{0}, pot, palette})
+        QueueSurfaceStates(kind, true);
     gpu_->warmQueue.push_back({PROGRAM_DEPTH, DrawBlend::NONE, DrawDepth::WRITE, DrawCull::NONE, 0});
     gpu_->warmQueue.push_back({PROGRAM_SKY, DrawBlend::NONE, DrawDepth::TEST, DrawCull::NONE, 0});
     for (uint8_t kind : {TextureKind(*gpu_->softDot), pot, npot})
@@ -210,12 +212,20 @@ size_t Renderer::warmUpPending() const {
     return pending;
 }
 
-void Renderer::Prepare(double budgetMs) {
+void Renderer::Prepare() {
     if (!EnsureGpu())
         return;
     frameWidth_ = std::max(Screen::width, 1);
     frameHeight_ = std::max(Screen::height, 1);
-    WarmUp(budgetMs);
+    WarmUp(0.0, gpu_->warmFirst);
+}
+
+void Renderer::WarmUpAll() {
+    if (!EnsureGpu())
+        return;
+    frameWidth_ = std::max(Screen::width, 1);
+    frameHeight_ = std::max(Screen::height, 1);
+    WarmUp(std::numeric_limits<double>::infinity());
 }
 
 const Texture& Renderer::KindTexture(uint8_t kind) {
@@ -238,7 +248,7 @@ const Texture& Renderer::KindTexture(uint8_t kind) {
 // about to be cleared (or of the shadow map, then drawn again), so nothing
 // of it shows. The default framebuffer itself, rather than one of our own,
 // since the driver builds code for the framebuffer's formats as well.
-void Renderer::WarmUp(double budgetMs) {
+void Renderer::WarmUp(double budgetMs, size_t atLeast) {
     if (gpu_->warmNext >= gpu_->warmQueue.size())
         return;
     using Clock = std::chrono::steady_clock;
@@ -267,7 +277,8 @@ void Renderer::WarmUp(double budgetMs) {
             continue;
         WarmDraw(state);
         gpu_->drawStates.Note(state);
-        if (std::chrono::duration<double, std::milli>(Clock::now() - began).count() >= budgetMs)
+        if (gpu_->warmNext >= atLeast &&
+            std::chrono::duration<double, std::milli>(Clock::now() - began).count() >= budgetMs)
             break;
     }
     glDisable(GL_SCISSOR_TEST);

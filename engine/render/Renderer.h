@@ -99,14 +99,15 @@ public:
     std::vector<DrawState> statesFirstDrawn() const;
     // States the warm-up has still to draw; 0 without a context.
     size_t warmUpPending() const;
-    // Makes the GPU state and draws the warm-up's first states for up to
-    // `budgetMs` now (all of them for an infinite budget), with the current
-    // context: the window front end calls it once before its first frame,
+    // Makes the GPU state and draws the warm-up's first states now, with
+    // the current context: the UI's and the unlit surfaces', which a boot
+    // screen draws. The window front end calls it before its first frame,
     // so that frame builds no code for what it draws. Nothing headless.
-    void Prepare(double budgetMs);
-    // Time the warm-up may take before the first frame, and in each frame
-    // from the second on (the first has its own states, loads and uploads).
-    static constexpr double WARM_UP_MS_BEFORE_FIRST_FRAME = 40.0;
+    void Prepare();
+    // Draws every state still to warm now, however long it takes.
+    void WarmUpAll();
+    // Time the warm-up may take in each frame from the second on (the
+    // first has its own loads and uploads).
     static constexpr double WARM_UP_MS_PER_FRAME = 8.0;
 
     // Soft shadows from the main light; off makes the frame cheaper.
@@ -129,8 +130,9 @@ private:
     void QueueSurfaceStates(uint8_t kind, bool lit);
     void QueueParticleStates(uint8_t kind);
     void QueueUiStates(uint8_t kind);
-    // Draws queued states out of sight until `budgetMs` have gone.
-    void WarmUp(double budgetMs);
+    // Draws queued states out of sight until `budgetMs` have gone, and at
+    // least the queue's first `atLeast`.
+    void WarmUp(double budgetMs, size_t atLeast = 0);
     void WarmDraw(const DrawState& state);
     const Texture& KindTexture(uint8_t kind);
     void EnsureShadowTarget();

@@ -112,6 +112,8 @@ struct Renderer::Gpu {
     DrawStateLog drawStates;
     std::vector<DrawState> warmQueue;
     size_t warmNext = 0;
+    // The states Prepare() draws: the queue's first ones.
+    size_t warmFirst = 0;
     std::vector<uint8_t> surfaceKinds;
     std::vector<uint8_t> particleKinds;
     std::vector<uint8_t> uiKinds;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -381,7 +380,7 @@ TEST_F(RenderGlTest, TheWarmUpLeavesTheFirstFrameNoPipelineStateToBuild) {
     Draw();
     EXPECT_FALSE(renderer->statesFirstDrawn().empty())
         << "the first frame, before any warm-up, meets new states";
-    renderer->Prepare(std::numeric_limits<double>::infinity());
+    renderer->WarmUpAll();
     EXPECT_EQ(renderer->warmUpPending(), 0u);
     for (int i = 0; i < 30; ++i) {
         Draw();
@@ -396,7 +395,7 @@ TEST_F(RenderGlTest, TheWarmUpLeavesTheFirstFrameNoPipelineStateToBuild) {
 // other states of its pass with that kind in the warm-up's queue.
 TEST_F(RenderGlTest, ASurfaceTextureOfANewKindIsReportedAndItsPassWarmedWithIt) {
     AddCamera();
-    renderer->Prepare(std::numeric_limits<double>::infinity());
+    renderer->WarmUpAll();
     auto odd = std::make_shared<zv::Texture>(3, 5, std::vector<uint8_t>(3 * 5 * 4, 200));
     odd->repeat = false;
     auto material = std::make_shared<zv::Material>();
@@ -407,7 +406,7 @@ TEST_F(RenderGlTest, ASurfaceTextureOfANewKindIsReportedAndItsPassWarmedWithIt) 
     ASSERT_EQ(first.size(), 1u) << Listed(first);
     EXPECT_EQ(first[0].texture, zv::TextureKind(*odd));
     EXPECT_GT(renderer->warmUpPending(), 0u);
-    renderer->Prepare(std::numeric_limits<double>::infinity());
+    renderer->WarmUpAll();
     EXPECT_EQ(renderer->warmUpPending(), 0u);
     // The same kind on a blended surface is warm now.
     auto glass = std::make_shared<zv::Material>();

@@ -5,7 +5,6 @@
 // the first frame of a stage dozens). Checked in a real GL context: after
 // the warm-up, a stage loaded and played through its stored solution with
 // the game's screens draws with no state it had not drawn before.
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -56,7 +55,7 @@ protected:
 TEST_F(ShaderWarmUpTest, AStagePlayedAfterTheWarmUpDrawsWithNoNewPipelineState) {
     constexpr int LEVEL = 29;
     CreateScreens();
-    renderer->Prepare(std::numeric_limits<double>::infinity());
+    renderer->WarmUpAll();
     ASSERT_EQ(renderer->warmUpPending(), 0u);
     auto* watch = scene().CreateGameObject("First draws")->AddComponent<FirstDrawWatch>();
     watch->renderer = renderer;
