@@ -16,16 +16,19 @@
 namespace zvtest {
 namespace {
 
-// Gathers, each frame, the states the frame before drew with first.
+// Gathers, each frame, the states the frame before drew with first (from
+// its second Update on: the frame before its first was drawn before it was
+// made, and before the warm-up).
 class FirstDrawWatch : public zv::Component {
 public:
     zv::Renderer* renderer = nullptr;
     std::vector<std::string> first;
     int frames = 0;
     void Update() override {
+        if (frames++ == 0)
+            return;
         for (const zv::DrawState& state : renderer->statesFirstDrawn())
-            first.push_back("frame " + std::to_string(frames) + ": " + state.Describe());
-        ++frames;
+            first.push_back("frame " + std::to_string(frames - 1) + ": " + state.Describe());
     }
 };
 
