@@ -216,8 +216,12 @@ out += """
   dimmer with two characters (14), the weight gate with the bomb at the
   finish's edge (15: the strong way home drags it in first, so round the
   block on the normal one, the side one off first), out of the pocket with
-  the push (20, 23), out of the pocket
-  and through the gate on the push alone (19), the push at the gate (21;
+  the push (20, 23), three pulls left on to line the character up over
+  the push, then the button, which drops every pull and leaves the push on
+  (19: the push, listed first, is dimmed to nothing while any pull is on;
+  with all three off at once the gate opens and the push alone drives the
+  character out of its pocket, through the gate and home), the push at the
+  gate (21;
   with a bomb it drives too, stopped by the shutdown: 24), the strong one
   dimmed by both rail magnets and all three switched off at the gate by the
   button (22: the strong one alone, or with one rail magnet, drags the bomb
@@ -237,9 +241,8 @@ out += """
 
 ## Open points
 
-- Still to be rebuilt (the verifier lets them through by name only): the
-  faults in `KnownFaults`: stage 19 won without the shutdown button in
-  at most one tap more.
+- Nothing is left in `KnownFaults` or `KnownRepeats`: every stage passes
+  every check on its own.
 - Stages 22 and 30 need the button: three pulls (two rail magnets and the
   strong one they dim) are on at the moment of letting go in front of the
   gate, so switching them off by hand costs two taps more, and the solver
@@ -269,7 +272,19 @@ out += """
   block leaves the strong one alone a way round it, and the bomb on that
   way goes in first: only the dimmed pair wins). Stage 24 is no longer
   stage 21 mirrored: the push drives a bomb up the course as well, and only
-  the shutdown, in time, keeps it out of the finish.
+  switching the pull off in time keeps it out of the finish. Its one pull
+  is as quickly switched off by hand as by the button, though: the stored
+  solution with the weak electromagnet tapped instead of the button wins
+  too (its wait 2.05-2.15 s instead of 2.0), which the search without the
+  button, on its 0.25 s grid, does not reach; 24 needs a second pull on
+  at the release to need the button.
+- Stages 11, 22 and 24 keep their need for the button on a fine margin:
+  11 with its finish 0.5-0.9 m nearer the gate (which widens its last
+  release to about 0.35 s) is won without the button in five taps; 22
+  with its bomb 5 cm further from the finish is won without the button
+  in five, 10 cm further in four (both rail magnets alone bring the
+  character, and only their slow drag on the bomb stops them); 24 with
+  its push 0.3 m further back is won without it in four.
 - The bomb decides in 15 too: with the side electromagnet off, the strong
   one would bring the character home, but the bomb at the finish's edge
   goes in first.
@@ -280,24 +295,40 @@ out += """
   the gate, and coasting on through it: only a long run gives that speed,
   so the character behind, let go with the front one, stops short, and
   the gap, a character wide, keeps it from slipping through beside the
-  one waiting at the gate. Stage 19's single pull is as quickly switched
-  off by hand as by the button.
+  one waiting at the gate.
 - The accessories (`IronManager`'s iron plate, `MagnetForceSetter`'s set
   electromagnet, `MagLev`'s floating sled) come in one at a time in 16-18;
   of them only the iron plate comes back, in 30.
-- Stage 19 is won without the button in as many taps, but that timing
-  does not hold through the screens (the soak loses 19), so it keeps the
-  button.
-- Stages 9, 11, 22, 24 and 30 ask for timing within about 0.2 s (a gate
-  passed coasting; in 22 and 30 the three taps at the top also come within
-  about 0.3 s of one another, the far rail magnet not first), 25 and 28 within about 0.3 s (25: when the left
-  character is out; 28: letting go in front of the gate); the others win
-  with every wait 0.2 s early or late.
+- Stage 19 needs the button: no way between its two cups takes fewer than
+  three pulls (the rail magnet above the character's cup is the only one
+  that lifts it out, or the push once the character is awake; the strong
+  one on the left the only one that brings it across; the strong one at
+  the bottom right the only one that takes it down into the push's pocket,
+  and only from the left), and all three are on when it lies over the push,
+  so by hand it costs two taps more (seven against five); the search
+  without the button finds no win in six.
+- Timing, measured by playing the stored solution with one wait shifted
+  at a time on a 0.025 s grid (the later taps moving with it): stage 9's
+  release in front of the gate wins over about 0.3 s (a long run from the
+  back of the course brings the character up to full speed, and the
+  finish starts just past the gate). Stages 11, 22, 24 and 30 still ask
+  for more. A release at a gate wins over about 0.2-0.25 s in each of
+  them (11: both releases; 24: the shutdown, 0.2 s, and the push within
+  about 0.1 s after the weak one's tap). In 11 the two rail magnets come
+  within about 0.15 s of one another (either first). In 22 and 30 the
+  three taps at the top must come about a quarter of a second apart,
+  each within about 0.05 s: the bomb stands 5 cm from the finish's edge,
+  and the three on together pull it only just less than what holds it
+  still, so once the rail magnets alone have set it moving nothing stops
+  it. Those two need their bomb rebuilt, not retimed. 25 and 28 ask for
+  about 0.3 s (25: when the left character is out; 28: letting go in
+  front of the gate); the others win with every wait 0.2 s early or late.
 - "Fewest" is the fewest the solver finds: a beam of states, not every
   schedule; on the 0.05 s grid only near the stored taps. The verifier's
   own search covers the simple shapes on the whole 0.05 s grid up to 3 s.
 - The push and the null rail rely on the order of the running average (the
-  push listed after the pulls, the rail pair before the third
-  electromagnet); the stage files keep that order.
+  push listed after the pulls, but first in 19, where any pull on must dim
+  it to nothing; the rail pair before the third electromagnet); the stage
+  files keep that order.
 """
 open(OUT, "w").write(out)

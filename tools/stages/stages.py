@@ -104,14 +104,14 @@ def around(s, m=1, block_z=5.0, finish_z=10.0, side_z=6.5, extra_coins=(), kind=
         s.coin(x * m, z)
 
 
-def gate(s, m=1, gate_z=5.0, finish_x=0.0, kind="strong"):
+def gate(s, m=1, gate_z=5.0, finish_x=0.0, kind="strong", finish_dz=4.5):
     """A wall across the course whose only gap is the portal: a body passes
     its gate only while every electromagnet is off, coasting."""
     s.course()
     s.portal(0, gate_z)
     s.wall(-3.1, gate_z, 3.8, 0.5)
     s.wall(3.1, gate_z, 3.8, 0.5)
-    s.finish(finish_x * m, gate_z + 4.5)
+    s.finish(finish_x * m, gate_z + finish_dz)
     s.magnet(finish_x * m, gate_z + 8.5, kind)
 
 
@@ -189,10 +189,13 @@ s.magnet(4.3, 9, "rail")
 s.magnet(4.3, 0.5)
 corner_portal(s)
 
-# 9: the portal gate - coast through with every electromagnet off.
+# 9: the portal gate - coast through with every electromagnet off. The long
+# run from the back of the course gets the character up to full speed, and
+# the finish starts just past the gate, so letting go anywhere in the last
+# couple of metres before the gate carries it in (about 0.3 s to spare).
 s = stage(9, "The portal's gate lets a body through only while every electromagnet is off", 45, ["PUNKBOY_GREEN"])
-gate(s)
-s.kibbo(0, 0)
+gate(s, finish_dz=2.8)
+s.kibbo(0, -3)
 s.coin(0, 2.5)
 
 # 10: coins worth a detour: the block leaves a way round either end; the
@@ -326,23 +329,6 @@ def two_lanes(s):
     corner_portal(s, -3.4, 14.9)
 
 
-def pocket_gate(s, m=1):
-    """Out of the pocket and through the portal's gate on the push alone:
-    the pull wakes the character's magnet and holds it in the pocket, the
-    push drives it out, and with the pull off the gate is open."""
-    s.course(10, 22, -6)
-    s.wall(-1.2 * m, -2.5, 0.4, 4.4)
-    s.wall(1.2 * m, -2.5, 0.4, 4.4)
-    s.wall(0, -4.9, 2.8, 0.4)
-    s.kibbo(0, -3.5)
-    s.portal(0, 5)
-    s.wall(-3.1, 5, 3.8, 0.5)
-    s.wall(3.1, 5, 3.8, 0.5)
-    s.finish(0, 11.5)
-    s.magnet(4.3 * m, -3.5)
-    s.magnet(0.65 * m, -5.4, "push")
-
-
 # 11: the shutdown button as a tool: both rail magnets off at the same moment.
 # 11: the shutdown button as a tool, used twice. The rail magnets beyond the
 # gate pull both characters straight up the middle; a body passes the
@@ -440,9 +426,29 @@ s.coin(0, 3.4); s.coin(0, 7.5)
 s.finish(0, 9.5)
 s.magnet(0, 13.5, "weak")
 
-s = stage(19, "Out of the pocket and through the gate on the push alone", 45, ["VIKING_RED"])
-pocket_gate(s, 1)
-s.coin(0.6, 2); s.coin(0, 8)
+# 19: the button leaves the push on. Three pulls take the character out of
+# its cup (the rail magnet above it), across to the left (the strong one
+# there; the rail magnet, listed before it, only dims it) and down into the
+# push's pocket (the strong one at the bottom right, listed last, outweighs
+# both and presses it against the pocket's right side, over the push). The
+# push is listed first, so with any pull on it is dimmed to nothing; the
+# button drops all three pulls at once, the gate opens and the push alone
+# drives the character out of the pocket, through the gate and home. By
+# hand the three pulls cost two taps more.
+s = stage(19, "Three pulls line it up over the push; the button drops them all and leaves the push on", 45,
+          ["VIKING_RED"])
+s.course(10, 22, -6)
+s.wall(-1.2, -2.5, 0.4, 4.4); s.wall(1.2, -2.5, 0.4, 4.4); s.wall(0, -4.9, 2.8, 0.4)
+s.wall(2.2, 2.8, 0.4, 2.4); s.wall(4.6, 2.8, 0.4, 2.4); s.wall(3.4, 1.6, 2.8, 0.4)
+s.kibbo(3.4, 2.5)
+s.portal(0, 7)
+s.wall(-3.1, 7, 3.8, 0.5); s.wall(3.1, 7, 3.8, 0.5)
+s.finish(0, 12)
+s.magnet(0.65, -5.4, "push")
+s.magnet(3.4, 6.0, "rail")
+s.magnet(-2.6, 1.6, "strong")
+s.magnet(4.3, -4.0, "strong")
+s.coin(0.8, 3.9); s.coin(0.65, 9.5)
 
 s = stage(20, "Out of the pocket on the left, coins below it", 45, ["STUDENT_GREEN"])
 pocket(s, -1)
