@@ -355,6 +355,31 @@ TEST_F(StageLabTest, SolverGivesTheSameScheduleEveryTime) {
     EXPECT_EQ(first.run.frames, second.run.frames);
 }
 
+// The character sits in a pocket open towards the start: the electromagnet
+// beyond the finish only holds it against the pocket's end, so every win
+// starts with the one behind the start pulling it out, away from home.
+const std::vector<Obj> POCKET = {{7, -1.2f, 3, 0.4f, 4.4f},
+                                 {7, 1.2f, 3, 0.4f, 4.4f},
+                                 {7, 0, 5.4f, 2.8f, 0.4f},
+                                 {3, 0, 3.8f},
+                                 {5, 0, 10},
+                                 {4, 0, 14},
+                                 {4, -4.3f, -3.5f}};
+
+TEST_F(StageLabTest, SolverKeepsAMoveThatOnlyPrepares) {
+    Write(5, Course(POCKET, "[]"));
+    stagelab::SolveOptions options = CoarseSearch(assets.string());
+    // A beam of one by nearness to home: the pull away from it lives only
+    // through the place each sequence of taps keeps.
+    options.beam = 1;
+    options.interval = 0.5;
+    stagelab::SolveResult s = stagelab::Solve(5, options);
+    ASSERT_TRUE(s.found) << s.error;
+    ASSERT_GE(s.schedule.size(), 2u);
+    EXPECT_EQ(s.schedule.front().magnet, 1) << "the way out of the pocket starts away from home";
+    EXPECT_EQ(stagelab::PlayStage(assets.string(), 5, s.schedule).outcome, stagelab::Outcome::Win);
+}
+
 TEST_F(StageLabTest, ShutdownButtonSwitchesEveryElectromagnetOffAndCountsItsUses) {
     // Both electromagnets on, then the button on the gameplay screen.
     std::vector<Obj> two = {{3, 0, 0}, {5, 3, 9}, {4, -3, 12}, {4, 3, 12}};

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 4096));
     app.add_option("--refine", options.refine,
                    "Most decisions in all before the search for a tap fewer with a wider beam stops "
-                   "(default 16000, 0: none)")
+                   "(default 12000, 0: none)")
         ->check(CLI::Range(0, 100000000));
     app.add_option("--play", play, "Replay this schedule ([[magnet, seconds], ...]) instead of searching");
     app.add_option("--trace", trace, "With --play: print the bodies' positions every so many seconds");
