@@ -22,6 +22,7 @@
 #include "game/play/GameManager.h"
 #include "game/play/Kibbo.h"
 #include "game/play/Stage.h"
+#include "game/screens/LinkParts.h"
 #include "game/screens/ShutdownLink.h"
 #include "game/screens/UIManager.h"
 
@@ -59,10 +60,7 @@ constexpr float BUBBLE_PIXELS = 44.0f;
 constexpr float BOB_HEIGHT = 6.0f;
 constexpr float BOB_RATE = 0.8f;
 
-float Smooth(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return x * x * (3.0f - 2.0f * x);
-}
+using linkparts::Smooth;
 
 // Grows past its size and settles back: a pop into view.
 float OutBack(float x) {
@@ -72,19 +70,8 @@ float OutBack(float x) {
     return 1.0f + (S + 1.0f) * t * t * t + S * t * t;
 }
 
-void Show(zv::Image* image, bool on) {
-    if (image && image->enabled() != on)
-        image->SetEnabled(on);
-}
-
-void Put(zv::Image* image, glm::vec2 at, float size, float alpha) {
-    zv::RectTransform* rt = image ? image->rectTransform() : nullptr;
-    if (!rt)
-        return;
-    rt->anchoredPosition = at;
-    rt->sizeDelta = glm::vec2(size);
-    image->color.w = alpha;
-}
+using linkparts::Put;
+using linkparts::Show;
 
 zv::Image* Make(zv::Transform& parent, const char* name, const char* sprite, glm::vec4 colour, float size) {
     zv::GameObject* object = parent.gameObject().scene().CreateGameObject(name, &parent);

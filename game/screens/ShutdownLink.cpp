@@ -21,6 +21,7 @@
 #include "game/play/Portal.h"
 #include "game/play/PortalShow.h"
 #include "game/play/Stage.h"
+#include "game/screens/LinkParts.h"
 #include "game/screens/UIGameplay.h"
 #include "game/screens/UIManager.h"
 
@@ -45,24 +46,10 @@ constexpr float HEAD_PIXELS = 22.0f;
 // Width of the pulse along the trail, as a fraction of it.
 constexpr float PULSE_WIDTH = 0.13f;
 
-float Smooth(float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    return x * x * (3.0f - 2.0f * x);
-}
+using linkparts::Smooth;
 
-void Show(zv::Image* image, bool on) {
-    if (image && image->enabled() != on)
-        image->SetEnabled(on);
-}
-
-void Put(zv::Image* image, glm::vec2 at, float size, float alpha) {
-    zv::RectTransform* rt = image ? image->rectTransform() : nullptr;
-    if (!rt)
-        return;
-    rt->anchoredPosition = at;
-    rt->sizeDelta = glm::vec2(size);
-    image->color.w = alpha;
-}
+using linkparts::Put;
+using linkparts::Show;
 
 float Flat(glm::vec3 a, glm::vec3 b) {
     return a.x * b.x + a.z * b.z;
