@@ -276,8 +276,10 @@ out += """
   is as quickly switched off by hand as by the button, though: the stored
   solution with the weak electromagnet tapped instead of the button wins
   too (its wait 2.05-2.15 s instead of 2.0), which the search without the
-  button, on its 0.25 s grid, does not reach; 24 needs a second pull on
-  at the release to need the button.
+  button, on its 0.25 s grid, does not reach, but the verifier's play of
+  the stored solution with the button's pulls switched off by hand does
+  (KNOWN). A second pull on at the release would cost only one tap more by
+  hand: 24 needs three pulls on at the release to need the button.
 - Stages 11, 22 and 24 keep their need for the button on a fine margin:
   11 with its finish 0.5-0.9 m nearer the gate (which widens its last
   release to about 0.35 s) is won without the button in five taps; 22
