@@ -169,12 +169,7 @@ const std::vector<std::pair<int, std::string>>& KnownFaults() {
     // "bomb", its bomb never decides a schedule; "shutdown", it is won
     // without the shutdown button in at most one tap more. Listed faults are
     // reported as notes; any other fault fails the stage.
-    static const std::vector<std::pair<int, std::string>> known = {
-        // Its one pull is switched off by hand as quickly as by the button
-        // (a press 0.05-0.15 s later); it wants a redesign with three pulls
-        // on at the release.
-        {24, "shutdown"},
-    };
+    static const std::vector<std::pair<int, std::string>> known = {};
     return known;
 }
 
