@@ -34,9 +34,11 @@
 #include "game/GameSetup.h"
 #include "game/magnets/ElectroMagnet.h"
 #include "game/magnets/Magnet.h"
+#include "game/magnets/PushShow.h"
 #include "game/play/GameManager.h"
 #include "game/play/Scenery.h"
 #include "game/play/Stage.h"
+#include "game/screens/PushLink.h"
 #include "game/screens/ShutdownLink.h"
 #include "game/screens/UIGameplay.h"
 #include "game/screens/UIManager.h"
@@ -257,6 +259,40 @@ void RunPlay(benchmark::State& state, bool link) {
     state.counters["peak_rss_MB"] = PeakMemoryMB();
 }
 
+// Stage 5 in play at 1280 x 720 with its push on before its pull: the push
+// armed, the trail from the pull with its pulse and the bubble over the
+// push. Without the link: the same with the push's link switched off before
+// it first draws. `link_dots` is how many of its dots the last frame showed.
+void RunPush(benchmark::State& state, bool link) {
+    ResetPeakMemory();
+    GameInWindow game;
+    if (!game.Open(state, 5))
+        return;
+    zv::Engine& engine = *game.engine;
+    game::UIManager* ui = game.ui;
+    game::PushLink* pushLink =
+        ui && ui->uiGameplay ? ui->uiGameplay->GetComponent<game::PushLink>() : nullptr;
+    if (!pushLink) {
+        state.SkipWithError("no gameplay screen with the push's link");
+        return;
+    }
+    pushLink->SetEnabled(link);
+    ui->SetUIState(game::UISTATE::GAMEPLAY);
+    for (int i = 0; i < 60; ++i)
+        game.Frame();
+    for (auto* push : engine.scene().FindObjectsOfType<game::PushShow>()) {
+        for (auto& magnet : push->magnets)
+            magnet->SetMagnetActive(true);
+    }
+    TimeFrames(state, engine, *game.window, [] {});
+    int shown = 0;
+    for (auto& dot : pushLink->dots())
+        shown += dot && dot->enabled();
+    state.counters["link_dots"] = shown;
+    state.counters["draw_calls"] = engine.scene().GetSystem<zv::Renderer>().stats().drawCalls;
+    state.counters["peak_rss_MB"] = PeakMemoryMB();
+}
+
 void BM_Game1280x720Plain(benchmark::State& state) {
     RunGame(state, false, false);
 }
@@ -284,6 +320,14 @@ void BM_Game1280x720PlayNoLink(benchmark::State& state) {
 void BM_Game1280x720PlayLink(benchmark::State& state) {
     RunPlay(state, true);
 }
+void BM_Game1280x720PushNoLink(benchmark::State& state) {
+    RunPush(state, false);
+}
+void BM_Game1280x720PushLink(benchmark::State& state) {
+    RunPush(state, true);
+}
+BENCHMARK(BM_Game1280x720PushNoLink)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Game1280x720PushLink)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Game1280x720PlayNoLink)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Game1280x720PlayLink)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 

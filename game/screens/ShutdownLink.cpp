@@ -82,6 +82,27 @@ bool ShutdownLink::ThroughGate(glm::vec3 centre, glm::vec3 normal, glm::vec3 acr
     return std::abs(Flat(crossing - centre, across)) <= halfWidth + COURSE_MARGIN;
 }
 
+bool ShutdownLink::PastGate(glm::vec3 centre, glm::vec3 normal, glm::vec3 finish, glm::vec3 position) {
+    float home = Flat(finish - centre, normal);
+    float at = Flat(position - centre, normal);
+    return home != 0.0f && (home > 0.0f ? at : -at) >= SIDE_MIN;
+}
+
+bool ShutdownLink::BeforeGate() const {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gateInPlay_)
+        return false;
+    for (auto& kibbo : gm->kibbos) {
+        if (!kibbo || (kibbo->ro && kibbo->ro->isFinish))
+            continue;
+        // The skin is the body that moves; the holder stays at the start.
+        const zv::GameObject* body = kibbo->skin() ? kibbo->skin() : &kibbo->gameObject();
+        if (!PastGate(gateCentre_, gateNormal_, finishAt_, body->transform().position()))
+            return true;
+    }
+    return false;
+}
+
 float ShutdownLink::DotGlow(int index, float pulse) {
     float at = (static_cast<float>(index) + 0.5f) / static_cast<float>(TRAIL_DOTS);
     float d = (at - pulse) / PULSE_WIDTH;
@@ -146,6 +167,9 @@ void ShutdownLink::Decide() {
                 break;
             }
         }
+        gateCentre_ = centre;
+        gateNormal_ = t.forward();
+        finishAt_ = finish->transform().position();
     }
     if (gateInPlay_) {
         gate_ = show;
@@ -193,10 +217,11 @@ void ShutdownLink::Pressed() {
     for (Wave& w : waves_)
         w.age = -1.0f;
     std::array<zv::GameObject*, MAX_TARGETS> pulls{};
-    size_t n = static_cast<size_t>(PullsOn(pulls, waves_.size() - (gateInPlay_ ? 1 : 0)));
+    bool toGate = gateInPlay_ && gate_ && BeforeGate();
+    size_t n = static_cast<size_t>(PullsOn(pulls, waves_.size() - (toGate ? 1 : 0)));
     for (size_t i = 0; i < n; ++i)
         waves_[i] = {{pulls[i], {0.0f, MAGNET_HEIGHT, 0.0f}}, 0.0f};
-    if (gateInPlay_ && gate_)
+    if (toGate)
         waves_[n++] = {{&gate_->gameObject(), gate_->centre}, 0.0f};
 }
 
@@ -238,7 +263,10 @@ void ShutdownLink::Update() {
     bool pullsOn = gm && gm->IsAllmagnetFalse();
 
     std::array<Target, MAX_TARGETS> targets{};
-    int count = needed_ && playing && usable && pullsOn ? TrailTargets(targets) : 0;
+    // Once every character is home or through the gate, a press would
+    // open it for nobody: no invitation.
+    bool wanted = needed_ && playing && usable && pullsOn && (!gateInPlay_ || BeforeGate());
+    int count = wanted ? TrailTargets(targets) : 0;
     if (count > 0) {
         // A new trail starts with a pulse leaving the button.
         if (trailFade_ <= 0.0f)

@@ -11,10 +11,12 @@
 // - While a pull is on and the button can act (a use left, no shutdown under
 //   way, the attempt undecided) a row of faint dots runs from the button to
 //   the gate, or to each electromagnet that is on where no gate is in play,
-//   and a soft pulse travels along it towards them, again and again.
+//   and a soft pulse travels along it towards them, again and again. Where
+//   the gate is in play the trail shows only while some character is still
+//   in front of it (neither home nor through), and is back as soon as one is.
 // - A press that acts sends a bright wave from the button to each
-//   electromagnet it switches off and to the gate; a ring opens where each
-//   wave lands.
+//   electromagnet it switches off and to the gate (while a character is in
+//   front of it); a ring opens where each wave lands.
 //
 // Lives on the gameplay screen's object beside UIGameplay, which calls
 // Pressed before it switches the magnets off. Looks only: nothing here
@@ -91,6 +93,11 @@ public:
     // within halfWidth + COURSE_MARGIN of the centre. Heights are ignored.
     static bool ThroughGate(glm::vec3 centre, glm::vec3 normal, glm::vec3 across, float halfWidth,
                             glm::vec3 start, glm::vec3 finish);
+    // Whether a body at `position` is through a gate centred at `centre`
+    // facing along `normal`, on its way to `finish`: on the finish's side of
+    // the gate's plane, at least SIDE_MIN from it (one standing in the gate
+    // has yet to pass). Heights are ignored.
+    static bool PastGate(glm::vec3 centre, glm::vec3 normal, glm::vec3 finish, glm::vec3 position);
     // Brightness of trail dot `index` of TRAIL_DOTS while the pulse is at
     // `pulse` (0 leaving the button, 1 at the target, beyond 1 resting):
     // 0 far from the pulse, 1 where it is.
@@ -105,6 +112,8 @@ public:
     // What the current stage asks for, decided once it is wired.
     bool needed() const { return needed_; }
     bool gateInPlay() const { return gateInPlay_; }
+    // Some character is neither home nor through the gate in play.
+    bool BeforeGate() const;
     // The trails as drawn this frame: how many, and how strongly (0..1).
     int trails() const { return trails_; }
     float trailStrength() const { return trailFade_; }
@@ -142,6 +151,10 @@ private:
 
     zv::Ref<Stage> decidedFor_;
     zv::Ref<PortalShow> gate_;
+    // The gate's centre and facing, and the finish, as found by Decide.
+    glm::vec3 gateCentre_{0.0f};
+    glm::vec3 gateNormal_{0.0f};
+    glm::vec3 finishAt_{0.0f};
     bool needed_ = false;
     bool gateInPlay_ = false;
     int trails_ = 0;

@@ -16,6 +16,7 @@
 #include "game/data/SoundManager.h"
 #include "game/magnets/Magnet.h"
 #include "game/play/GameManager.h"
+#include "game/screens/PushLink.h"
 #include "game/screens/ScreenFeedback.h"
 #include "game/screens/ShutdownLink.h"
 #include "game/screens/UIManager.h"
@@ -54,6 +55,9 @@ void UIGameplay::Init() {
     for (int i = 0; i < SECTION_COUNT - 1; ++i)
         add("UISection");
     add("UISectionGift");
+    // What a push waits for; it makes its own parts.
+    if (!GetComponent<PushLink>())
+        gameObject().AddComponent<PushLink>();
 }
 
 void UIGameplay::Pause() {

@@ -9,11 +9,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/magnets/PushShow.h"
+#include "game/play/Kibbo.h"
 #include "game/play/PortalShow.h"
 #include "game/play/Stage.h"
+#include "game/screens/PushLink.h"
 #include "game/screens/ShutdownLink.h"
 #include "tests/game/screens/ScreenTest.h"
 #include "tests/support/CountedAllocations.h"
@@ -25,7 +29,7 @@ using game::ShutdownLink;
 
 const std::string DS =
     "1;Prefabs/Stage/Stage1|2;Prefabs/Ground|3;Prefabs/Kibbo|4;Prefabs/ElectroMagnet|5;Prefabs/Finish|"
-    "12;Prefabs/Portal";
+    "12;Prefabs/Portal|14;Prefabs/Stage/ElectroMagnetPush";
 
 // A course from the start (z 0) to the finish (z 10), with two
 // electromagnets behind the start (they pull the character away from the
@@ -43,7 +47,19 @@ std::string Course(glm::vec3 portal, glm::vec3 portalTurn = glm::vec3(0.0f), con
     return doc.dump();
 }
 
-enum : int { GATE_ACROSS = 5, GATE_BESIDE = 6, MARKED = 7, GATE_ALONG = 8 };
+// The same course with a push in place of the second electromagnet.
+std::string PushCourse() {
+    nlohmann::json doc = nlohmann::json::parse(Course({3.6f, 0, -2.6f}));
+    for (auto& o : doc["objs"]) {
+        if (o["k"] == 4 && o["p"]["x"] == 3000) {
+            o["k"] = 14;
+            break;
+        }
+    }
+    return doc.dump();
+}
+
+enum : int { GATE_ACROSS = 5, GATE_BESIDE = 6, MARKED = 7, GATE_ALONG = 8, PUSHED = 9 };
 
 class ShutdownLinkTest : public ScreenTest {
 protected:
@@ -57,6 +73,7 @@ protected:
             {MARKED, Course({3.6f, 0, -2.6f}, {}, R"([[0, 1.0], ["shutdown", 0.5]])")},
             // On the way, but turned to face across it: the way runs along its plane.
             {GATE_ALONG, Course({0, 0, 5}, {0, 90, 0})},
+            {PUSHED, PushCourse()},
         });
         WaitForMenu();
         EnterGameplay();
@@ -148,6 +165,28 @@ TEST(ShutdownLinkRule, AWayGoesThroughAGateOnlyAcrossItsOpening) {
     // Turned a quarter about y, it faces along x.
     EXPECT_TRUE(ShutdownLink::ThroughGate(centre, across, -facing, half, {-6, 0, 5}, {6, 0, 5}));
     EXPECT_FALSE(ShutdownLink::ThroughGate(centre, across, -facing, half, {0, 0, 0}, {0, 0, 10}));
+}
+
+TEST(ShutdownLinkRule, ABodyIsPastAGateOnlyClearOfItOnTheFinishsSide) {
+    const glm::vec3 centre{0.0f, 1.2f, 5.0f};
+    const glm::vec3 facing{0.0f, 0.0f, 1.0f};
+    const float clear = ShutdownLink::SIDE_MIN;
+    struct Case {
+        glm::vec3 finish, at;
+        bool past;
+        const char* what;
+    };
+    for (const Case& c : {
+             Case{{0, 0, 10}, {0, 0, 0}, false, "at the start, in front of it"},
+             Case{{0, 0, 10}, {0, 0, 5}, false, "standing in it"},
+             Case{{0, 0, 10}, {0, 0, 5.0f + clear * 0.5f}, false, "hardly through it"},
+             Case{{0, 0, 10}, {0, 0, 5.0f + clear * 2.0f}, true, "just through it"},
+             Case{{0, 0, 10}, {4, 3, 8}, true, "through it, off to a side and up"},
+             Case{{0, 0, 0}, {0, 0, 10}, false, "the finish the other way: in front of it"},
+             Case{{0, 0, 0}, {0, 0, 2}, true, "the finish the other way: through it"},
+         }) {
+        EXPECT_EQ(ShutdownLink::PastGate(centre, facing, c.finish, c.at), c.past) << c.what;
+    }
 }
 
 TEST(ShutdownLinkRule, APulseBrightensTheDotsItPassesOneAfterAnother) {
@@ -337,7 +376,40 @@ TEST_F(ShutdownLinkTest, WithoutAGateInPlayTheTrailsRunToThePullsThatAreOn) {
     EXPECT_EQ(link->waves(), 2) << "one wave to each pull, none to a gate out of play";
 }
 
-TEST_F(ShutdownLinkTest, DrawingItsFramesAllocatesNothing) {
+TEST_F(ShutdownLinkTest, TheTrailInvitesOnlyWhileACharacterIsInFrontOfTheGate) {
+    Play(GATE_ACROSS);
+    game::Kibbo* kibbo = gm->kibbos.front().Get();
+    ASSERT_TRUE(kibbo && kibbo->skin());
+    zv::Rigidbody* body = kibbo->skin()->GetComponentInChildren<zv::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    TapElectroMagnet(*electros[0]);
+    StepSeconds(0.3);
+    ASSERT_EQ(link->trails(), 1) << "in front of the gate, with a pull on";
+    EXPECT_TRUE(link->BeforeGate());
+
+    // Through the gate (the pull, behind the start, holds it against the
+    // bars): nothing left for a press to let through.
+    glm::vec3 start = body->position();
+    body->MovePosition(start + glm::vec3(0.0f, 0.0f, 6.5f));
+    StepSeconds(ShutdownLink::TRAIL_FADE_SECONDS + 0.1);
+    ASSERT_GT(kibbo->skin()->transform().position().z, 5.0f + ShutdownLink::SIDE_MIN);
+    EXPECT_FALSE(link->BeforeGate());
+    EXPECT_EQ(link->trails(), 0);
+    EXPECT_EQ(Shown(link->dots), 0);
+    EXPECT_TRUE(link->emblem->activeInHierarchy()) << "the button still shows the gate it opens";
+    // A press still switches the pull off and says so, but to the pull alone.
+    link->Pressed();
+    EXPECT_EQ(link->waves(), 1) << "no wave to a gate nobody is waiting at";
+    StepSeconds(ShutdownLink::WAVE_SECONDS);
+
+    // Back in front of it: the invitation is back.
+    body->MovePosition(start);
+    Step(2);
+    EXPECT_TRUE(link->BeforeGate());
+    EXPECT_EQ(link->trails(), 1);
+}
+
+TEST_F(ShutdownLinkTest, DrawingTheLinksFramesAllocatesNothing) {
     Play(GATE_ACROSS);
     TapElectroMagnet(*electros[0]);
     TapElectroMagnet(*electros[1]);
@@ -352,6 +424,30 @@ TEST_F(ShutdownLinkTest, DrawingItsFramesAllocatesNothing) {
     EXPECT_EQ(AllocationsDuring([&] {
                   for (int i = 0; i < 30; ++i)
                       link->Update();
+              }),
+              0);
+
+    // The push's link beside it: the push on before its pull, trail and
+    // bubble, then the pull's wave under way.
+    Play(PUSHED);
+    auto* push = ui->uiGameplay->GetComponent<game::PushLink>();
+    ASSERT_NE(push, nullptr);
+    game::ElectroMagnet* pushMagnet = electros[0];
+    if (!pushMagnet->gameObject().GetComponentInChildren<game::PushShow>())
+        pushMagnet = electros[1];
+    TapElectroMagnet(*pushMagnet);
+    StepSeconds(0.3);
+    ASSERT_EQ(push->trails(), 1);
+    EXPECT_EQ(AllocationsDuring([&] {
+                  for (int i = 0; i < 30; ++i)
+                      push->Update();
+              }),
+              0);
+    TapElectroMagnet(*electros[pushMagnet == electros[0] ? 1 : 0]);
+    ASSERT_EQ(push->waves(), 1);
+    EXPECT_EQ(AllocationsDuring([&] {
+                  for (int i = 0; i < 5; ++i)
+                      push->Update();
               }),
               0);
 }
