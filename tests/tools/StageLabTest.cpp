@@ -3,9 +3,11 @@
 // faults they name on small stage files made for the purpose, pass the
 // shipped stages, and zorvane-solve finds a schedule that the verifier's
 // replay wins.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -315,6 +317,69 @@ TEST(ForkTest, FreshMappingsKeepEveryByteWhereItWasAndStayPrivate) {
     EXPECT_EQ(answer.value_or("no answer"), "ok");
 }
 
+TEST(ForkTest, SavedMemoryPutsBackWhatWasWrittenAndTakesUpdates) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's memory is not saved";
+#endif
+    // In a child: the test process's memory stays as it is.
+    std::optional<std::string> answer = stagelab::InChild([]() -> std::string {
+        auto* heap = new std::vector<int>(200000);
+        for (size_t i = 0; i < heap->size(); ++i)
+            (*heap)[i] = static_cast<int>(i * 3);
+        staticData[4096] = 'a';
+        // A thread that ended leaves its stack to the next one, as the
+        // engine's file worker does before a state is saved.
+        std::thread([] {}).join();
+        stagelab::SavedMemory saved;
+        if (!saved.Save())
+            return "unsupported";
+        // What a play does: writes the heap and static data, allocates and
+        // frees, grows the heap past its end, runs a thread.
+        auto play = [&](int mark) {
+            for (size_t i = 0; i < heap->size(); i += 1000)
+                (*heap)[i] = -mark;
+            staticData[4096] = static_cast<char>('a' + mark);
+            auto* leak = new std::vector<char>(48 << 20, 'x');
+            (void)leak;
+            std::thread([&] { staticData[0] = 'T'; }).join();
+        };
+        auto intact = [&](int value0, char data) {
+            for (size_t i = 1; i < heap->size(); ++i) {
+                if ((*heap)[i] != static_cast<int>(i * 3))
+                    return false;
+            }
+            return (*heap)[0] == value0 && staticData[4096] == data && staticData[0] == 's';
+        };
+        for (int round = 1; round <= 3; ++round) {
+            play(round);
+            if (!saved.Restore())
+                return "not restored in round " + std::to_string(round);
+            if (!intact(0, 'a'))
+                return "round " + std::to_string(round) + " left a change";
+            if (saved.pages() <= 0)
+                return "nothing was copied back";
+        }
+        // An update makes the memory as it stands the saved state.
+        (*heap)[0] = 77;
+        if (!saved.Update() || saved.pages() <= 0)
+            return "not updated";
+        play(4);
+        if (!saved.Restore() || !intact(77, 'a'))
+            return "the update was not kept";
+        // A block mapped since cannot be undone: the state is lost, and said so.
+        void* block = mmap(nullptr, 1 << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        static_cast<char*>(block)[0] = 1;
+        if (saved.Restore())
+            return "a mapping made since was let through";
+        if (saved.saved() || saved.Restore())
+            return "a lost state still restores";
+        return "ok";
+    });
+    if (answer == "unsupported")
+        GTEST_SKIP() << "the kernel has no asynchronous write tracking";
+    EXPECT_EQ(answer.value_or("no answer"), "ok");
+}
+
 TEST(ScheduleTest, ReadsTheStoredFormAndRefusesOthers) {
     struct Case {
         const char* text;
@@ -371,6 +436,31 @@ TEST_F(StageLabTest, SolverGivesTheSameScheduleEveryTime) {
     EXPECT_EQ(first.run.frames, second.run.frames);
 }
 
+// The character sits in a pocket open towards the start: the electromagnet
+// beyond the finish only holds it against the pocket's end, so every win
+// starts with the one behind the start pulling it out, away from home.
+const std::vector<Obj> POCKET = {{7, -1.2f, 3, 0.4f, 4.4f},
+                                 {7, 1.2f, 3, 0.4f, 4.4f},
+                                 {7, 0, 5.4f, 2.8f, 0.4f},
+                                 {3, 0, 3.8f},
+                                 {5, 0, 10},
+                                 {4, 0, 14},
+                                 {4, -4.3f, -3.5f}};
+
+TEST_F(StageLabTest, SolverKeepsAMoveThatOnlyPrepares) {
+    Write(5, Course(POCKET, "[]"));
+    stagelab::SolveOptions options = CoarseSearch(assets.string());
+    // A beam of one by nearness to home: the pull away from it lives only
+    // through the place each sequence of taps keeps.
+    options.beam = 1;
+    options.interval = 0.5;
+    stagelab::SolveResult s = stagelab::Solve(5, options);
+    ASSERT_TRUE(s.found) << s.error;
+    ASSERT_GE(s.schedule.size(), 2u);
+    EXPECT_EQ(s.schedule.front().magnet, 1) << "the way out of the pocket starts away from home";
+    EXPECT_EQ(stagelab::PlayStage(assets.string(), 5, s.schedule).outcome, stagelab::Outcome::Win);
+}
+
 TEST_F(StageLabTest, ShutdownButtonSwitchesEveryElectromagnetOffAndCountsItsUses) {
     // Both electromagnets on, then the button on the gameplay screen.
     std::vector<Obj> two = {{3, 0, 0}, {5, 3, 9}, {4, -3, 12}, {4, 3, 12}};
@@ -420,6 +510,101 @@ TEST(ShippedStagesTest, RunsStoppedAtRestEndAsTheyDoPlayedToTheEnd) {
             EXPECT_LE(early.frames, whole.frames);
         }
     }
+}
+
+TEST(ShippedStagesTest, AWatchedPlayTapsAndEndsAsAPlainOne) {
+    // zorvane-solve --trace prints the bodies from inside the play; a
+    // watcher must not shift a tap, or a trace shows another outcome than
+    // the plain --play of the same schedule (stage 9's release is a window
+    // of a few frames in front of the gate).
+    for (const stagelab::Schedule& s :
+         {stagelab::Schedule{{0, 1.1}, {0, 0.0}}, stagelab::Schedule{{0, 0.85}, {0, 0.0}}}) {
+        stagelab::RunResult plain = stagelab::PlayStage("", 9, s);
+        int frames = 0;
+        std::vector<float> seen;
+        stagelab::StageRun run("", 9);
+        ASSERT_TRUE(run.Load());
+        stagelab::RunOptions watched;
+        watched.afterFrame = [&] {
+            ++frames;
+            seen.push_back(run.BodyPositions().front().z);
+        };
+        stagelab::RunResult traced = run.Run(s, watched);
+        EXPECT_EQ(traced.outcome, plain.outcome) << stagelab::ScheduleJson(s);
+        EXPECT_EQ(traced.frames, plain.frames) << stagelab::ScheduleJson(s);
+        EXPECT_DOUBLE_EQ(traced.seconds, plain.seconds) << stagelab::ScheduleJson(s);
+        EXPECT_GT(frames, 30) << "the watcher sees the play frame by frame";
+        EXPECT_NE(seen.front(), seen.back()) << "the character moved while watched";
+    }
+}
+
+TEST(ShippedStagesTest, PlaysFromASavedStateEndAsForkedPlaysDo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's memory is not saved";
+#endif
+    // The verifier plays most schedules one after another in one process,
+    // the loaded stage put back in memory between them: each must end
+    // exactly as it does played in a process forked from the loaded stage.
+    constexpr size_t SIZE = 512;
+    constexpr int MOST = 64;
+    auto* shared = static_cast<char*>(
+        mmap(nullptr, SIZE * MOST * 2, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(shared, MAP_FAILED);
+    for (int stage : {3, 12, 22}) {
+        std::memset(shared, 0, SIZE * MOST * 2);
+        std::optional<std::string> answer = stagelab::InChild([&]() -> std::string {
+            auto run = std::make_unique<stagelab::StageRun>("", stage);
+            if (!run->Load())
+                return run->error();
+            std::vector<stagelab::Schedule> schedules = {{}};
+            for (int m = 0; m < run->MagnetCount(); ++m) {
+                schedules.push_back({{m, 0.0}});
+                for (double wait : {0.3, 0.65, 1.2})
+                    schedules.push_back({{m, wait}, {m, 0.0}});
+                for (int other = 0; other < run->MagnetCount(); ++other) {
+                    if (other != m)
+                        schedules.push_back({{m, 0.4}, {other, 0.0}});
+                }
+                schedules.push_back({{m, 0.5}, {stagelab::Step::SHUTDOWN, 0.0}});
+            }
+            if (static_cast<int>(schedules.size()) > MOST)
+                schedules.resize(MOST);
+            // Each played in a process forked from the loaded stage ...
+            for (size_t i = 0; i < schedules.size(); ++i) {
+                std::optional<std::string> forked =
+                    stagelab::InChild([&] { return stagelab::ResultJson(run->Run(schedules[i])).dump(); });
+                std::strncpy(shared + 2 * i * SIZE, forked.value_or("none").c_str(), SIZE - 1);
+            }
+            // ... and then all in this process, from the state saved.
+            stagelab::SavedMemory saved;
+            if (!saved.Save())
+                return "unsupported";
+            for (size_t i = 0; i < schedules.size(); ++i) {
+                {
+                    // Gone before the state is put back: what was allocated
+                    // since is not there afterwards. Kept where putting the
+                    // state back does not reach.
+                    std::string here = stagelab::ResultJson(run->Run(schedules[i])).dump();
+                    std::strncpy(shared + (2 * i + 1) * SIZE, here.c_str(), SIZE - 1);
+                }
+                if (!saved.Restore())
+                    return "not restored after " + stagelab::ScheduleJson(schedules[i]);
+            }
+            return std::to_string(schedules.size());
+        });
+        if (answer == "unsupported")
+            GTEST_SKIP() << "the kernel has no asynchronous write tracking";
+        ASSERT_TRUE(answer && std::isdigit(static_cast<unsigned char>((*answer)[0])))
+            << "stage " << stage << ": " << answer.value_or("no answer");
+        int played = std::stoi(*answer);
+        EXPECT_GE(played, 8);
+        for (int i = 0; i < played; ++i) {
+            std::string forked(shared + 2 * i * SIZE), here(shared + (2 * i + 1) * SIZE);
+            EXPECT_EQ(here, forked) << "stage " << stage << ", schedule " << i;
+            EXPECT_NE(forked.find("\"frames\""), std::string::npos);
+        }
+    }
+    munmap(shared, SIZE * MOST * 2);
 }
 
 TEST(ShippedStagesTest, EveryStageIsAPuzzle) {

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 4096));
     app.add_option("--refine", options.refine,
                    "Most decisions in all before the search for a tap fewer with a wider beam stops "
-                   "(default 16000, 0: none)")
+                   "(default 12000, 0: none)")
         ->check(CLI::Range(0, 100000000));
     app.add_option("--play", play, "Replay this schedule ([[magnet, seconds], ...]) instead of searching");
     app.add_option("--trace", trace, "With --play: print the bodies' positions every so many seconds");
@@ -68,31 +68,22 @@ int main(int argc, char** argv) {
             return 1;
         }
         stagelab::RunResult r;
+        stagelab::RunOptions runOptions;
         if (trace > 0.0) {
-            auto print = [&run] {
+            // Printed from inside the same play the plain --play runs, so a
+            // trace shows the outcome it reports, tap for tap.
+            double next = 0.0;
+            runOptions.afterFrame = [&run, &next, trace] {
+                if (run.Seconds() + 1e-9 < next)
+                    return;
+                next += trace;
                 std::printf("%6.2f", run.Seconds());
                 for (auto& p : run.BodyPositions())
                     std::printf("  (%.2f %.2f %.2f)", p.x, p.y, p.z);
                 std::printf("\n");
             };
-            for (auto& step : *schedule) {
-                if (step.magnet == stagelab::Step::SHUTDOWN)
-                    run.TapShutdown();
-                else
-                    run.Tap(step.magnet);
-                for (double t = 0.0; t < step.wait && !run.Decided(); t += trace) {
-                    run.Play(std::min(trace, step.wait - t));
-                    print();
-                }
-            }
-            for (int i = 0; i < static_cast<int>(30.0 / trace) && !run.Decided(); ++i) {
-                run.Play(trace);
-                print();
-            }
-            r = run.Run({});
-        } else {
-            r = run.Run(*schedule);
         }
+        r = run.Run(*schedule, runOptions);
         std::printf("%s after %.2f s, %.1f s left, %d coins, bomb at finish: %s\n",
                     stagelab::OutcomeName(r.outcome), r.seconds, r.timeLeft, r.coins / 10,
                     r.bombFinished ? "yes" : "no");

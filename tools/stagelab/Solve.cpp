@@ -40,6 +40,12 @@ constexpr float VELOCITY_CELL = 0.1f;
 // electromagnets are alike fill at most this many places in it.
 constexpr float NICHE_CELL = 0.5f;
 constexpr int NICHE_STATES = 3;
+// Each beam also keeps the best state of each sequence of taps (the same
+// taps in the same order, whatever their times), for this many sequences
+// or the beam's width if more: a move that only prepares (a gate
+// opened, a plate slid aside, a pull dimmed) brings no character nearer,
+// and without its own place the states nearer home would crowd it out.
+constexpr int FAMILIES = 8;
 // Decisions after a tap at which the next tap may come at any decision.
 constexpr int FINE_DECISIONS = 8;
 // Below this height a character has fallen off the course.
@@ -253,8 +259,14 @@ struct Node {
     int taps = 0;
     int since = 0;        // decisions since the last tap
     long long order = 0;  // the canonical order of states in one layer
+    uint64_t family = 0;  // the taps made, in order, without their times
+    unsigned views = 0;   // the views of its beam that keep it
     Report report;
 };
+
+// A beam's views: the best states with at most a few per niche, and the
+// best of each sequence of taps (see Search::Offer).
+constexpr int VIEWS = 2;
 
 // Better of two states with as many taps in one layer: nearer home, then the
 // canonical order. A total order, so the search does not depend on which
@@ -286,10 +298,15 @@ struct Search {
     int best = -1;  // the best win so far: fewest taps, then soonest
     // States kept at earlier decisions: the fewest taps each was kept with.
     std::unordered_map<uint64_t, int> kept;
-    // This decision: per number of taps, the states kept (best first), and
-    // the best state met per (state, taps), kept or not.
-    std::map<int, std::vector<int>> beams;
+    // This decision: per number of taps, the states kept (each view best
+    // first), and the best state met per (state, taps), kept or not.
+    struct Beam {
+        std::vector<int> views[VIEWS];  // each best first
+    };
+    std::map<int, Beam> beams;
     std::map<std::pair<uint64_t, int>, int> groups;
+
+    int offered = -1;  // the state Handle is offering to the views
 
     void Send(int slot, Command c) {
         slots[slot].command = c;
@@ -306,10 +323,78 @@ struct Search {
         return x.order < y.order;
     }
 
+    // Every view of the beam a state is in, then the state itself.
     void Remove(int slot) {
-        auto& beam = beams[nodes[static_cast<size_t>(slot)].taps];
-        beam.erase(std::find(beam.begin(), beam.end(), slot));
+        Beam& beam = beams[nodes[static_cast<size_t>(slot)].taps];
+        for (auto& view : beam.views) {
+            auto it = std::find(view.begin(), view.end(), slot);
+            if (it != view.end())
+                view.erase(it);
+        }
+        nodes[static_cast<size_t>(slot)].views = 0;
         Send(slot, DIE);
+    }
+
+    // Takes a state out of one view, and out of the search when no view
+    // keeps it.
+    void Drop(std::vector<int>& view, int v, int slot) {
+        view.erase(std::find(view.begin(), view.end(), slot));
+        Node& n = nodes[static_cast<size_t>(slot)];
+        n.views &= ~(1u << v);
+        // The state being offered is decided on once every view has seen it.
+        if (n.views == 0 && slot != offered)
+            Send(slot, DIE);
+    }
+
+    uint64_t GroupIn(int v, const Node& n) const {
+        switch (v) {
+            case 0:
+                return n.report.niche;
+            default:
+                return n.family;
+        }
+    }
+
+    // A view keeps the best states with at most `cap` of each group; as a
+    // state that falls out of it could never come back, the views are the
+    // same whatever order the reports come in.
+    void Offer(Beam& beam, int v, int slot) {
+        auto [cap, width] = ViewShape(v);
+        if (cap <= 0 || width <= 0)
+            return;
+        std::vector<int>& view = beam.views[v];
+        Node& n = nodes[static_cast<size_t>(slot)];
+        uint64_t g = GroupIn(v, n);
+        int alike = 0, worstAlike = -1;
+        for (int other : view) {
+            if (GroupIn(v, nodes[static_cast<size_t>(other)]) == g) {
+                ++alike;
+                worstAlike = other;
+            }
+        }
+        if (alike >= cap) {
+            if (Better(nodes[static_cast<size_t>(worstAlike)], n))
+                return;
+            Drop(view, v, worstAlike);
+        }
+        view.insert(std::upper_bound(view.begin(), view.end(), slot,
+                                     [this](int a, int b) {
+                                         return Better(nodes[static_cast<size_t>(a)],
+                                                       nodes[static_cast<size_t>(b)]);
+                                     }),
+                    slot);
+        n.views |= 1u << v;
+        if (static_cast<int>(view.size()) > width)
+            Drop(view, v, view.back());
+    }
+
+    std::pair<int, int> ViewShape(int v) const {
+        switch (v) {
+            case 0:
+                return {NICHE_STATES, std::max(1, beamWidth)};
+            default:
+                return {1, std::max(FAMILIES, beamWidth)};
+        }
     }
 
     void Handle(const Report& r) {
@@ -339,35 +424,28 @@ struct Search {
                 return;
             }
             group->second = r.slot;
-            auto& beam = beams[n.taps];
-            if (std::find(beam.begin(), beam.end(), other) != beam.end())
+            if (nodes[static_cast<size_t>(other)].views != 0)
                 Remove(other);
         }
-        auto& beam = beams[n.taps];
-        // A few states per niche, so that one path's timing variants do not
-        // fill the beam.
-        int alike = 0, worstAlike = -1;
-        for (int slot : beam) {
-            if (nodes[static_cast<size_t>(slot)].report.niche == r.niche) {
-                ++alike;
-                worstAlike = slot;
-            }
-        }
-        if (alike >= NICHE_STATES) {
-            if (Better(nodes[static_cast<size_t>(worstAlike)], n)) {
-                Send(r.slot, DIE);
-                return;
-            }
-            Remove(worstAlike);
-        }
-        beam.insert(std::upper_bound(beam.begin(), beam.end(), r.slot,
-                                     [this](int a, int b) {
-                                         return Better(nodes[static_cast<size_t>(a)],
-                                                       nodes[static_cast<size_t>(b)]);
-                                     }),
-                    r.slot);
-        if (static_cast<int>(beam.size()) > std::max(1, beamWidth))
-            Remove(beam.back());
+        Beam& beam = beams[n.taps];
+        offered = r.slot;
+        for (int v = 0; v < VIEWS; ++v)
+            Offer(beam, v, r.slot);
+        offered = -1;
+        if (n.views == 0)
+            Send(r.slot, DIE);
+    }
+
+    // A beam's states, best first.
+    std::vector<int> Members(const Beam& beam) const {
+        std::vector<int> out;
+        for (auto& view : beam.views)
+            out.insert(out.end(), view.begin(), view.end());
+        std::sort(out.begin(), out.end(), [this](int a, int b) {
+            return Better(nodes[static_cast<size_t>(a)], nodes[static_cast<size_t>(b)]);
+        });
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
     }
 
     void ReadOne() {
@@ -392,6 +470,14 @@ struct Search {
         n.taps = p.taps + (action == WAIT ? 0 : 1);
         n.since = action == WAIT ? p.since + 1 : 1;
         n.order = order;
+        if (action == WAIT) {
+            n.family = p.family;
+        } else {
+            Hash h;
+            h.value = p.family;
+            h.Add(action);
+            n.family = h.value;
+        }
         nodes.push_back(n);
         int slot = static_cast<int>(nodes.size()) - 1;
         sem_init(&slots[slot].go, 1, 0);
@@ -418,9 +504,10 @@ struct Search {
         if (tapping) {
             for (int m = 0; m < magnets && static_cast<int>(out.size()) < MAX_ACTIONS; ++m)
                 out.push_back(m);
-            // Its second use ends the attempt: only the first is a choice;
-            // and with one electromagnet on, tapping it does as much.
-            if (options.shutdown && n.layer > 0 && n.report.shutdownsLeft > 1 && n.report.on > 1 &&
+            // Its last use ends the attempt two seconds later unless the
+            // stage is won by then, which a character coasting home can be;
+            // with one electromagnet on, tapping it does as much.
+            if (options.shutdown && n.layer > 0 && n.report.shutdownsLeft > 0 && n.report.on > 1 &&
                 static_cast<int>(out.size()) < MAX_ACTIONS)
                 out.push_back(Step::SHUTDOWN);
         }
@@ -504,7 +591,7 @@ struct Search {
                 // Out of budget: nothing found.
                 best = -1;
                 for (auto& [taps, beam] : beams) {
-                    for (int slot : beam)
+                    for (int slot : Members(beam))
                         Send(slot, DIE);
                 }
                 beams.clear();
@@ -513,7 +600,7 @@ struct Search {
             bestTaps = best >= 0 ? nodes[static_cast<size_t>(best)].taps : maxTaps + 1;
             frontier.clear();
             for (auto& [taps, beam] : beams) {
-                for (int slot : beam) {
+                for (int slot : Members(beam)) {
                     // Once a win is known only fewer taps can beat it, and an
                     // earlier search with a lower limit found no win with
                     // `proven` taps or fewer (each beam holds the same states

@@ -4,9 +4,12 @@
 // wait, tap an electromagnet, or tap the shutdown button), and each choice
 // goes on in a process forked at the decision: the process is the saved
 // world state, so no prefix of a schedule is simulated twice. A beam per
-// number of taps keeps the search small: states equal (within a tolerance)
-// to one already kept are merged, prefixes that lost are dropped, and a
-// state met earlier with no more taps beats the same state met later.
+// number of taps keeps the search small: the states nearest home (a few per
+// place on the course), and the best state of each sequence of taps, so
+// that a tap that only prepares the way keeps a place; states equal
+// (within a tolerance) to one already kept are merged, prefixes that lost
+// are dropped, and a state met earlier with no more taps beats the same
+// state met later. The shutdown button's last use is a choice as well.
 #pragma once
 
 #include <string>
@@ -23,11 +26,12 @@ struct SolveOptions {
     int maxTaps = 6;
     double horizon = 0.0;  // latest tap time; 0: the countdown (or 30 s without one)
     int workers = 0;       // processes playing at once; 0: every core
-    // Most states kept at each decision per number of taps.
+    // Most states kept at each decision per number of taps, by nearness to
+    // home (the best of each sequence of taps are kept besides).
     int beam = 24;
     // Once a schedule is found, searches with twice the beam look for one
     // with a tap fewer, for at most this many decisions in all (0: none).
-    int refine = 16000;
+    int refine = 12000;
     // The gameplay screen's shutdown button is one of the choices.
     bool shutdown = true;
     // When not empty, taps come only at decisions within `window` seconds

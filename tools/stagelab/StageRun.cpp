@@ -361,8 +361,11 @@ RunResult StageRun::Run(const Schedule& schedule, const RunOptions& options) {
     RunResult r;
     game::SolutionPlayer player(engine_->scene(), schedule, "stage " + std::to_string(level_));
     for (game::SolutionPlayer::State state = player.Advance(0.0);
-         state == game::SolutionPlayer::State::PLAYING; state = player.Advance(zv::Time::unscaledDeltaTime))
+         state == game::SolutionPlayer::State::PLAYING; state = player.Advance(zv::Time::unscaledDeltaTime)) {
         Frame();
+        if (options.afterFrame)
+            options.afterFrame();
+    }
     r.taps = player.taps();
     r.offScreen = player.offScreen();
     r.tapMissed = !player.missed().empty();
@@ -380,6 +383,8 @@ RunResult StageRun::Run(const Schedule& schedule, const RunOptions& options) {
     double checkAt = seconds_ + 0.5;
     while (!Decided() && seconds_ < cap) {
         Frame();
+        if (options.afterFrame)
+            options.afterFrame();
         if (options.stopAtRest && seconds_ >= checkAt) {
             checkAt = seconds_ + 0.5;
             std::vector<glm::vec3> now = BodyPositions();

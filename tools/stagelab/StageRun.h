@@ -5,6 +5,7 @@
 // zorvane-solve, their tests and benchmarks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ struct RunOptions {
     // (within 0.01 m, and slower than 0.05 m/s at each check) with the
     // electromagnets unchanged: nothing can move any more.
     bool stopAtRest = true;
+    // Called after every frame of the play, taps and all (a trace reads the
+    // bodies here); the play's timing is the same with or without it.
+    std::function<void()> afterFrame;
 };
 
 // Schedule from the stored form ([[magnet, seconds], ...], or a document

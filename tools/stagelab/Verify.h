@@ -85,9 +85,11 @@ const std::vector<std::pair<int, std::string>>& KnownFaults();
 
 StageReport VerifyStage(int stage, const VerifyOptions& options);
 // Several stages on one booted engine: each stage loads in a process forked
-// from it, each schedule plays in a process forked from the loaded stage (or
-// from a process that has already played its first taps), and the cores are
-// shared among all of them.
+// from it; the schedules play in a few processes forked from the loaded
+// stage (or after their first taps), one after another, each process's
+// state put back in memory after each play (SavedMemory; a process forked
+// per schedule where the kernel cannot), and the cores are shared among
+// all of them.
 std::vector<StageReport> VerifyStages(const std::vector<int>& stages, const VerifyOptions& options);
 // Adds a fault to both stages of every pair that is one puzzle.
 void CheckDistinct(std::vector<StageReport>& reports, const std::string& assets);

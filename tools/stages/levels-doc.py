@@ -132,15 +132,11 @@ Measured headless on the real engine (`zorvane-solve N --play SCHEDULE
 ## The curve
 
 Solver: wall time of `zorvane-solve` with its defaults (up to 6 taps, a
-decision every 0.25 s, 24 states kept per number of taps, a wider search
-for a tap fewer within 16000 decisions, every core; machine shared and
-loaded: `bench_tools --benchmark_filter=Solve`; stages 6, 25 and 28 timed
-with `zorvane-solve N` on a machine some eighteen times slower, stage 4
-taking 7.4 s there against the 0.4 s below; 22 and 30 timed with
-`zorvane-solve N` at a load average of about 105 on 15 cores), then
-the fewest taps it found and its play time to the win; "(none)" where it
-finds nothing and the stored solution was found by hand with
-`zorvane-solve N --play`.
+decision every 0.25 s, 24 states kept per number of taps by nearness to
+home and besides them the best of each sequence of taps, a wider search
+for a tap fewer within 12000 decisions in all, every core; machine shared
+and loaded: `bench_tools --benchmark_filter=Solve`), then the fewest taps
+it found and its play time to the win; "(none)" where it finds nothing.
 
 Taps: the fewest taps `zorvane-solve N --max-taps 7` finds (decisions every
 0.25 s); the stored solution is the solver's, each wait then moved to the
@@ -249,9 +245,14 @@ out += """
   every check on its own.
 - Stages 22 and 30 need the button: three pulls (two rail magnets and the
   strong one they dim) are on at the moment of letting go in front of the
-  gate, so switching them off by hand costs two taps more, and the solver
-  finds no win without the button in one tap more than the stored
-  solution. Their bomb decides too: the stored solution without the rail
+  gate, so switching them off by hand costs two taps more, and for 22 the
+  solver finds no win without the button in one tap more than the stored
+  solution. Stage 30 is still to be rebuilt: the solver, keeping a place
+  for taps that only prepare, wins it in 4 taps
+  without the button (`[[3,2.00],[1,0.25],[3,1.00],[1,0.00]]`,
+  `KnownFaults`); stage 11 it wins in 4 with `--refine 16000`
+  (`[[1,0.25],[0,2.50],["shutdown",0.75],[1,0.00]]`) against the 6
+  stored. Their bomb decides too: the stored solution without the rail
   magnet that is tapped first (22) or second (30), the strong one then
   dimmed by one rail magnet only, wins with the bomb taken away and drags
   it in with it there.
