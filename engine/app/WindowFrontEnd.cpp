@@ -41,6 +41,8 @@ int WindowFrontEnd::Run(Engine& engine, const FrontEndOptions& options) {
     if (!sound)
         Log::Warning("Playing without sound");
     Renderer& renderer = engine.scene().GetSystem<Renderer>();
+    window->UpdateScreenSize();
+    renderer.Prepare();
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

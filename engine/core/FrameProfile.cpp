@@ -8,8 +8,8 @@ namespace zv {
 namespace {
 constexpr const char* PHASE_NAMES[FrameProfile::PHASE_COUNT] = {
     "wait", "events", "posted", "fixed", "update", "after", "draw", "end", "swap"};
-constexpr const char* WORK_NAMES[FrameProfile::WORK_COUNT] = {"load", "shader", "texture", "mesh",
-                                                              "instantiate"};
+constexpr const char* WORK_NAMES[FrameProfile::WORK_COUNT] = {"load",        "shader",     "texture", "mesh",
+                                                              "instantiate", "first draw", "warm-up"};
 }  // namespace
 
 void FrameProfile::Begin() {

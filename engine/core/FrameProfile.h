@@ -2,7 +2,8 @@
 // Where one frame's time went, for finding the slow ones: the frame's
 // phases (timed by the engine and the front end) and the costly work met
 // inside them (files loaded on the main thread, shaders built, pictures and
-// meshes sent to the GPU, objects made from templates). Off unless a front
+// meshes sent to the GPU, objects made from templates, draws with a new
+// pipeline state and the warm-up that makes them ahead). Off unless a front
 // end turns it on (--frame-stats); then each frame starts with Begin() and
 // its figures are read with Line() once it has ended. Main thread only.
 #pragma once
@@ -15,7 +16,10 @@ namespace zv {
 class FrameProfile {
 public:
     enum Phase { WAIT, EVENTS, POSTED, FIXED, UPDATE, AFTER_UPDATE, DRAW, END_OF_FRAME, SWAP, PHASE_COUNT };
-    enum Work { LOAD, SHADER, TEXTURE_UPLOAD, MESH_UPLOAD, INSTANTIATE, WORK_COUNT };
+    // FIRST_DRAW: a draw with a pipeline state not drawn with before, for which
+    // the software renderer builds code; WARM_UP: such draws made ahead, out
+    // of sight (Renderer::WarmUp).
+    enum Work { LOAD, SHADER, TEXTURE_UPLOAD, MESH_UPLOAD, INSTANTIATE, FIRST_DRAW, WARM_UP, WORK_COUNT };
 
     static bool On() { return on_; }
     static void SetOn(bool on) { on_ = on; }

@@ -41,7 +41,12 @@ void GameObject::OnHierarchyActiveChanged(bool) {
 
 void GameObject::RefreshActivation(bool nowActive) {
     bool deliver = !scene_.building();
-    activeInHierarchy_ = nowActive;
+    // Each object's flip counts, as it happens: a callback further down this
+    // walk must not be answered from a list kept before it.
+    if (activeInHierarchy_ != nowActive) {
+        activeInHierarchy_ = nowActive;
+        scene_.NoteHierarchyChanged();
+    }
     // Components may add components from their callbacks: walk by index.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();

@@ -189,6 +189,11 @@ void Scene::ForgetComponent(Component* component) {
     }
 }
 
+size_t Scene::NewTypeSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 size_t Scene::NewSystemSlot() {
     static std::atomic<size_t> next{0};
     return next++;
@@ -363,6 +368,8 @@ void Scene::DestroyComponentNow(Component* c) {
     if (c->awoken_)
         c->OnDestroy();
     ForgetComponent(c);
+    // Before it is freed: nothing kept may lead to it, even from its destructor.
+    NoteHierarchyChanged();
     auto& list = owner->components_;
     auto own = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (own != list.end())
@@ -442,7 +449,10 @@ void Scene::DestroyNow(GameObject* object) {
                 }
                 routines_.StopAllFor(c);
             }
-            o->activeInHierarchy_ = false;
+            if (o->activeInHierarchy_) {
+                o->activeInHierarchy_ = false;
+                NoteHierarchyChanged();
+            }
         }
         for (GameObject* o : now) {
             for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -459,6 +469,8 @@ void Scene::DestroyNow(GameObject* object) {
         if (!parent || !begunSet.count(&parent->gameObject()))
             o->transform_.Detach();
     }
+    // Before they are freed: nothing kept may lead to them, even from a destructor.
+    NoteHierarchyChanged();
     for (auto it = begun.rbegin(); it != begun.rend(); ++it) {
         GameObject* o = *it;
         for (auto& c : o->components_)

@@ -39,15 +39,27 @@ public:
     // Destroys every root not marked dontDestroyOnLoad (end of frame).
     void Clear();
 
-    // Roots in order, then depth first in child order.
+    // Roots in order, then depth first in child order. The answer is kept
+    // between calls (one list for the active objects, one with the inactive
+    // ones) and walked for again only after the hierarchy changes, which
+    // includes every object's activation changing; a component marked for
+    // destruction since is left out on the way.
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Transform* root : roots_) {
-            for (T* c : root->gameObject().GetComponentsInChildren<T>(includeInactive)) {
-                if (!c->IsDestroying())
-                    out.push_back(c);
+        if (tearingDown_) {
+            for (Transform* root : roots_) {
+                for (T* c : root->gameObject().GetComponentsInChildren<T>(includeInactive)) {
+                    if (!c->IsDestroying())
+                        out.push_back(c);
+                }
             }
+            return out;
+        }
+        const TypeList& list = TypeListOf<T>(includeInactive);
+        for (const auto& [component, typed] : list.found) {
+            if (!component->IsDestroying())
+                out.push_back(static_cast<T*>(typed));
         }
         return out;
     }
@@ -98,8 +110,9 @@ public:
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
 
-    // Bumped on any change of parents, activation, components or
-    // destruction; systems that cache the tree compare it.
+    // Bumped on any change of parents, sibling order, activation (of any
+    // object in the hierarchy, as it happens), components or destruction;
+    // systems that cache the tree compare it.
     uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     void NoteHierarchyChanged() { ++hierarchyVersion_; }
 
@@ -145,6 +158,30 @@ private:
     // Every object active in the hierarchy, depth first in sibling order,
     // until `visit` answers false.
     void VisitActive(const std::function<bool(GameObject&)>& visit) const;
+    // Every component of one type in the tree, in walk order, as of a
+    // hierarchy version; the pointer as that type beside the component.
+    struct TypeList {
+        uint64_t version = ~uint64_t{0};
+        std::vector<std::pair<const Component*, void*>> found;
+    };
+    template <class T>
+    const TypeList& TypeListOf(bool includeInactive) const {
+        static const size_t slot = NewTypeSlot();
+        size_t at = slot * 2 + (includeInactive ? 1 : 0);
+        if (typeLists_.size() <= at)
+            typeLists_.resize(at + 2);
+        TypeList& list = typeLists_[at];
+        if (list.version != hierarchyVersion_) {
+            list.found.clear();
+            for (Transform* root : roots_) {
+                for (T* c : root->gameObject().GetComponentsInChildren<T>(includeInactive))
+                    list.found.emplace_back(c, c);
+            }
+            list.version = hierarchyVersion_;
+        }
+        return list;
+    }
+    static size_t NewTypeSlot();
     static size_t NewSystemSlot();
     template <class T>
     static size_t SystemSlot() {
@@ -175,6 +212,8 @@ private:
     // By slot; null where this scene has no system of that type.
     std::vector<SceneSystem*> systemSlots_;
     std::vector<SceneSystem*> orderedSystems_;
+    // By type slot.
+    mutable std::vector<TypeList> typeLists_;
     RoutineScheduler routines_;
     uint64_t nextCreationIndex_ = 1;
     uint64_t hierarchyVersion_ = 0;

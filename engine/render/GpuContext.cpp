@@ -129,10 +129,7 @@ unsigned GpuContext::MeshArray(const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
-    static constexpr VertexAttribute LAYOUT[] = {{0, 3, offsetof(MeshVertex, position)},
-                                                 {1, 3, offsetof(MeshVertex, normal)},
-                                                 {2, 2, offsetof(MeshVertex, uv)}};
-    SetVertexLayout(sizeof(MeshVertex), LAYOUT);
+    SetMeshVertexLayout();
     glBindVertexArray(0);
     mesh.gpuVao = vao;
     mesh.gpuVbo = buffers[0];

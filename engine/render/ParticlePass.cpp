@@ -88,9 +88,10 @@ void Renderer::DrawParticles(const glm::mat4& view, const glm::mat4& viewProj,
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    gpu_->particle.Use();
-    gpu_->particle.Set("uViewProj", viewProj);
-    gpu_->particle.Set("uTex", 0);
+    GlShader& shader = ParticleProgram();
+    shader.Use();
+    shader.Set("uViewProj", viewProj);
+    shader.Set("uTex", 0);
     glBindVertexArray(gpu_->particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu_->particleVbo);
     StreamArrayBuffer(gpu_->particleBytes, verts.data(), verts.size() * sizeof(ParticleVertex));
@@ -114,6 +115,9 @@ void Renderer::DrawParticles(const glm::mat4& view, const glm::mat4& viewProj,
             BindTexture(wanted, 0);
             bound = wanted;
         }
+        FirstDrawTimer firstDraw(NoteDraw(
+            {PROGRAM_PARTICLE, blend == ParticleBlend::ADDITIVE ? DrawBlend::ADDITIVE : DrawBlend::ALPHA,
+             DrawDepth::TEST, DrawCull::NONE, TextureKind(*wanted)}));
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(ranges[s] - first));
         first = ranges[s];
         ++stats_.drawCalls;

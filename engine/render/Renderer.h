@@ -20,6 +20,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/SceneSystem.h"
+#include "engine/render/DrawState.h"
 
 namespace zv {
 
@@ -91,6 +92,24 @@ public:
 
     const RenderStats& stats() const { return stats_; }
 
+    // The pipeline states (program, blending, depth, culling, texture kind)
+    // the last frame drew with for the first time in this context: each
+    // one made the software renderer build code in the frame. The warm-up
+    // makes the ones play uses before play (empty once it is done).
+    std::vector<DrawState> statesFirstDrawn() const;
+    // States the warm-up has still to draw; 0 without a context.
+    size_t warmUpPending() const;
+    // Makes the GPU state and draws the warm-up's first states now, with
+    // the current context: the UI's and the unlit surfaces', which a boot
+    // screen draws. The window front end calls it before its first frame,
+    // so that frame builds no code for what it draws. Nothing headless.
+    void Prepare();
+    // Draws every state still to warm now, however long it takes.
+    void WarmUpAll();
+    // Time the warm-up may take in each frame from the second on (the
+    // first has its own loads and uploads).
+    static constexpr double WARM_UP_MS_PER_FRAME = 8.0;
+
     // Soft shadows from the main light; off makes the frame cheaper.
     bool shadows = true;
     int shadowMapSize = 1024;
@@ -100,9 +119,23 @@ private:
     bool EnsureGpu();
     // The surface shader of a variant, built now if it is not yet.
     GlShader& Surface(unsigned variant);
-    // Builds one variant not built yet, if any: the first frames (the boot
-    // screen's) spread the builds instead of taking them all in one.
-    void BuildNextSurface();
+    GlShader& DepthProgram();
+    GlShader& SkyProgram();
+    GlShader& ParticleProgram();
+    // Notes a draw's state; true when it is the first draw with it (the
+    // driver builds code for it now). A texture kind new to its pass puts
+    // the pass's states with that kind in the warm-up's queue.
+    bool NoteDraw(const DrawState& state);
+    // The surface states with a texture kind (0: untextured), lit or not.
+    void QueueSurfaceStates(uint8_t kind, bool lit);
+    void QueueParticleStates(uint8_t kind);
+    void QueueUiStates(uint8_t kind);
+    // Draws queued states out of sight until `budgetMs` have gone, and at
+    // least the queue's first `atLeast`.
+    void WarmUp(double budgetMs, size_t atLeast = 0);
+    void WarmDraw(const DrawState& state);
+    const Texture& KindTexture(uint8_t kind);
+    void EnsureShadowTarget();
     void DrawScene();
     void DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3& lightDir,
                        glm::mat4& lightViewProj);
@@ -110,6 +143,8 @@ private:
                  const glm::vec3& lightDir);
     void DrawParticles(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& cameraPosition);
     void DrawMesh(const Mesh& mesh, uint32_t subMesh, size_t firstInstance, size_t count);
+    void DrawArray(unsigned vao, uint32_t firstIndex, uint32_t indexCount, size_t firstInstance,
+                   size_t count);
     static void GroupForInstancing(std::vector<DrawItem>& items);
     void BindTexture(const class Texture* texture, int unit);
 
@@ -117,6 +152,7 @@ private:
     RenderStats stats_;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
+    uint64_t framesDrawn_ = 0;
 };
 
 }  // namespace zv

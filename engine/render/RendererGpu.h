@@ -18,6 +18,7 @@
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
+#include "engine/render/DrawState.h"
 #include "engine/render/GlShader.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Material.h"
@@ -92,14 +93,38 @@ struct Renderer::Gpu {
     uint64_t context = 0;
     GlShader surface[VARIANT_COUNT];
     // The variants not built yet (a bit per variant): built when first
-    // drawn with, or one a frame meanwhile (Renderer::BuildNextSurface).
+    // drawn with, or by the warm-up (Renderer::WarmUp).
     uint32_t surfacesToBuild = 0;
     // The frame whose shared uniforms each variant last took.
     uint64_t surfaceFrame[VARIANT_COUNT] = {};
     uint64_t frame = 0;
+    // Built on first use too.
     GlShader depth;
     GlShader sky;
     GlShader particle;
+    bool depthBuilt = false;
+    bool skyBuilt = false;
+    bool particleBuilt = false;
+    // The pipeline states drawn with so far, and the ones to draw out of
+    // sight before play needs them (Renderer::WarmUp): every state of each
+    // pass, with each texture kind the pass draws with or may (see
+    // Renderer::EnsureGpu). warmNext: the next to look at.
+    DrawStateLog drawStates;
+    std::vector<DrawState> warmQueue;
+    size_t warmNext = 0;
+    // The states Prepare() draws: the queue's first ones.
+    size_t warmFirst = 0;
+    std::vector<uint8_t> surfaceKinds;
+    std::vector<uint8_t> particleKinds;
+    std::vector<uint8_t> uiKinds;
+    // The smallest image of each texture kind, for the warm-up's draws.
+    std::vector<std::pair<uint8_t, std::shared_ptr<Texture>>> kindTextures;
+    // The warm-up's triangle, drawn through vertex arrays in both of the
+    // ways Mesa binds a vertex array's buffers (see Renderer::WarmUp).
+    std::shared_ptr<Mesh> warmMesh;
+    GLuint warmFreshVao = 0;
+    int warmFreshDraws = 0;
+    int warmDynamicDraws = 0;
     GLuint emptyVao = 0;
     GLuint shadowFbo = 0;
     GLuint shadowDepth = 0;
@@ -134,6 +159,8 @@ struct Renderer::Gpu {
         glDeleteVertexArrays(1, &particleVao);
         glDeleteBuffers(1, &particleVbo);
         glDeleteBuffers(1, &instanceVbo);
+        if (warmFreshVao)
+            glDeleteVertexArrays(1, &warmFreshVao);
         if (shadowFbo)
             glDeleteFramebuffers(1, &shadowFbo);
         if (shadowDepth)

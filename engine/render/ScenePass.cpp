@@ -74,19 +74,20 @@ void Renderer::DrawSky(const glm::mat4& viewProj, const Camera& camera, const Re
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    gpu_->sky.Use();
-    gpu_->sky.Set("uTop", sky.color2);
-    gpu_->sky.Set("uBottom", sky.color3);
-    gpu_->sky.Set("uTint", sky.color);
-    gpu_->sky.Set("uGround", glm::vec4(0.0f, settings.groundHeight, 0.0f, settings.ground ? 1.0f : 0.0f));
+    GlShader& shader = SkyProgram();
+    shader.Use();
+    shader.Set("uTop", sky.color2);
+    shader.Set("uBottom", sky.color3);
+    shader.Set("uTint", sky.color);
+    shader.Set("uGround", glm::vec4(0.0f, settings.groundHeight, 0.0f, settings.ground ? 1.0f : 0.0f));
     if (settings.ground) {
         Haze haze = HazeOf(camera, settings);
-        gpu_->sky.Set("uGroundColor", camera.backgroundColor);
-        gpu_->sky.Set("uInverseViewProj", glm::inverse(viewProj));
-        gpu_->sky.Set("uCameraPos", camera.transform().position());
-        gpu_->sky.Set("uSunDir", -lightDir);
-        gpu_->sky.Set("uHazePlane", haze.plane);
-        gpu_->sky.Set("uHaze", haze.range);
+        shader.Set("uGroundColor", camera.backgroundColor);
+        shader.Set("uInverseViewProj", glm::inverse(viewProj));
+        shader.Set("uCameraPos", camera.transform().position());
+        shader.Set("uSunDir", -lightDir);
+        shader.Set("uHazePlane", haze.plane);
+        shader.Set("uHaze", haze.range);
     }
     float from = settings.ground ? HazeRow(viewProj, camera, settings) : 0.0f;
     if (from >= 1.0f) {
@@ -100,7 +101,10 @@ void Renderer::DrawSky(const glm::mat4& viewProj, const Camera& camera, const Re
         glScissor(0, bottom, frameWidth_, frameHeight_ - bottom);
     }
     glBindVertexArray(gpu_->emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    {
+        FirstDrawTimer first(NoteDraw({PROGRAM_SKY, DrawBlend::NONE, DrawDepth::TEST, DrawCull::NONE, 0}));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     ++stats_.drawCalls;
     if (bottom > 0)
         glDisable(GL_SCISSOR_TEST);
@@ -262,6 +266,7 @@ void Renderer::DrawScene() {
                 frontFace = wantedFace;
             }
             flat.Set("uColor", color);
+            FirstDrawTimer first(NoteDraw({0, DrawBlend::NONE, DrawDepth::WRITE, DrawCull::FRONT, 0}));
             DrawMesh(*item.mesh, item.subMesh, items.size() + k, end - k);
             k = end;
         }
@@ -333,7 +338,13 @@ void Renderer::DrawScene() {
             surface.Set("uGloss", gloss);
             surface.Set("uSpecularPower", (12.0f + 78.0f * gloss) / std::log(2.0f));
         }
-        DrawMesh(*item.mesh, item.subMesh, i, end - i);
+        {
+            FirstDrawTimer first(
+                NoteDraw({static_cast<uint8_t>(variant), blending ? DrawBlend::ALPHA : DrawBlend::NONE,
+                          blending ? DrawDepth::TEST : DrawDepth::WRITE, DrawCull::BACK,
+                          tex ? TextureKind(*tex) : uint8_t{0}}));
+            DrawMesh(*item.mesh, item.subMesh, i, end - i);
+        }
         if (++batches % BATCHES_PER_FLUSH == 0)
             glFlush();
         i = end;

@@ -11,36 +11,7 @@
 
 namespace zv {
 
-void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3& lightDir,
-                             glm::mat4& lightViewProj) {
-    glm::vec3 lo(1e30f);
-    glm::vec3 hi(-1e30f);
-    for (const DrawItem& item : items) {
-        if (!item.renderer->castShadows || item.material->shader == "unlit" || item.material->shader == "sky")
-            continue;
-        glm::mat4 model = item.renderer->transform().localToWorldMatrix();
-        for (int c = 0; c < 8; ++c) {
-            glm::vec3 corner((c & 1) ? item.mesh->boundsMax.x : item.mesh->boundsMin.x,
-                             (c & 2) ? item.mesh->boundsMax.y : item.mesh->boundsMin.y,
-                             (c & 4) ? item.mesh->boundsMax.z : item.mesh->boundsMin.z);
-            glm::vec3 w = glm::vec3(model * glm::vec4(corner, 1.0f));
-            lo = glm::min(lo, w);
-            hi = glm::max(hi, w);
-        }
-    }
-    if (lo.x > hi.x) {
-        lightViewProj = glm::mat4(0.0f);
-        return;
-    }
-    // Big scenes keep a sharp map near the middle rather than a blurry one everywhere.
-    constexpr float MAX_RADIUS = 40.0f;
-    glm::vec3 center = (lo + hi) * 0.5f;
-    float radius = std::min(glm::length(hi - lo) * 0.5f + 0.5f, MAX_RADIUS);
-    glm::vec3 up = std::abs(lightDir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    glm::mat4 view = glm::lookAt(center - lightDir * radius * 2.0f, center, up);
-    glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.01f, radius * 4.0f);
-    lightViewProj = proj * view;
-
+void Renderer::EnsureShadowTarget() {
     int size = std::clamp(shadowMapSize, 256, 4096);
     if (gpu_->shadowSize != size) {
         if (!gpu_->shadowFbo)
@@ -79,9 +50,44 @@ void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3
             Log::Warning("Renderer: no shadow map framebuffer; drawing without shadows");
             shadows = false;
         }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         gpu_->shadowSize = size;
         gpu_->shadowValid = false;
     }
+}
+
+void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3& lightDir,
+                             glm::mat4& lightViewProj) {
+    glm::vec3 lo(1e30f);
+    glm::vec3 hi(-1e30f);
+    for (const DrawItem& item : items) {
+        if (!item.renderer->castShadows || item.material->shader == "unlit" || item.material->shader == "sky")
+            continue;
+        glm::mat4 model = item.renderer->transform().localToWorldMatrix();
+        for (int c = 0; c < 8; ++c) {
+            glm::vec3 corner((c & 1) ? item.mesh->boundsMax.x : item.mesh->boundsMin.x,
+                             (c & 2) ? item.mesh->boundsMax.y : item.mesh->boundsMin.y,
+                             (c & 4) ? item.mesh->boundsMax.z : item.mesh->boundsMin.z);
+            glm::vec3 w = glm::vec3(model * glm::vec4(corner, 1.0f));
+            lo = glm::min(lo, w);
+            hi = glm::max(hi, w);
+        }
+    }
+    if (lo.x > hi.x) {
+        lightViewProj = glm::mat4(0.0f);
+        return;
+    }
+    // Big scenes keep a sharp map near the middle rather than a blurry one everywhere.
+    constexpr float MAX_RADIUS = 40.0f;
+    glm::vec3 center = (lo + hi) * 0.5f;
+    float radius = std::min(glm::length(hi - lo) * 0.5f + 0.5f, MAX_RADIUS);
+    glm::vec3 up = std::abs(lightDir.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 view = glm::lookAt(center - lightDir * radius * 2.0f, center, up);
+    glm::mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.01f, radius * 4.0f);
+    lightViewProj = proj * view;
+
+    EnsureShadowTarget();
+    int size = gpu_->shadowSize;
     auto casts = [](const DrawItem& item) {
         return item.renderer->castShadows && !item.material->IsTransparent() &&
                item.material->shader != "unlit" && item.material->shader != "sky";
@@ -105,14 +111,18 @@ void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3
     glBindFramebuffer(GL_FRAMEBUFFER, gpu_->shadowFbo);
     glViewport(0, 0, size, size);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // The same state as every pass that tests depth, so the driver builds
+    // one program for the map whichever frame draws it first.
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
-    gpu_->depth.Use();
-    gpu_->depth.Set("uLightViewProj", lightViewProj);
+    GlShader& depth = DepthProgram();
+    depth.Use();
+    depth.Set("uLightViewProj", lightViewProj);
     // Casters keep their places in the instance buffer: a run of neighbours
     // sharing a mesh draws as one instanced call.
     size_t caster = 0;
@@ -129,6 +139,8 @@ void Renderer::DrawShadowMap(const std::vector<DrawItem>& items, const glm::vec3
             ++end;
             ++caster;
         }
+        FirstDrawTimer firstDraw(
+            NoteDraw({PROGRAM_DEPTH, DrawBlend::NONE, DrawDepth::WRITE, DrawCull::NONE, 0}));
         DrawMesh(*casters[first].mesh, casters[first].subMesh, i, end - i);
         i = end;
     }

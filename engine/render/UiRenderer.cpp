@@ -287,7 +287,51 @@ void UiRenderer::Build(const Scene& scene) {
     }
 }
 
-int UiRenderer::Draw(const Scene& scene, int width, int height) {
+bool UiRenderer::EnsureGpu() {
+    if (context_ != GpuContext::Current()) {
+        shader_.Build("ui", shaders::UI_VERT, shaders::TEXTURED_COLOR_FRAG);
+        GLuint vao = 0;
+        GLuint vbo = 0;
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        static constexpr VertexAttribute LAYOUT[] = {{0, 2, offsetof(UiVertex, position)},
+                                                     {1, 2, offsetof(UiVertex, uv)},
+                                                     {2, 4, offsetof(UiVertex, color)}};
+        SetVertexLayout(sizeof(UiVertex), LAYOUT);
+        vao_ = vao;
+        vbo_ = vbo;
+        bufferBytes_ = 0;
+        context_ = GpuContext::Current();
+    }
+    return shader_.valid();
+}
+
+void UiRenderer::WarmUp(int width, int height) {
+    if (GpuContext::Current() == 0 || !EnsureGpu())
+        return;
+    shader_.Use();
+    shader_.Set("uScreen",
+                glm::vec2(static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1))));
+    shader_.Set("uTex", 0);
+    // Over the bottom-left pixel and beyond.
+    UiVertex corner{{0.0f, 0.0f}, {0.0f, 0.0f}, glm::vec4(1.0f)};
+    UiVertex triangle[3] = {corner, corner, corner};
+    triangle[1].position = {static_cast<float>(2 * std::max(width, 1)), 0.0f};
+    triangle[2].position = {0.0f, static_cast<float>(2 * std::max(height, 1))};
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (sizeof triangle > bufferBytes_)
+        bufferBytes_ = sizeof triangle;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bufferBytes_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof triangle, triangle);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+int UiRenderer::Draw(const Scene& scene, int width, int height,
+                     const std::function<bool(const DrawState&)>& noteDraw) {
     // A font's atlas that grows while the frame is built moves the texture
     // coordinates of quads already made: build again (the glyphs are all in
     // the atlas by then, so the second pass does not grow it).
@@ -316,24 +360,7 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
         f->Flush();
     if (vertices_.empty() || GpuContext::Current() == 0)
         return 0;
-    if (context_ != GpuContext::Current()) {
-        shader_.Build("ui", shaders::UI_VERT, shaders::TEXTURED_COLOR_FRAG);
-        GLuint vao = 0;
-        GLuint vbo = 0;
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(1, &vbo);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        static constexpr VertexAttribute LAYOUT[] = {{0, 2, offsetof(UiVertex, position)},
-                                                     {1, 2, offsetof(UiVertex, uv)},
-                                                     {2, 4, offsetof(UiVertex, color)}};
-        SetVertexLayout(sizeof(UiVertex), LAYOUT);
-        vao_ = vao;
-        vbo_ = vbo;
-        bufferBytes_ = 0;
-        context_ = GpuContext::Current();
-    }
-    if (!shader_.valid())
+    if (!EnsureGpu())
         return 0;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -358,6 +385,9 @@ int UiRenderer::Draw(const Scene& scene, int width, int height) {
         if (b.count == 0)
             continue;
         glBindTexture(GL_TEXTURE_2D, GpuContext::TextureName(*b.texture));
+        bool first = noteDraw && noteDraw({PROGRAM_UI, DrawBlend::ALPHA, DrawDepth::NONE, DrawCull::NONE,
+                                           TextureKind(*b.texture)});
+        FirstDrawTimer firstDraw(first);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         ++calls;
     }

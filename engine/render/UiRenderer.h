@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "engine/render/DrawState.h"
 #include "engine/render/GlShader.h"
 
 namespace zv {
@@ -38,8 +40,14 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     // Draws the scene's canvases into the current framebuffer; returns the
-    // number of draw calls. Needs a current GL context.
-    int Draw(const Scene& scene, int width, int height);
+    // number of draw calls. Needs a current GL context. `noteDraw` is told
+    // the pipeline state of each draw before it is made, and answers
+    // whether it is the first with it (timed as such).
+    int Draw(const Scene& scene, int width, int height,
+             const std::function<bool(const DrawState&)>& noteDraw = {});
+    // One triangle with the UI's program and vertex layout, the state the
+    // caller set (blending, the texture on unit 0): for the warm-up.
+    void WarmUp(int width, int height);
     int quadCount() const { return quads_; }
 
     // CPU side, usable headless: the triangles one image or label adds.
@@ -70,6 +78,7 @@ private:
     void AddTriangle(const Texture* texture, const UiVertex& a, const UiVertex& b, const UiVertex& c);
     void UseTexture(const Texture* texture);
     void Build(const Scene& scene);
+    bool EnsureGpu();
 
     std::vector<UiVertex> vertices_;
     std::vector<Batch> batches_;

@@ -3,6 +3,8 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/render/Mesh.h"
+
 namespace zv {
 
 void SetVertexLayout(size_t stride, std::span<const VertexAttribute> attributes, size_t base,
@@ -14,6 +16,13 @@ void SetVertexLayout(size_t stride, std::span<const VertexAttribute> attributes,
         if (divisor != 0)
             glVertexAttribDivisor(a.location, divisor);
     }
+}
+
+void SetMeshVertexLayout() {
+    static constexpr VertexAttribute LAYOUT[] = {{0, 3, offsetof(MeshVertex, position)},
+                                                 {1, 3, offsetof(MeshVertex, normal)},
+                                                 {2, 2, offsetof(MeshVertex, uv)}};
+    SetVertexLayout(sizeof(MeshVertex), LAYOUT);
 }
 
 }  // namespace zv

@@ -22,4 +22,7 @@ struct VertexAttribute {
 void SetVertexLayout(size_t stride, std::span<const VertexAttribute> attributes, size_t base = 0,
                      unsigned divisor = 0);
 
+// A mesh's vertices (MeshVertex) at locations 0 to 2, from the bound array buffer.
+void SetMeshVertexLayout();
+
 }  // namespace zv

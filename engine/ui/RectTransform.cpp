@@ -30,13 +30,12 @@ glm::vec2 Apply(const glm::mat3& m, glm::vec2 p) {
     return glm::vec2(m * glm::vec3(p, 1.0f));
 }
 
-// The nearest RectTransform above, stopping at a Canvas object.
+// The nearest RectTransform above, stopping at a Canvas object (the
+// object's own canvas, if it has one).
 RectTransform* ParentRect(const GameObject& object, Canvas*& canvas) {
-    canvas = nullptr;
-    if (object.GetComponent<Canvas>()) {
-        canvas = object.GetComponent<Canvas>();
+    canvas = object.GetComponent<Canvas>();
+    if (canvas)
         return nullptr;
-    }
     for (Transform* t = object.transform().parent(); t; t = t->parent()) {
         if (auto* rt = t->gameObject().GetComponent<RectTransform>())
             return rt;
@@ -59,7 +58,7 @@ RectTransform::Layout RectTransform::ComputeLayout() {
     Canvas* owningCanvas = nullptr;
     RectTransform* parent = ParentRect(gameObject(), owningCanvas);
     Layout out;
-    if (!parent && owningCanvas == gameObject().GetComponent<Canvas>() && owningCanvas) {
+    if (!parent && owningCanvas && &owningCanvas->gameObject() == &gameObject()) {
         // The canvas itself: the whole screen, whatever its fields say.
         glm::vec2 size = owningCanvas->size();
         sizeDelta = size;

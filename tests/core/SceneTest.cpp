@@ -59,6 +59,77 @@ TEST_F(SceneTest, FindObjectsOfTypeGoesRootsInOrderThenDepthFirst) {
     EXPECT_EQ(scene().FindObjectOfType<Marker>(true)->gameObject().name, "r1");
 }
 
+// The list of a type is kept between calls: after every kind of change the
+// answer must be the walk's, and an object switched off (or one of its
+// ancestors) must drop out without the tree itself changing.
+class Watcher : public zv::Component {
+public:
+    std::vector<std::string> seen;
+    void OnEnable() override {
+        for (auto* m : gameObject().scene().FindObjectsOfType<Marker>())
+            seen.push_back(m->gameObject().name);
+    }
+};
+
+TEST_F(SceneTest, FindObjectsOfTypeFollowsEveryChangeBetweenCalls) {
+    auto walk = [&](bool includeInactive) {
+        Names out;
+        for (zv::Transform* root : scene().RootTransforms()) {
+            for (auto* m : root->gameObject().GetComponentsInChildren<Marker>(includeInactive))
+                out.push_back(m->gameObject().name);
+        }
+        return out;
+    };
+    auto* r1 = Make("r1");
+    auto* a = Make("a", r1);
+    auto* a1 = Make("a1", a);
+    auto* r2 = Make("r2");
+    auto* b = Make("b", r2);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    std::vector<Change> changes = {
+        {"an ancestor switched off", [&] { r1->SetActive(false); }},
+        {"switched on again", [&] { r1->SetActive(true); }},
+        {"the object itself switched off", [&] { a1->SetActive(false); }},
+        {"a new object", [&] { Make("c", b); }},
+        {"a component added",
+         [&] { scene().CreateGameObject("plain", &r2->transform())->AddComponent<Marker>(); }},
+        {"moved under another parent", [&] { a->transform().SetParent(&b->transform()); }},
+        {"sibling order", [&] { a->transform().SetAsFirstSibling(); }},
+        {"root order", [&] { r2->transform().SetAsFirstSibling(); }},
+        {"a component marked for destruction", [&] { zv::Destroy(b->GetComponent<Marker>()); }},
+        {"the end of the frame", [&] { scene().RunEndOfFrame(); }},
+        {"an object destroyed",
+         [&] {
+             zv::Destroy(a);
+             scene().RunEndOfFrame();
+         }},
+    };
+    for (const Change& change : changes) {
+        // Asked once before, so that a kept list is what the next call sees.
+        (void)scene().FindObjectsOfType<Marker>();
+        change.apply();
+        EXPECT_EQ(NamesOf(scene().FindObjectsOfType<Marker>()), walk(false)) << change.what;
+        EXPECT_EQ(NamesOf(scene().FindObjectsOfType<Marker>(true)), walk(true)) << change.what;
+    }
+    // An object switched on sees, from its OnEnable, the objects switched on
+    // with it before it, as the walk would at that moment.
+    auto* top = Make("top");
+    auto* first = Make("first", top);
+    auto* watcher = scene().CreateGameObject("watcher", &top->transform())->AddComponent<Watcher>();
+    Make("last", top);
+    top->SetActive(false);
+    (void)scene().FindObjectsOfType<Marker>();
+    watcher->seen.clear();
+    top->SetActive(true);
+    EXPECT_TRUE(first->activeInHierarchy());
+    Names expected = walk(false);
+    std::erase(expected, "last");
+    EXPECT_EQ(watcher->seen, expected);
+}
+
 TEST_F(SceneTest, FindByNameOrPathSeesActiveObjectsOnly) {
     auto* root = Make("Root");
     auto* panel = Make("Panel", root);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,58 @@ TEST_F(RenderGlTest, SampleSceneDrawsShapesParticlesAndUi) {
     EXPECT_GT(bar.x, 200);
     if (const char* keep = std::getenv("ZORVANE_RENDER_SHOT"))
         renderer->WriteScreenshot(keep);
+}
+
+std::string Listed(const std::vector<zv::DrawState>& states) {
+    std::string list;
+    for (const zv::DrawState& state : states)
+        list += "\n  " + state.Describe();
+    return list;
+}
+
+// The frame reports each pipeline state it drew with first (the software
+// renderer builds code for it there); after the warm-up a scene of every
+// pass (lit shapes with shadows, the sky, particles, the UI) has none left.
+TEST_F(RenderGlTest, TheWarmUpLeavesTheFirstFrameNoPipelineStateToBuild) {
+    zvtest::BuildSampleScene(scene(), {40, 2, 20});
+    Draw();
+    EXPECT_FALSE(renderer->statesFirstDrawn().empty())
+        << "the first frame, before any warm-up, meets new states";
+    renderer->WarmUpAll();
+    EXPECT_EQ(renderer->warmUpPending(), 0u);
+    for (int i = 0; i < 30; ++i) {
+        Draw();
+        EXPECT_TRUE(renderer->statesFirstDrawn().empty())
+            << "frame " << i << Listed(renderer->statesFirstDrawn());
+    }
+    EXPECT_GT(renderer->stats().particles, 0);
+}
+
+// A texture of a kind nothing drew with before (sides not powers of two,
+// clamped, on a lit surface) is reported in its first frame, and puts the
+// other states of its pass with that kind in the warm-up's queue.
+TEST_F(RenderGlTest, ASurfaceTextureOfANewKindIsReportedAndItsPassWarmedWithIt) {
+    AddCamera();
+    renderer->WarmUpAll();
+    auto odd = std::make_shared<zv::Texture>(3, 5, std::vector<uint8_t>(3 * 5 * 4, 200));
+    odd->repeat = false;
+    auto material = std::make_shared<zv::Material>();
+    material->SetTexture(odd);
+    AddShape("cube", material, {0.0f, 0.0f, 0.0f});
+    Draw();
+    std::vector<zv::DrawState> first = renderer->statesFirstDrawn();
+    ASSERT_EQ(first.size(), 1u) << Listed(first);
+    EXPECT_EQ(first[0].texture, zv::TextureKind(*odd));
+    EXPECT_GT(renderer->warmUpPending(), 0u);
+    renderer->WarmUpAll();
+    EXPECT_EQ(renderer->warmUpPending(), 0u);
+    // The same kind on a blended surface is warm now.
+    auto glass = std::make_shared<zv::Material>();
+    glass->shader = "transparent";
+    glass->SetTexture(odd);
+    AddShape("cube", glass, {1.5f, 0.0f, 0.0f});
+    Draw();
+    EXPECT_TRUE(renderer->statesFirstDrawn().empty()) << Listed(renderer->statesFirstDrawn());
 }
 
 }  // namespace
