@@ -217,8 +217,12 @@ out += """
   (19: the push, listed first, is dimmed to nothing while any pull is on;
   with all three off at once the gate opens and the push alone drives the
   character out of its pocket, through the gate and home), the push at the
-  gate (21;
-  with a bomb it drives too, stopped by the shutdown: 24), the strong one
+  gate (21), the same three pulls and the button with a bomb beyond the
+  gate that the push drives home too (24: the pulls drag the bomb against
+  the gate's wall; once the button leaves the push alone it drives the
+  bomb at the finish faster than the character, so the weak one above the
+  finish goes on as soon as the character is through the gate, dimming
+  the push: the bomb stops and the character is pulled home), the strong one
   dimmed by both rail magnets and all three switched off at the gate by the
   button (22: the strong one alone, or with one rail magnet, drags the bomb
   at the finish's edge in; the rail magnet on the bomb's far side pulls it
@@ -277,21 +281,22 @@ out += """
   home too, but the bomb in its way goes in first), 6 (the same, round the
   short block's end), 7 and 14 (the short
   block leaves the strong one alone a way round it, and the bomb on that
-  way goes in first: only the dimmed pair wins). Stage 24 is no longer
-  stage 21 mirrored: the push drives a bomb up the course as well, and only
-  switching the pull off in time keeps it out of the finish. Its one pull
-  is as quickly switched off by hand as by the button, though: the stored
-  solution with the weak electromagnet tapped instead of the button wins
-  too (its wait 2.05-2.15 s instead of 2.0), which the search without the
-  button, on its 0.25 s grid, does not reach; 24 needs a second pull on
-  at the release to need the button.
-- Stages 11, 22 and 24 keep their need for the button on a fine margin:
+  way goes in first: only the dimmed pair wins). Stage 24 had one pull on
+  at the release, as quickly switched off by hand as by the button (its
+  stored solution with the weak electromagnet tapped instead of the button
+  won too, the press 0.05-0.15 s later), which the search without the
+  button, on its 0.25 s grid, did not reach and the verifier's play of the
+  stored solution with the button's pulls switched off by hand does; a
+  second pull on would cost only one tap more by hand. It now releases
+  three pulls at once (eight taps by hand against six; the search without
+  the button finds no win in seven), and its bomb decides when the last
+  pull goes on.
+- Stages 11 and 22 keep their need for the button on a fine margin:
   11 with its finish 0.5-0.9 m nearer the gate (which widens its last
   release to about 0.35 s) is won without the button in five taps; 22
   with its bomb 5 cm further from the finish is won without the button
   in five, 10 cm further in four (both rail magnets alone bring the
-  character, and only their slow drag on the bomb stops them); 24 with
-  its push 0.3 m further back is won without it in four.
+  character, and only their slow drag on the bomb stops them).
 - The bomb decides in 15 too: with the side electromagnet off, the strong
   one would bring the character home, but the bomb at the finish's edge
   goes in first.
@@ -318,10 +323,12 @@ out += """
   at a time on a 0.025 s grid (the later taps moving with it): stage 9's
   release in front of the gate wins over about 0.3 s (a long run from the
   back of the course brings the character up to full speed, and the
-  finish starts just past the gate). Stages 11, 22, 24 and 30 still ask
+  finish starts just past the gate). In 24 the weak one's tap after the
+  button wins over about 0.35 s (1.45-1.8 s after it: the character
+  through the gate, the bomb not yet home), its other waits over a second
+  or more. Stages 11, 22 and 30 still ask
   for more. A release at a gate wins over about 0.2-0.25 s in each of
-  them (11: both releases; 24: the shutdown, 0.2 s, and the push within
-  about 0.1 s after the weak one's tap). In 11 the two rail magnets come
+  them (11: both releases). In 11 the two rail magnets come
   within about 0.15 s of one another (either first). In 22 and 30 the
   three taps at the top must come about a quarter of a second apart,
   each within about 0.05 s: the bomb stands 5 cm from the finish's edge,

@@ -482,13 +482,27 @@ pocket(s, 1, "weak")
 s.coin(4, 3)
 corner_portal(s)
 
-# 24: the push drives the bomb as well: shut everything down before it
-# reaches the finish, then push the character alone through the gate.
-s = stage(24, "The push drives the bomb too: shut down before it gets home", 45, ["PUNKBOY_GREEN"])
-push_gate(s, -1)
-s.kibbo(-0.3, 0)
-s.bomb(-1.8, 8)
-s.coin(-1, 8); s.coin(-2.5, 10)
+# 24: the three pulls of 19 line the character up over the push, and the
+# button leaves the push alone, but the pulls have dragged a bomb against
+# the gate's wall, and the push drives it at the finish faster than the
+# character. Once the character is through the gate the weak one above the
+# finish goes on: it dims the push (listed first), the bomb stops and the
+# character is pulled home. By hand the three pulls cost two taps more.
+s = stage(24, "The push drives the bomb too: once through, pull before it gets home", 45, ["PUNKBOY_GREEN"])
+s.course(10, 22, -6)
+s.wall(-1.2, -2.5, 0.4, 4.4); s.wall(1.2, -2.5, 0.4, 4.4); s.wall(0, -4.9, 2.8, 0.4)
+s.wall(2.2, 2.8, 0.4, 2.4); s.wall(4.6, 2.8, 0.4, 2.4); s.wall(3.4, 1.6, 2.8, 0.4)
+s.kibbo(3.4, 2.5)
+s.portal(0, 7)
+s.wall(-3.1, 7, 3.8, 0.5); s.wall(3.1, 7, 3.8, 0.5)
+s.finish(1.5, 14.0)
+s.magnet(0.65, -5.4, "push")
+s.magnet(3.4, 6.0, "rail")
+s.magnet(-2.6, 1.6, "strong")
+s.magnet(4.3, -4.0, "strong")
+s.magnet(0.65, 15.3, "weak")
+s.bomb(2.5, 9.5)
+s.coin(0.8, 3.9); s.coin(0.65, 9.5)
 
 # 25: two characters in two lanes, each lane capped at its top but for a
 # gap on its outer side. Every pull moves both of them the same way: the
