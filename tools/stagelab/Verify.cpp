@@ -170,7 +170,7 @@ const std::vector<std::pair<int, std::string>>& KnownFaults() {
     // "bomb", its bomb never decides a schedule; "shutdown", it is won
     // without the shutdown button in at most one tap more. Listed faults are
     // reported as notes; any other fault fails the stage.
-    static const std::vector<std::pair<int, std::string>> known = {{30, "shutdown"}};
+    static const std::vector<std::pair<int, std::string>> known = {};
     return known;
 }
 

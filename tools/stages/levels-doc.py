@@ -237,7 +237,9 @@ out += """
   the bomb in, and with the set one still on it is dimmed to nothing, so
   the set one goes off first), and the finale (30): the side electromagnet slides the
   iron plate out of the gate's gap (the three at the top would press it
-  in), then 22's dimmed strong one and the button at the gate.
+  in), then 22's dimmed strong one and the button at the gate, with a
+  second bomb on the finish's left edge that the right rail magnet alone
+  draws in, so that all three stay on until the release.
 
 ## Open points
 
@@ -247,10 +249,14 @@ out += """
   strong one they dim) are on at the moment of letting go in front of the
   gate, so switching them off by hand costs two taps more, and for 22 the
   solver finds no win without the button in one tap more than the stored
-  solution. Stage 30 is still to be rebuilt: the solver, keeping a place
-  for taps that only prepare, wins it in 4 taps
-  without the button (`[[3,2.00],[1,0.25],[3,1.00],[1,0.00]]`,
-  `KnownFaults`); stage 11 it wins in 4 with `--refine 16000`
+  solution. Stage 30 with one bomb was won by the solver, keeping a place
+  for taps that only prepare, in 4 taps without the button
+  (`[[3,2.00],[1,0.25],[3,1.00],[1,0.00]]`: the side electromagnet aims
+  the character, then the right rail magnet alone brings it to the gate);
+  its second bomb, on the finish's left edge, is drawn in by the right
+  rail magnet alone in under a second, so that schedule now loses, and
+  neither the verifier (up to 7 taps) nor the solver (up to 6) finds a
+  win without the button. Stage 11 the solver wins in 4 with `--refine 16000`
   (`[[1,0.25],[0,2.50],["shutdown",0.75],[1,0.00]]`) against the 6
   stored. Their bomb decides too: the stored solution without the rail
   magnet that is tapped first (22) or second (30), the strong one then

@@ -550,7 +550,10 @@ corner_portal(s, 3.6, -3)
 # 30: the last stage: the iron plate seals the gate's gap until the side
 # electromagnet slides it away; the strong one alone drags the bomb in, so
 # both rail magnets dim it; the button then switches all three off at the
-# gate and the character coasts through into the finish.
+# gate and the character coasts through into the finish. A second bomb on
+# the finish's left edge is drawn in by the right rail magnet alone in
+# under a second, so that one cannot bring the character by itself: all
+# three must be on until the release, and by hand that is three taps.
 s = stage(30, "Everything at once: slide the iron aside, dim the strong one with the rails, shut all three off at the gate", 45,
           ["VIKING_RED"])
 s.course(10, 22, -6)
@@ -564,6 +567,7 @@ s.magnet(0, 15, "strong")
 s.magnet(-4.3, 5.9)
 s.kibbo(0.8, -5)
 s.bomb(3.45, 6.3)
+s.bomb(-3.55, 7.0)
 s.coin(0, -2); s.coin(-3.8, 3.5)
 
 
