@@ -28,11 +28,12 @@ namespace fs = std::filesystem;
 const char* DICT =
     "1;Prefabs/Stage/Stage2|2;Prefabs/Ground|3;Prefabs/Kibbo|4;Prefabs/ElectroMagnet|5;Prefabs/"
     "Finish|6;Prefabs/Coin|"
-    "7;Prefabs/Wall|8;Prefabs/Bomb|9;Prefabs/Obstacle|11;Prefabs/Stage/ElectroMagnetStrong|12;Prefabs/Portal";
+    "7;Prefabs/Wall|8;Prefabs/Bomb|9;Prefabs/Obstacle|10;Prefabs/Stage/ElectroMagnetWeak|11;Prefabs/Stage/"
+    "ElectroMagnetStrong|12;Prefabs/Portal|14;Prefabs/Stage/ElectroMagnetPush";
 
 struct Obj {
     int k;
-    float x, z, sx = 1, sz = 1;
+    float x, z, sx = 1, sz = 1, sy = 1;
 };
 
 // A walled 10 x 20 course with the given objects and stored solution, and
@@ -53,7 +54,7 @@ std::string Course(std::vector<Obj> objs, const std::string& solution, int porta
     for (const Obj& o : all) {
         doc["objs"].push_back({{"k", o.k},
                                {"p", {{"x", o.x * 1000}, {"y", 0}, {"z", o.z * 1000}}},
-                               {"s", {{"x", o.sx * 1000}, {"y", 1000}, {"z", o.sz * 1000}}},
+                               {"s", {{"x", o.sx * 1000}, {"y", o.sy * 1000}, {"z", o.sz * 1000}}},
                                {"r", {{"x", 0}, {"y", 0}, {"z", 0}}}});
     }
     doc["solution"] = nlohmann::json::parse(solution);
@@ -139,6 +140,21 @@ INSTANTIATE_TEST_SUITE_P(
                 {{3, 0, 0}, {9, 0.5f, 5, 7, 0.6f}, {5, 0, 10}, {4, 0, 14}, {4, -4.3f, 6.5f}, {8, 3.5f, 12}},
                 "[[1, 3.0], [0, 4.0], [1, 6.0]]"),
             "no simple schedule brings a bomb"},
+        // The push drives the character at the gate and the bomb beyond it;
+        // the button switches the one weak pull off in time and the
+        // character coasts through. That one pull is as quickly switched
+        // off by hand, a moment later than the button's press.
+        FaultCase{"OnePullAsQuicklyOffByHand",
+                  Course({{12, 0, 5},
+                          {7, -3.1f, 5, 3.8f, 0.5f},
+                          {7, 3.1f, 5, 3.8f, 0.5f},
+                          {5, -2, 11.5f},
+                          {10, -4.3f, 14.5f, 0.85f, 0.85f, 0.85f},
+                          {14, 0, -3, 1.2f, 1.2f, 1.2f},
+                          {3, -0.3f, 0},
+                          {8, -1.8f, 8}},
+                         R"([[0, 0.25], [1, 2.0], ["shutdown", 0.75], [0, 2.9]])", 0, 4),
+                  "with the button's pulls switched off by hand it is won in 4 taps"},
         FaultCase{"NoSolutionStored", Course(ROUND, "[]"), "no stored solution"},
         FaultCase{"NoPortal", Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]", 0), "0 portals (want one)"},
         FaultCase{"TwoPortals", Course(ROUND, "[[1, 3.0], [0, 4.0], [1, 6.0]]", 2), "2 portals (want one)"},

@@ -170,7 +170,7 @@ const std::vector<std::pair<int, std::string>>& KnownFaults() {
     // "bomb", its bomb never decides a schedule; "shutdown", it is won
     // without the shutdown button in at most one tap more. Listed faults are
     // reported as notes; any other fault fails the stage.
-    static const std::vector<std::pair<int, std::string>> known = {{30, "shutdown"}};
+    static const std::vector<std::pair<int, std::string>> known = {};
     return known;
 }
 
@@ -666,6 +666,163 @@ bool UsesShutdown(const Schedule& s) {
     return std::any_of(s.begin(), s.end(), [](const Step& step) { return step.magnet == Step::SHUTDOWN; });
 }
 
+// The button by hand: a player without it switches the pulls off one after
+// another (two frames apart at the quickest), and a push stays on either
+// way. Plays the stored solution with each press of the button replaced by
+// taps on the pulls that are on at that moment, in every order, the press
+// moved on the grid up to HAND_SHIFT either way (the later taps moving with
+// it) and each tap up to HAND_GAP after the one before (the next step keeps
+// its time); a press with no pull on is left out. Presses are replaced one
+// at a time, the later ones still by the button; only the ways that still
+// win, the HAND_KEEP nearest the stored times, go on to the next press. A
+// replacement that costs `budget` taps or more is not played.
+constexpr int HAND_SHIFT = 10;  // grid steps
+constexpr int HAND_GAP = 5;     // grid steps
+constexpr size_t HAND_KEEP = 4;
+constexpr size_t HAND_LIVE = 16;
+
+struct HandResult {
+    int taps = 0;                 // taps of the solution with every press by hand
+    int tried = 0;                // schedules played
+    int wins = 0;                 // of them, wins with every press by hand
+    std::optional<Schedule> win;  // the one nearest the stored times
+};
+
+HandResult ShutdownByHand(StageRun& run, const Schedule& solution, int budget) {
+    HandResult out;
+    int m = run.MagnetCount();
+    // Which electromagnets the button switches off: every one on, then the button.
+    std::optional<std::string> pulls = InChild([&run, m] {
+        std::string is(static_cast<size_t>(m), '0');
+        std::vector<bool> on(static_cast<size_t>(m));
+        for (int i = 0; i < m; ++i) {
+            run.Tap(i);
+            on[static_cast<size_t>(i)] = run.MagnetOn(i);
+        }
+        run.TapShutdown();
+        for (int i = 0; i < m; ++i)
+            is[static_cast<size_t>(i)] = on[static_cast<size_t>(i)] && !run.MagnetOn(i) ? '1' : '0';
+        return is;
+    });
+    if (!pulls || static_cast<int>(pulls->size()) != m)
+        return out;
+    // The pulls on at each press, in list order.
+    std::vector<std::vector<int>> atPress;
+    std::vector<bool> on(static_cast<size_t>(m));
+    out.taps = static_cast<int>(solution.size());
+    for (const Step& step : solution) {
+        if (step.magnet == Step::SHUTDOWN) {
+            std::vector<int> list;
+            for (int i = 0; i < m; ++i) {
+                if (on[static_cast<size_t>(i)] && (*pulls)[static_cast<size_t>(i)] == '1') {
+                    list.push_back(i);
+                    on[static_cast<size_t>(i)] = false;
+                }
+            }
+            out.taps += static_cast<int>(list.size()) - 1;
+            atPress.push_back(list);
+        } else if (step.magnet >= 0 && step.magnet < m) {
+            on[static_cast<size_t>(step.magnet)] = !on[static_cast<size_t>(step.magnet)];
+        }
+    }
+    if (atPress.empty() || out.taps >= budget)
+        return out;
+
+    auto rounded = [](double v) { return std::round(v * 100.0) / 100.0; };
+    // Way through the presses: the schedule and how far it lies from the stored times.
+    using Way = std::pair<Schedule, int>;
+    std::vector<Way> ways = {{solution, 0}};
+    for (size_t press = 0; press < atPress.size() && !ways.empty(); ++press) {
+        const std::vector<int>& list = atPress[press];
+        bool last = press + 1 == atPress.size();
+        std::vector<Way> next;
+        for (const Way& way : ways) {
+            const Schedule& base = way.first;
+            size_t at = 0;  // the first press of the button left in `base`
+            while (at < base.size() && base[at].magnet != Step::SHUTDOWN)
+                ++at;
+            if (at == base.size())
+                continue;
+            std::vector<int> order = list;
+            std::sort(order.begin(), order.end());
+            std::vector<Way> variants;
+            do {
+                int gaps = std::max(0, static_cast<int>(order.size()) - 1);
+                int gapWays = 1;
+                for (int g = 0; g < gaps; ++g)
+                    gapWays *= HAND_GAP + 1;
+                for (int d = -HAND_SHIFT; d <= HAND_SHIFT; ++d) {
+                    if (at == 0 && d != 0)
+                        continue;
+                    if (at > 0 && base[at - 1].wait + d * GRID < -1e-9)
+                        continue;
+                    for (int code = 0; code < gapWays; ++code) {
+                        Schedule v(base.begin(), base.begin() + static_cast<long>(at));
+                        if (at > 0)
+                            v.back().wait = rounded(std::max(0.0, v.back().wait + d * GRID));
+                        double after = base[at].wait;
+                        int c = code, spent = 0;
+                        for (size_t t = 0; t < order.size(); ++t) {
+                            int g = t + 1 < order.size() ? c % (HAND_GAP + 1) : 0;
+                            c /= HAND_GAP + 1;
+                            spent += g;
+                            v.push_back({order[t], rounded(g * GRID)});
+                        }
+                        if (order.empty()) {
+                            if (!v.empty())
+                                v.back().wait = rounded(v.back().wait + after);
+                        } else {
+                            v.back().wait = rounded(std::max(0.0, after - spent * GRID));
+                        }
+                        v.insert(v.end(), base.begin() + static_cast<long>(at) + 1, base.end());
+                        variants.push_back({v, way.second + std::abs(d) + spent});
+                    }
+                }
+            } while (std::next_permutation(order.begin(), order.end()));
+            // Played at once, a few at a time each on a core.
+            std::vector<char> won(variants.size(), 0);
+            std::vector<std::pair<size_t, Child>> live;
+            auto finishOldest = [&] {
+                std::optional<std::string> answer = FinishChild(live.front().second);
+                won[live.front().first] = answer && *answer == "win";
+                live.erase(live.begin());
+            };
+            for (size_t i = 0; i < variants.size(); ++i) {
+                if (live.size() >= HAND_LIVE)
+                    finishOldest();
+                const Schedule& v = variants[i].first;
+                std::optional<Child> child = StartChild([&run, &v] {
+                    Cores::Acquire();
+                    RunResult r = run.Run(v);
+                    Cores::Release();
+                    bool clean = r.outcome == Outcome::Win && !r.tapMissed && !r.offScreen && r.error.empty();
+                    return std::string(clean ? "win" : "no");
+                });
+                if (child)
+                    live.push_back({i, *child});
+            }
+            while (!live.empty())
+                finishOldest();
+            out.tried += static_cast<int>(variants.size());
+            for (size_t i = 0; i < variants.size(); ++i) {
+                if (won[i])
+                    next.push_back(variants[i]);
+            }
+        }
+        std::stable_sort(next.begin(), next.end(),
+                         [](const Way& a, const Way& b) { return a.second < b.second; });
+        if (last) {
+            out.wins = static_cast<int>(next.size());
+            if (!next.empty())
+                out.win = next.front().first;
+        } else if (next.size() > HAND_KEEP) {
+            next.resize(HAND_KEEP);
+        }
+        ways = std::move(next);
+    }
+    return out;
+}
+
 // The checks on a stage loaded in `run`, in the stage's own process, which
 // reaps every process its schedules play in.
 void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution, const VerifyOptions& options) {
@@ -745,6 +902,18 @@ void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution, cons
                                 {"error", found.error}};
             Store(board->shutdown, sizeof board->shutdown, j.dump());
             Cores::Release();
+        });
+    }
+    // The button's pulls switched off by hand, near the stored times.
+    std::optional<Child> byHand;
+    if (UsesShutdown(solution)) {
+        byHand = StartChild([&run, &solution, &rep] {
+            HandResult h = ShutdownByHand(run, solution, rep.storedTaps + 2);
+            return nlohmann::json({{"taps", h.taps},
+                                   {"tried", h.tried},
+                                   {"wins", h.wins},
+                                   {"win", h.win ? ScheduleJson(*h.win) : ""}})
+                .dump();
         });
     }
     spawner.WaitAll();
@@ -849,6 +1018,32 @@ void CheckLoaded(StageRun& run, StageReport& rep, const Schedule& solution, cons
                                       " (want lost, or at least " + std::to_string(rep.storedTaps + 2) + ")");
         } else {
             rep.shutdown = "not won in up to " + std::to_string(rep.storedTaps + 1) + " taps";
+        }
+    }
+    if (byHand) {
+        std::optional<std::string> text = FinishChild(*byHand);
+        nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+        if (!j.is_object()) {
+            fault("the play of the button by hand ended without a result");
+        } else {
+            int taps = j["taps"].get<int>();
+            std::string win = j["win"].get<std::string>();
+            std::string part;
+            if (!win.empty()) {
+                part = std::string(rep.shutdown.empty() ? "" : "but ") +
+                       "won by hand at the button's moment in " + std::to_string(taps) + " taps (" +
+                       std::to_string(j["wins"].get<int>()) + " of " + std::to_string(j["tried"].get<int>()) +
+                       " tried): " + win;
+                known("shutdown", "with the button's pulls switched off by hand it is won in " +
+                                      std::to_string(taps) + " taps: " + win + " (want lost, or at least " +
+                                      std::to_string(rep.storedTaps + 2) + ")");
+            } else if (j["tried"].get<int>() > 0) {
+                part = "not won by hand at the button's moment (" + std::to_string(j["tried"].get<int>()) +
+                       " tried)";
+            } else {
+                part = "by hand at the button's moment " + std::to_string(taps) + " taps";
+            }
+            rep.shutdown += (rep.shutdown.empty() ? "" : ", ") + part;
         }
     }
 }

@@ -8,7 +8,9 @@
 // none may win with fewer taps than the stored solution. A bomb must shape
 // the solution (some schedule that wins with the bomb taken away loses with
 // it), a stage whose solution uses the shutdown button must be lost or take
-// two taps more without it, and the stored solution may have no more taps
+// two taps more without it (by the solver's search, and by the stored
+// solution with each press replaced by hand taps on the pulls then on, near
+// the stored times), and the stored solution may have no more taps
 // than the solver's fewest recorded with the stage. Across stages, no two
 // may be one puzzle: the same taps with waits within 0.1 s, or layouts
 // within 0.5 units with the coins left out, as they stand or mirrored.

@@ -217,8 +217,12 @@ out += """
   (19: the push, listed first, is dimmed to nothing while any pull is on;
   with all three off at once the gate opens and the push alone drives the
   character out of its pocket, through the gate and home), the push at the
-  gate (21;
-  with a bomb it drives too, stopped by the shutdown: 24), the strong one
+  gate (21), the same three pulls and the button with a bomb beyond the
+  gate that the push drives home too (24: the pulls drag the bomb against
+  the gate's wall; once the button leaves the push alone it drives the
+  bomb at the finish faster than the character, so the weak one above the
+  finish goes on as soon as the character is through the gate, dimming
+  the push: the bomb stops and the character is pulled home), the strong one
   dimmed by both rail magnets and all three switched off at the gate by the
   button (22: the strong one alone, or with one rail magnet, drags the bomb
   at the finish's edge in; the rail magnet on the bomb's far side pulls it
@@ -233,7 +237,9 @@ out += """
   the bomb in, and with the set one still on it is dimmed to nothing, so
   the set one goes off first), and the finale (30): the side electromagnet slides the
   iron plate out of the gate's gap (the three at the top would press it
-  in), then 22's dimmed strong one and the button at the gate.
+  in), then 22's dimmed strong one and the button at the gate, with a
+  second bomb on the finish's left edge that the right rail magnet alone
+  draws in, so that all three stay on until the release.
 
 ## Open points
 
@@ -243,13 +249,18 @@ out += """
   strong one they dim) are on at the moment of letting go in front of the
   gate, so switching them off by hand costs two taps more, and for 22 the
   solver finds no win without the button in one tap more than the stored
-  solution. Stage 30 is still to be rebuilt: the solver, keeping a place
-  for taps that only prepare, wins it in 4 taps
-  without the button (`[[3,2.00],[1,0.25],[3,1.00],[1,0.00]]`,
-  `KnownFaults`). Stage 11, which it used to win in 4 with `--refine
-  16000` (`[[1,0.25],[0,2.50],["shutdown",0.75],[1,0.00]]`), now has its
-  back character 7.6 m behind the front one instead of 9.1: `--refine 16000`
-  (and 40000) finds nothing under the 6 stored. Their bomb decides too: the stored solution without the rail
+  solution. Stage 30 with one bomb was won by the solver, keeping a place
+  for taps that only prepare, in 4 taps without the button
+  (`[[3,2.00],[1,0.25],[3,1.00],[1,0.00]]`: the side electromagnet aims
+  the character, then the right rail magnet alone brings it to the gate);
+  its second bomb, on the finish's left edge, is drawn in by the right
+  rail magnet alone in under a second, so that schedule now loses, and
+  neither the verifier (up to 7 taps) nor the solver (up to 6) finds a
+  win without the button. Stage 11, which the solver used to win in 4
+  with `--refine 16000` (`[[1,0.25],[0,2.50],["shutdown",0.75],[1,0.00]]`),
+  now has its back character 7.6 m behind the front one instead of 9.1:
+  `--refine 16000` (and 40000) finds nothing under the 6 stored. Their
+  bomb decides too: the stored solution without the rail
   magnet that is tapped first (22) or second (30), the strong one then
   dimmed by one rail magnet only, wins with the bomb taken away and drags
   it in with it there.
@@ -272,22 +283,23 @@ out += """
   home too, but the bomb in its way goes in first), 6 (the same, round the
   short block's end), 7 and 14 (the short
   block leaves the strong one alone a way round it, and the bomb on that
-  way goes in first: only the dimmed pair wins). Stage 24 is no longer
-  stage 21 mirrored: the push drives a bomb up the course as well, and only
-  switching the pull off in time keeps it out of the finish. Its one pull
-  is as quickly switched off by hand as by the button, though: the stored
-  solution with the weak electromagnet tapped instead of the button wins
-  too (its wait 2.05-2.15 s instead of 2.0), which the search without the
-  button, on its 0.25 s grid, does not reach; 24 needs a second pull on
-  at the release to need the button.
-- Stages 11, 22 and 24 keep their need for the button on a fine margin:
+  way goes in first: only the dimmed pair wins). Stage 24 had one pull on
+  at the release, as quickly switched off by hand as by the button (its
+  stored solution with the weak electromagnet tapped instead of the button
+  won too, the press 0.05-0.15 s later), which the search without the
+  button, on its 0.25 s grid, did not reach and the verifier's play of the
+  stored solution with the button's pulls switched off by hand does; a
+  second pull on would cost only one tap more by hand. It now releases
+  three pulls at once (eight taps by hand against six; the search without
+  the button finds no win in seven), and its bomb decides when the last
+  pull goes on.
+- Stages 11 and 22 keep their need for the button on a fine margin:
   11 (measured with its back character at z = -5.5) with its finish
   0.5-0.9 m nearer the gate (which widens its last release to about
   0.35 s) is won without the button in five taps; 22
   with its bomb 5 cm further from the finish is won without the button
   in five, 10 cm further in four (both rail magnets alone bring the
-  character, and only their slow drag on the bomb stops them); 24 with
-  its push 0.3 m further back is won without it in four.
+  character, and only their slow drag on the bomb stops them).
 - The bomb decides in 15 too: with the side electromagnet off, the strong
   one would bring the character home, but the bomb at the finish's edge
   goes in first.
@@ -318,13 +330,15 @@ out += """
   at a time on a 0.025 s grid (the later taps moving with it): stage 9's
   release in front of the gate wins over about 0.3 s (a long run from the
   back of the course brings the character up to full speed, and the
-  finish starts just past the gate). Stages 11, 22, 24 and 30 still ask
+  finish starts just past the gate). In 24 the weak one's tap after the
+  button wins over about 0.35 s (1.45-1.8 s after it: the character
+  through the gate, the bomb not yet home), its other waits over a second
+  or more. Stages 11, 22 and 30 still ask
   for more. A release at a gate wins over about 0.2-0.25 s in each of
-  them (11: both releases; 24: the shutdown, 0.2 s, and the push within
-  about 0.1 s after the weak one's tap). In 11 the first release wins
-  over 0.4 s and more, the second over about 0.2 s, and the right rail
-  magnet's first tap within about 0.15 s (1.3-1.45 s after the left
-  one's). In 22 and 30 the
+  them (11: both releases). In 11 the first release wins over 0.4 s
+  and more, the second over about 0.2 s, and the right rail magnet's
+  first tap within about 0.15 s (1.3-1.45 s after the left one's). In 22
+  and 30 the
   three taps at the top must come about a quarter of a second apart,
   each within about 0.05 s: the bomb stands 5 cm from the finish's edge,
   and the three on together pull it only just less than what holds it

@@ -484,13 +484,27 @@ pocket(s, 1, "weak")
 s.coin(4, 3)
 corner_portal(s)
 
-# 24: the push drives the bomb as well: shut everything down before it
-# reaches the finish, then push the character alone through the gate.
-s = stage(24, "The push drives the bomb too: shut down before it gets home", 45, ["PUNKBOY_GREEN"])
-push_gate(s, -1)
-s.kibbo(-0.3, 0)
-s.bomb(-1.8, 8)
-s.coin(-1, 8); s.coin(-2.5, 10)
+# 24: the three pulls of 19 line the character up over the push, and the
+# button leaves the push alone, but the pulls have dragged a bomb against
+# the gate's wall, and the push drives it at the finish faster than the
+# character. Once the character is through the gate the weak one above the
+# finish goes on: it dims the push (listed first), the bomb stops and the
+# character is pulled home. By hand the three pulls cost two taps more.
+s = stage(24, "The push drives the bomb too: once through, pull before it gets home", 45, ["PUNKBOY_GREEN"])
+s.course(10, 22, -6)
+s.wall(-1.2, -2.5, 0.4, 4.4); s.wall(1.2, -2.5, 0.4, 4.4); s.wall(0, -4.9, 2.8, 0.4)
+s.wall(2.2, 2.8, 0.4, 2.4); s.wall(4.6, 2.8, 0.4, 2.4); s.wall(3.4, 1.6, 2.8, 0.4)
+s.kibbo(3.4, 2.5)
+s.portal(0, 7)
+s.wall(-3.1, 7, 3.8, 0.5); s.wall(3.1, 7, 3.8, 0.5)
+s.finish(1.5, 14.0)
+s.magnet(0.65, -5.4, "push")
+s.magnet(3.4, 6.0, "rail")
+s.magnet(-2.6, 1.6, "strong")
+s.magnet(4.3, -4.0, "strong")
+s.magnet(0.65, 15.3, "weak")
+s.bomb(2.5, 9.5)
+s.coin(0.8, 3.9); s.coin(0.65, 9.5)
 
 # 25: two characters in two lanes, each lane capped at its top but for a
 # gap on its outer side. Every pull moves both of them the same way: the
@@ -538,7 +552,10 @@ corner_portal(s, 3.6, -3)
 # 30: the last stage: the iron plate seals the gate's gap until the side
 # electromagnet slides it away; the strong one alone drags the bomb in, so
 # both rail magnets dim it; the button then switches all three off at the
-# gate and the character coasts through into the finish.
+# gate and the character coasts through into the finish. A second bomb on
+# the finish's left edge is drawn in by the right rail magnet alone in
+# under a second, so that one cannot bring the character by itself: all
+# three must be on until the release, and by hand that is three taps.
 s = stage(30, "Everything at once: slide the iron aside, dim the strong one with the rails, shut all three off at the gate", 45,
           ["VIKING_RED"])
 s.course(10, 22, -6)
@@ -552,6 +569,7 @@ s.magnet(0, 15, "strong")
 s.magnet(-4.3, 5.9)
 s.kibbo(0.8, -5)
 s.bomb(3.45, 6.3)
+s.bomb(-3.55, 7.0)
 s.coin(0, -2); s.coin(-3.8, 3.5)
 
 

@@ -100,7 +100,7 @@ TEST_F(PushLinkTest, AnArmedPushShowsItsPullsOnlyInStagesWithAPush) {
         const char* what;
     };
     for (const Case& c : {Case{5, 1, "push and pull"}, Case{17, 2, "push, the gauge and a strong pull"},
-                          Case{24, 1, "push, weak pull and the bomb"}, Case{9, 0, "no push: the gate"},
+                          Case{24, 4, "push, four pulls and the bomb"}, Case{9, 0, "no push: the gate"},
                           Case{11, 0, "no push: the rails"}, Case{18, 0, "no push: the sled"}}) {
         SCOPED_TRACE(c.what);
         Play(c.stage);
