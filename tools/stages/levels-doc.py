@@ -256,9 +256,11 @@ out += """
   its second bomb, on the finish's left edge, is drawn in by the right
   rail magnet alone in under a second, so that schedule now loses, and
   neither the verifier (up to 7 taps) nor the solver (up to 6) finds a
-  win without the button. Stage 11 the solver wins in 4 with `--refine 16000`
-  (`[[1,0.25],[0,2.50],["shutdown",0.75],[1,0.00]]`) against the 6
-  stored. Their bomb decides too: the stored solution without the rail
+  win without the button. Stage 11, which the solver used to win in 4
+  with `--refine 16000` (`[[1,0.25],[0,2.50],["shutdown",0.75],[1,0.00]]`),
+  now has its back character 7.6 m behind the front one instead of 9.1:
+  `--refine 16000` (and 40000) finds nothing under the 6 stored. Their
+  bomb decides too: the stored solution without the rail
   magnet that is tapped first (22) or second (30), the strong one then
   dimmed by one rail magnet only, wins with the bomb taken away and drags
   it in with it there.
@@ -292,8 +294,9 @@ out += """
   the button finds no win in seven), and its bomb decides when the last
   pull goes on.
 - Stages 11 and 22 keep their need for the button on a fine margin:
-  11 with its finish 0.5-0.9 m nearer the gate (which widens its last
-  release to about 0.35 s) is won without the button in five taps; 22
+  11 (measured with its back character at z = -5.5) with its finish
+  0.5-0.9 m nearer the gate (which widens its last release to about
+  0.35 s) is won without the button in five taps; 22
   with its bomb 5 cm further from the finish is won without the button
   in five, 10 cm further in four (both rail magnets alone bring the
   character, and only their slow drag on the bomb stops them).
@@ -307,7 +310,11 @@ out += """
   the gate, and coasting on through it: only a long run gives that speed,
   so the character behind, let go with the front one, stops short, and
   the gap, a character wide, keeps it from slipping through beside the
-  one waiting at the gate.
+  one waiting at the gate. The one behind starts at z = -4, 7.6 m back:
+  from z = -5.5 it came up fast enough to ram the front one, waiting
+  against the closed gate, through it, and one release then let both in
+  (four taps); the search found such a win from z = -3.5 too, none from
+  -3 or -4, so this margin is fine as well.
 - The accessories (`IronManager`'s iron plate, `MagnetForceSetter`'s set
   electromagnet, `MagLev`'s floating sled) come in one at a time in 16-18;
   of them only the iron plate comes back, in 30.
@@ -328,8 +335,10 @@ out += """
   through the gate, the bomb not yet home), its other waits over a second
   or more. Stages 11, 22 and 30 still ask
   for more. A release at a gate wins over about 0.2-0.25 s in each of
-  them (11: both releases). In 11 the two rail magnets come
-  within about 0.15 s of one another (either first). In 22 and 30 the
+  them (11: both releases). In 11 the first release wins over 0.4 s
+  and more, the second over about 0.2 s, and the right rail magnet's
+  first tap within about 0.15 s (1.3-1.45 s after the left one's). In 22
+  and 30 the
   three taps at the top must come about a quarter of a second apart,
   each within about 0.05 s: the bomb stands 5 cm from the finish's edge,
   and the three on together pull it only just less than what holds it

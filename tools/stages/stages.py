@@ -329,7 +329,6 @@ def two_lanes(s):
     corner_portal(s, -3.4, 14.9)
 
 
-# 11: the shutdown button as a tool: both rail magnets off at the same moment.
 # 11: the shutdown button as a tool, used twice. The rail magnets beyond the
 # gate pull both characters straight up the middle; a body passes the
 # portal's gate only coasting with both off, and only from a long run, so
@@ -337,6 +336,9 @@ def two_lanes(s):
 # short; both rails on again for the second, then the button a second time
 # (the last use: two seconds to win). The gap is a character wide, so the
 # one behind cannot slip past the one waiting at the gate.
+# The one behind starts at z = -4: from -5.5 it arrived fast enough to ram
+# the one waiting at the gate through it, so that one release let both in
+# (the search found such a four-tap win from -3.5 too, none from -3 or -4).
 s = stage(11, "The shutdown button twice: one character through the gate, then the other", 45,
           ["STUDENT_GREEN", "BOY_RED"])
 s.course(10, 24, -7)
@@ -347,7 +349,7 @@ s.magnet(-4.3, 15.5, "rail")
 s.magnet(4.3, 15.5, "rail")
 s.finish(0, 12.7)
 s.kibbo(0, 3.6)
-s.kibbo(0, -5.5)
+s.kibbo(0, -4.0)
 s.coin(0, 6)
 
 # 12: a countdown that presses: weak electromagnets are slow.
