@@ -42,6 +42,23 @@ def stage(n, idea, timer, skins=None):
     return s
 
 
+def cup_and_pocket(s, finish):
+    """19's course (24 adds to it): the character in a cup at the upper right,
+    the push under a tall pocket open to the gate, and three pulls, the push
+    listed first; then the gate's wall and the finish at `finish`."""
+    s.course(10, 22, -6)
+    s.wall(-1.2, -2.5, 0.4, 4.4); s.wall(1.2, -2.5, 0.4, 4.4); s.wall(0, -4.9, 2.8, 0.4)
+    s.wall(2.2, 2.8, 0.4, 2.4); s.wall(4.6, 2.8, 0.4, 2.4); s.wall(3.4, 1.6, 2.8, 0.4)
+    s.kibbo(3.4, 2.5)
+    s.portal(0, 7)
+    s.wall(-3.1, 7, 3.8, 0.5); s.wall(3.1, 7, 3.8, 0.5)
+    s.finish(*finish)
+    s.magnet(0.65, -5.4, "push")
+    s.magnet(3.4, 6.0, "rail")
+    s.magnet(-2.6, 1.6, "strong")
+    s.magnet(4.3, -4.0, "strong")
+
+
 def corner_portal(s, x=-3.6, z=-2.6):
     """The stage's portal, out of the way behind the start."""
     s.portal(x, z)
@@ -439,17 +456,7 @@ s.magnet(0, 13.5, "weak")
 # hand the three pulls cost two taps more.
 s = stage(19, "Three pulls line it up over the push; the button drops them all and leaves the push on", 45,
           ["VIKING_RED"])
-s.course(10, 22, -6)
-s.wall(-1.2, -2.5, 0.4, 4.4); s.wall(1.2, -2.5, 0.4, 4.4); s.wall(0, -4.9, 2.8, 0.4)
-s.wall(2.2, 2.8, 0.4, 2.4); s.wall(4.6, 2.8, 0.4, 2.4); s.wall(3.4, 1.6, 2.8, 0.4)
-s.kibbo(3.4, 2.5)
-s.portal(0, 7)
-s.wall(-3.1, 7, 3.8, 0.5); s.wall(3.1, 7, 3.8, 0.5)
-s.finish(0, 12)
-s.magnet(0.65, -5.4, "push")
-s.magnet(3.4, 6.0, "rail")
-s.magnet(-2.6, 1.6, "strong")
-s.magnet(4.3, -4.0, "strong")
+cup_and_pocket(s, finish=(0, 12))
 s.coin(0.8, 3.9); s.coin(0.65, 9.5)
 
 s = stage(20, "Out of the pocket on the left, coins below it", 45, ["STUDENT_GREEN"])
@@ -491,17 +498,7 @@ corner_portal(s)
 # finish goes on: it dims the push (listed first), the bomb stops and the
 # character is pulled home. By hand the three pulls cost two taps more.
 s = stage(24, "The push drives the bomb too: once through, pull before it gets home", 45, ["PUNKBOY_GREEN"])
-s.course(10, 22, -6)
-s.wall(-1.2, -2.5, 0.4, 4.4); s.wall(1.2, -2.5, 0.4, 4.4); s.wall(0, -4.9, 2.8, 0.4)
-s.wall(2.2, 2.8, 0.4, 2.4); s.wall(4.6, 2.8, 0.4, 2.4); s.wall(3.4, 1.6, 2.8, 0.4)
-s.kibbo(3.4, 2.5)
-s.portal(0, 7)
-s.wall(-3.1, 7, 3.8, 0.5); s.wall(3.1, 7, 3.8, 0.5)
-s.finish(1.5, 14.0)
-s.magnet(0.65, -5.4, "push")
-s.magnet(3.4, 6.0, "rail")
-s.magnet(-2.6, 1.6, "strong")
-s.magnet(4.3, -4.0, "strong")
+cup_and_pocket(s, finish=(1.5, 14.0))
 s.magnet(0.65, 15.3, "weak")
 s.bomb(2.5, 9.5)
 s.coin(0.8, 3.9); s.coin(0.65, 9.5)
